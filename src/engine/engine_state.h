@@ -1,0 +1,31 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/dup_file.h"
+#include "engine/dup_files_settings.h"
+
+namespace twinbane {
+
+// The engine's scan state. The program has one; tests make as many as they like so
+// that scans can run side by side. It belongs to the scanning thread from the start
+// of a scan until ScanFinished is set; the main thread reads it only afterwards.
+struct TEngineState {
+  TDupFilesSettings ScanSettings;
+
+  std::vector<TDupFile> FoundFiles;  // FoundCount == FoundFiles.size()
+  std::vector<TDupFile> ResultFiles;  // ResultCount == ResultFiles.size()
+  std::vector<int64_t> GroupIds;  // one group id per found file
+  int64_t NextGroupId = 0;
+
+  std::atomic<bool> ScanFinished{true};
+  std::string ScanMessage;
+
+  int64_t FoundCount() const { return static_cast<int64_t>(FoundFiles.size()); }
+  int64_t ResultCount() const { return static_cast<int64_t>(ResultFiles.size()); }
+};
+
+}  // namespace twinbane
