@@ -1,0 +1,385 @@
+#include "platform/file_ops.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+
+#include "engine/dup_file.h"
+
+namespace twinbane {
+
+namespace {
+
+QByteArray Native(const QString& path) { return path.toUtf8(); }
+
+bool LStat(const QString& path, struct stat* st) {
+  return ::lstat(Native(path).constData(), st) == 0;
+}
+
+bool Stat(const QString& path, struct stat* st) {
+  return ::stat(Native(path).constData(), st) == 0;
+}
+
+int32_t AttributesOf(const QString& name, const struct stat& st) {
+  int32_t attr = 0;
+  if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+  if (name.startsWith(QLatin1Char('.'))) attr |= kAttrHidden;
+  if (S_ISDIR(st.st_mode)) attr |= kAttrDirectory;
+  return attr;
+}
+
+QString WithoutTrailingSlash(const QString& path) {
+  QString p = path;
+  while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
+  return p;
+}
+
+// Mount points in mountinfo escape blanks, tabs, newlines and backslashes as \ooo.
+QString DecodeMountField(const QByteArray& field) {
+  QByteArray out;
+  out.reserve(field.size());
+  for (int i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const QByteArray oct = field.mid(i + 1, 3);
+      bool ok = false;
+      const int v = oct.toInt(&ok, 8);
+      if (ok && oct.size() == 3) {
+        out.append(static_cast<char>(v));
+        i += 3;
+        continue;
+      }
+    }
+    out.append(field[i]);
+  }
+  return QString::fromUtf8(out);
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool CopyContents(int in, int out, int64_t size) {
+  // copy_file_range first (reflinks and server-side copies where the file system
+  // can); plain reads and writes when it is not supported between these two.
+  int64_t left = size;
+  bool use_range = true;
+  while (left > 0 && use_range) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(left), 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+        use_range = false;
+        break;
+      }
+      return false;
+    }
+    if (n == 0) break;  // the file became shorter; read the rest the plain way
+    left -= n;
+  }
+  if (left == 0 && use_range) {
+    // Make sure nothing was appended meanwhile that we would miss.
+    char probe;
+    const ssize_t n = ::read(in, &probe, 1);
+    if (n == 0) return true;
+    if (n < 0) return false;
+    if (!WriteAll(out, &probe, 1)) return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
+  }
+}
+
+const char* const kRemoteTypes[] = {
+    "nfs",         "nfs4",           "cifs",      "smb3",  "smbfs",      "9p",
+    "afs",         "ceph",           "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone",
+    "fuse.davfs2", "fuse.glusterfs", "ncpfs",     "coda"};
+
+}  // namespace
+
+int32_t FileAttributes(const QString& path) {
+  struct stat st;
+  if (!LStat(path, &st)) return -1;
+  return AttributesOf(NameOf(WithoutTrailingSlash(path)), st);
+}
+
+bool PathExists(const QString& path) {
+  struct stat st;
+  return !path.isEmpty() && LStat(path, &st);
+}
+
+bool IsFolder(const QString& path) {
+  struct stat st;
+  return Stat(path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool IsSymbolicLink(const QString& path) {
+  struct stat st;
+  return LStat(path, &st) && S_ISLNK(st.st_mode);
+}
+
+bool IsReadOnly(const QString& path) {
+  struct stat st;
+  // A link carries no permissions of its own (always 0777); what counts is whether
+  // its folder entry can be removed, which the owner bits of a link never forbid.
+  return LStat(path, &st) && !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+}
+
+bool MakeWritable(const QString& path) {
+  struct stat st;
+  if (!LStat(path, &st)) return false;
+  if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
+  return ::chmod(Native(path).constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool MakeReadOnly(const QString& path) {
+  struct stat st;
+  if (!LStat(path, &st)) return false;
+  if (S_ISLNK(st.st_mode)) return true;
+  return ::chmod(Native(path).constData(), (st.st_mode & 07777) & ~mode_t(S_IWUSR)) == 0;
+}
+
+int64_t FileSizeOf(const QString& path) {
+  struct stat st;
+  if (!LStat(path, &st)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int64_t HardLinkCount(const QString& path) {
+  struct stat st;
+  if (!LStat(path, &st)) return 0;
+  return static_cast<int64_t>(st.st_nlink);
+}
+
+bool DeleteFilePermanently(const QString& path) {
+  if (path.isEmpty()) return false;
+  return ::unlink(Native(path).constData()) == 0;
+}
+
+bool IsMountPoint(const QString& path) {
+  const QString p = WithoutTrailingSlash(path);
+  if (p == QLatin1String("/")) return true;
+  struct stat self, parent;
+  if (!LStat(p, &self) || !S_ISDIR(self.st_mode)) return false;
+  if (!Stat(p + QLatin1String("/.."), &parent)) return true;  // be careful: keep it
+  if (self.st_dev != parent.st_dev) return true;
+  if (self.st_ino == parent.st_ino) return true;  // the root of a namespace
+  // A bind mount of a folder of the same file system keeps the device number.
+  char resolved[PATH_MAX];
+  if (!::realpath(Native(p).constData(), resolved)) return true;
+  const QString canonical = QString::fromUtf8(resolved);
+  QFile info(QStringLiteral("/proc/self/mountinfo"));
+  if (info.open(QIODevice::ReadOnly)) {
+    for (const TMountEntry& m : ParseMountInfo(info.readAll())) {
+      if (m.mount_point == canonical) return true;
+    }
+  }
+  return false;
+}
+
+bool RemoveEmptyFolder(const QString& path) {
+  if (path.isEmpty() || IsMountPoint(path)) return false;
+  return ::rmdir(Native(WithoutTrailingSlash(path)).constData()) == 0;
+}
+
+std::vector<TFolderEntry> FolderEntries(const QString& folder) {
+  std::vector<TFolderEntry> entries;
+  DIR* dir = ::opendir(Native(folder).constData());
+  if (!dir) return entries;
+  const int dir_fd = ::dirfd(dir);
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcmp(e->d_name, ".") == 0 || ::strcmp(e->d_name, "..") == 0) continue;
+    TFolderEntry entry;
+    entry.name = QString::fromUtf8(e->d_name);
+    struct stat st;
+    if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      entry.attributes = AttributesOf(entry.name, st);
+    } else if (entry.name.startsWith(QLatin1Char('.'))) {
+      entry.attributes = kAttrHidden;
+    }
+    entries.push_back(std::move(entry));
+  }
+  ::closedir(dir);
+  return entries;
+}
+
+bool IsFolderEmpty(const QString& folder) {
+  DIR* dir = ::opendir(Native(folder).constData());
+  if (!dir) return false;
+  bool empty = true;
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcmp(e->d_name, ".") != 0 && ::strcmp(e->d_name, "..") != 0) {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
+
+bool CopyFileKeepingTimes(const QString& source, const QString& target) {
+  const int in = ::open(Native(source).constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(in);
+    return false;
+  }
+  const QByteArray target_native = Native(target);
+  const int out =
+      ::open(target_native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = CopyContents(in, out, static_cast<int64_t>(st.st_size));
+  if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
+  if (ok) {
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ok = ::futimens(out, times) == 0;
+  }
+  if (::close(out) != 0) ok = false;
+  ::close(in);
+  if (!ok) ::unlink(target_native.constData());
+  return ok;
+}
+
+bool MoveFileTo(const QString& source, const QString& target) {
+  const QByteArray from = Native(source);
+  const QByteArray to = Native(target);
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+    return true;
+  if (errno == EINVAL || errno == ENOSYS) {
+    // The file system cannot rename without replacing: check, then rename.
+    if (PathExists(target)) return false;
+    if (::rename(from.constData(), to.constData()) == 0) return true;
+  }
+  if (errno != EXDEV) return false;
+  struct stat st;
+  if (!LStat(source, &st) || !S_ISREG(st.st_mode)) return false;
+  if (!CopyFileKeepingTimes(source, target)) return false;
+  if (::unlink(from.constData()) != 0) {
+    ::unlink(to.constData());
+    return false;
+  }
+  return true;
+}
+
+QString FreeName(const QString& target) {
+  const QString folder = FolderOf(target);
+  const QString name = NameOf(target);
+  int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) dot = name.size();
+  const QString base = name.left(dot);
+  const QString ext = name.mid(dot);
+  for (int n = 0;; ++n) {
+    const QString candidate =
+        folder + base + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0')) + ext;
+    if (!PathExists(candidate)) return candidate;
+  }
+}
+
+QString ResolveShortcut(const QString& path) {
+  if (!IsSymbolicLink(path)) return QString();
+  char resolved[PATH_MAX];
+  if (!::realpath(Native(path).constData(), resolved)) return QString();
+  return QString::fromUtf8(resolved);
+}
+
+bool CreateShortcut(const QString& target, const QString& link_path) {
+  return ::symlink(Native(target).constData(), Native(link_path).constData()) == 0;
+}
+
+std::vector<TMountEntry> ParseMountInfo(const QByteArray& text) {
+  std::vector<TMountEntry> mounts;
+  for (const QByteArray& line : text.split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 7) continue;
+    int dash = -1;
+    for (int i = 6; i < fields.size(); ++i) {
+      if (fields[i] == "-") {
+        dash = i;
+        break;
+      }
+    }
+    if (dash < 0 || dash + 1 >= fields.size()) continue;
+    mounts.push_back({DecodeMountField(fields[4]), QString::fromUtf8(fields[dash + 1])});
+  }
+  return mounts;
+}
+
+const TMountEntry* MountOf(const std::vector<TMountEntry>& mounts, const QString& path) {
+  const TMountEntry* best = nullptr;
+  for (const TMountEntry& m : mounts) {
+    const QString& mp = m.mount_point;
+    const bool inside =
+        mp == QLatin1String("/") || path == mp ||
+        (path.startsWith(mp) && path.size() > mp.size() && path[mp.size()] == QLatin1Char('/'));
+    // Later lines stack on top of earlier ones on the same mount point.
+    if (inside && (!best || mp.size() >= best->mount_point.size())) best = &m;
+  }
+  return best;
+}
+
+QString FileSystemTypeOf(const QString& path) {
+  char resolved[PATH_MAX];
+  QString canonical;
+  if (::realpath(Native(path).constData(), resolved)) {
+    canonical = QString::fromUtf8(resolved);
+  } else if (::realpath(Native(FolderOf(path)).constData(), resolved)) {
+    canonical = QString::fromUtf8(resolved);
+  } else {
+    return QString();
+  }
+  QFile info(QStringLiteral("/proc/self/mountinfo"));
+  if (!info.open(QIODevice::ReadOnly)) return QString();
+  const std::vector<TMountEntry> mounts = ParseMountInfo(info.readAll());
+  const TMountEntry* m = MountOf(mounts, canonical);
+  return m ? m->type : QString();
+}
+
+bool IsRemoteFileSystemType(const QString& type) {
+  for (const char* t : kRemoteTypes) {
+    if (type == QLatin1String(t)) return true;
+  }
+  return false;
+}
+
+bool IsOnRemoteFileSystem(const QString& path) {
+  return IsRemoteFileSystemType(FileSystemTypeOf(path));
+}
+
+QString FolderOf(const QString& path) {
+  const int slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? QString() : path.left(slash + 1);
+}
+
+QString NameOf(const QString& path) {
+  const int slash = path.lastIndexOf(QLatin1Char('/'));
+  return slash < 0 ? path : path.mid(slash + 1);
+}
+
+}  // namespace twinbane

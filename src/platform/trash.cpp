@@ -1,0 +1,159 @@
+#include "platform/trash.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+#include <cerrno>
+
+#include "platform/file_ops.h"
+
+namespace twinbane {
+
+namespace {
+
+QByteArray Native(const QString& path) { return path.toUtf8(); }
+
+QString DataHome() {
+  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
+  return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
+// Makes a folder owned by us with mode 0700 unless it is there; refuses a link.
+bool EnsurePrivateFolder(const QString& path) {
+  struct stat st;
+  if (::lstat(Native(path).constData(), &st) == 0) {
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+  }
+  return ::mkdir(Native(path).constData(), 0700) == 0;
+}
+
+bool EnsureTrash(const QString& trash) {
+  return EnsurePrivateFolder(trash) && EnsurePrivateFolder(trash + QStringLiteral("/files")) &&
+         EnsurePrivateFolder(trash + QStringLiteral("/info"));
+}
+
+// The top folder of the file system that holds folder (a canonical path).
+QString TopDirOf(const QString& folder, dev_t device) {
+  QString top = folder;
+  while (top != QLatin1String("/")) {
+    QString parent = top.left(top.lastIndexOf(QLatin1Char('/')));
+    if (parent.isEmpty()) parent = QStringLiteral("/");
+    struct stat st;
+    if (::stat(Native(parent).constData(), &st) != 0 || st.st_dev != device) break;
+    top = parent;
+  }
+  return top;
+}
+
+QString TopDirTrash(const QString& top) {
+  const QString base = top == QLatin1String("/") ? QString() : top;
+  const QString uid = QString::number(::getuid());
+  const QString shared = base + QStringLiteral("/.Trash");
+  struct stat st;
+  if (::lstat(Native(shared).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+      (st.st_mode & S_ISVTX)) {
+    const QString mine = shared + QLatin1Char('/') + uid;
+    if (EnsureTrash(mine)) return mine;
+  }
+  const QString own = base + QStringLiteral("/.Trash-") + uid;
+  if (EnsureTrash(own)) return own;
+  return QString();
+}
+
+}  // namespace
+
+QString HomeTrashDir() { return DataHome() + QStringLiteral("/Trash"); }
+
+QByteArray TrashInfoText(const QString& original_path, const QDateTime& when) {
+  QByteArray text("[Trash Info]\nPath=");
+  text += QUrl::toPercentEncoding(original_path, "/");
+  text += "\nDeletionDate=";
+  text += when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
+  text += "\n";
+  return text;
+}
+
+bool MoveToTrash(const QString& path, QString* trashed_path) {
+  if (path.isEmpty()) return false;
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  const QString name = NameOf(absolute);
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  struct stat file_st;
+  if (::lstat(Native(absolute).constData(), &file_st) != 0) return false;
+
+  // The folder of the file in canonical form, so that the top of its file system
+  // and the relative path stored for a top-folder trash are exact.
+  char resolved[PATH_MAX];
+  if (!::realpath(Native(FolderOf(absolute)).constData(), resolved)) return false;
+  const QString folder = QString::fromUtf8(resolved);
+  const QString original =
+      folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
+
+  QString trash;
+  QString info_path_text;
+  const QString data_home = DataHome();
+  QDir().mkpath(data_home);
+  struct stat home_st;
+  if (::stat(Native(data_home).constData(), &home_st) == 0 && home_st.st_dev == file_st.st_dev) {
+    trash = HomeTrashDir();
+    if (!EnsureTrash(trash)) return false;
+    info_path_text = original;
+  } else {
+    const QString top = TopDirOf(folder, file_st.st_dev);
+    trash = TopDirTrash(top);
+    if (trash.isEmpty()) return false;
+    info_path_text = top == QLatin1String("/") ? original.mid(1) : original.mid(top.size() + 1);
+  }
+
+  const QByteArray info_text = TrashInfoText(info_path_text, QDateTime::currentDateTime());
+  int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot <= 0) dot = name.size();
+  for (int n = 1; n < 100000; ++n) {
+    const QString trashed_name =
+        n == 1 ? name : name.left(dot) + QLatin1Char('.') + QString::number(n) + name.mid(dot);
+    const QString info_file =
+        trash + QStringLiteral("/info/") + trashed_name + QStringLiteral(".trashinfo");
+    const QString target = trash + QStringLiteral("/files/") + trashed_name;
+    // The info file is created first and exclusively: it reserves the name.
+    const int fd =
+        ::open(Native(info_file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    bool ok = ::write(fd, info_text.constData(), info_text.size()) == info_text.size();
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+      ::unlink(Native(info_file).constData());
+      return false;
+    }
+    if (::renameat2(AT_FDCWD, Native(absolute).constData(), AT_FDCWD, Native(target).constData(),
+                    RENAME_NOREPLACE) == 0) {
+      if (trashed_path) *trashed_path = target;
+      return true;
+    }
+    int error = errno;
+    if ((error == EINVAL || error == ENOSYS) && !PathExists(target)) {
+      // A file system that cannot rename without replacing.
+      if (::rename(Native(absolute).constData(), Native(target).constData()) == 0) {
+        if (trashed_path) *trashed_path = target;
+        return true;
+      }
+      error = errno;
+    }
+    ::unlink(Native(info_file).constData());
+    if (error == EEXIST) continue;  // a left-over file without its info file
+    return false;
+  }
+  return false;
+}
+
+}  // namespace twinbane

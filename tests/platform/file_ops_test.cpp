@@ -1,0 +1,194 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <map>
+
+#include "engine/dup_file.h"
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+using testing::ReadFile;
+using testing::TempHome;
+using testing::WriteFile;
+
+class FileOpsTest : public ::testing::Test {
+ protected:
+  QString At(const char* relative) const {
+    return home_.Path() + QStringLiteral("/w/") + QString::fromUtf8(relative);
+  }
+  static struct stat StatOf(const QString& path) {
+    struct stat st {};
+    ::lstat(path.toUtf8().constData(), &st);
+    return st;
+  }
+  TempHome home_;
+};
+
+TEST_F(FileOpsTest, CopyKeepsContentTimeAndPermissions) {
+  const QString source = WriteFile(At("src/data.bin"), QByteArray(3 * 1024 * 1024 + 17, 'x'));
+  const struct timespec times[2] = {{1000000000, 0}, {1234567890, 500000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, source.toUtf8().constData(), times, 0), 0);
+  ASSERT_EQ(::chmod(source.toUtf8().constData(), 0640), 0);
+  QDir().mkpath(At("dst"));
+
+  ASSERT_TRUE(CopyFileKeepingTimes(source, At("dst/data.bin")));
+  const struct stat st = StatOf(At("dst/data.bin"));
+  EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 500000000);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadFile(At("dst/data.bin")), ReadFile(source));
+}
+
+TEST_F(FileOpsTest, CopyAndMoveNeverReplaceAnExistingTarget) {
+  const QString source = WriteFile(At("a.txt"), "new");
+  const QString target = WriteFile(At("b.txt"), "old");
+  EXPECT_FALSE(CopyFileKeepingTimes(source, target));
+  EXPECT_FALSE(MoveFileTo(source, target));
+  EXPECT_EQ(ReadFile(target), QByteArray("old"));
+  EXPECT_EQ(ReadFile(source), QByteArray("new"));
+
+  ASSERT_TRUE(MoveFileTo(source, At("c.txt")));
+  EXPECT_FALSE(QFile::exists(source));
+  EXPECT_EQ(ReadFile(At("c.txt")), QByteArray("new"));
+}
+
+TEST_F(FileOpsTest, CopyOfMissingOrFolderFailsWithoutTarget) {
+  QDir().mkpath(At("folder"));
+  EXPECT_FALSE(CopyFileKeepingTimes(At("missing"), At("t1")));
+  EXPECT_FALSE(CopyFileKeepingTimes(At("folder"), At("t2")));
+  EXPECT_FALSE(PathExists(At("t1")));
+  EXPECT_FALSE(PathExists(At("t2")));
+}
+
+TEST_F(FileOpsTest, FreeNameCountsUpPastTakenNames) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> taken;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"a.txt", {"a.txt"}, "a0000.txt"},
+      {"a.txt", {"a.txt", "a0000.txt"}, "a0001.txt"},
+      {"a.txt", {"a.txt", "a0000.txt", "a0001.txt", "a0003.txt"}, "a0002.txt"},
+      {"archive.tar.gz", {}, "archive.tar0000.gz"},
+      {"README", {}, "README0000"},
+      {".bashrc", {}, ".bashrc0000"},
+  };
+  for (const Case& c : cases) {
+    TempHome fresh;
+    const QString folder = fresh.Path() + QStringLiteral("/f/");
+    QDir().mkpath(folder);
+    for (const char* t : c.taken) WriteFile(folder + QString::fromUtf8(t), "x");
+    EXPECT_EQ(FreeName(folder + QString::fromUtf8(c.name)), folder + QString::fromUtf8(c.expected))
+        << c.name;
+  }
+}
+
+TEST_F(FileOpsTest, HardLinksAreCounted) {
+  const QString file = WriteFile(At("one.txt"), "data");
+  EXPECT_EQ(HardLinkCount(file), 1);
+  ASSERT_EQ(::link(file.toUtf8().constData(), At("two.txt").toUtf8().constData()), 0);
+  EXPECT_EQ(HardLinkCount(file), 2);
+  EXPECT_EQ(HardLinkCount(At("missing")), 0);
+}
+
+TEST_F(FileOpsTest, AttributesReadOnlyAndWritable) {
+  const QString file = WriteFile(At(".hidden"), "x");
+  QDir().mkpath(At("dir"));
+  EXPECT_EQ(FileAttributes(file), kAttrHidden);
+  EXPECT_EQ(FileAttributes(At("dir")), kAttrDirectory);
+  EXPECT_EQ(FileAttributes(At("missing")), -1);
+
+  ASSERT_TRUE(MakeReadOnly(file));
+  EXPECT_TRUE(IsReadOnly(file));
+  EXPECT_EQ(FileAttributes(file), kAttrHidden | kAttrReadOnly);
+  ASSERT_TRUE(MakeWritable(file));
+  EXPECT_FALSE(IsReadOnly(file));
+  EXPECT_EQ(StatOf(file).st_mode & S_IWUSR, static_cast<unsigned>(S_IWUSR));
+}
+
+TEST_F(FileOpsTest, FolderRemovalOnlyForEmptyFoldersThatAreNoMountPoints) {
+  QDir().mkpath(At("empty"));
+  WriteFile(At("full/f.txt"), "x");
+  EXPECT_TRUE(IsFolderEmpty(At("empty")));
+  EXPECT_FALSE(IsFolderEmpty(At("full")));
+  EXPECT_FALSE(RemoveEmptyFolder(At("full")));
+  EXPECT_TRUE(RemoveEmptyFolder(At("empty")));
+  EXPECT_FALSE(PathExists(At("empty")));
+
+  EXPECT_TRUE(IsMountPoint(QStringLiteral("/")));
+  EXPECT_TRUE(IsMountPoint(QStringLiteral("/proc")));
+  EXPECT_FALSE(IsMountPoint(At("full")));
+  EXPECT_FALSE(RemoveEmptyFolder(QStringLiteral("/")));
+}
+
+TEST_F(FileOpsTest, FolderEntriesCarryAttributes) {
+  WriteFile(At("d/.thumbs"), "x");
+  WriteFile(At("d/plain.txt"), "x");
+  QDir().mkpath(At("d/sub"));
+  std::map<QString, int32_t> seen;
+  for (const TFolderEntry& e : FolderEntries(At("d"))) seen[e.name] = e.attributes;
+  EXPECT_EQ(seen, (std::map<QString, int32_t>{{QStringLiteral(".thumbs"), kAttrHidden},
+                                              {QStringLiteral("plain.txt"), 0},
+                                              {QStringLiteral("sub"), kAttrDirectory}}));
+}
+
+TEST_F(FileOpsTest, ShortcutsAreSymbolicLinksResolvedToCanonicalTargets) {
+  const QString target = WriteFile(At("real/target.txt"), "x");
+  ASSERT_TRUE(CreateShortcut(At("real/../real/target.txt"), At("link.txt")));
+  ASSERT_TRUE(CreateShortcut(At("nowhere"), At("broken.txt")));
+  EXPECT_TRUE(IsSymbolicLink(At("link.txt")));
+  EXPECT_EQ(ResolveShortcut(At("link.txt")), QFileInfo(target).canonicalFilePath());
+  EXPECT_EQ(ResolveShortcut(At("broken.txt")), QString());
+  EXPECT_EQ(ResolveShortcut(target), QString());
+  EXPECT_TRUE(PathExists(At("broken.txt")));
+  EXPECT_TRUE(DeleteFilePermanently(At("link.txt")));
+  EXPECT_TRUE(QFile::exists(target));
+}
+
+TEST(MountInfoTest, LongestMountPointWinsAndEscapesAreDecoded) {
+  const QByteArray text =
+      "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+      "30 22 0:40 / /mnt/net rw - nfs4 server:/export rw\n"
+      "31 22 0:41 / /mnt/net\\040share rw - cifs //srv/share rw\n"
+      "32 30 8:2 / /mnt/net/local rw shared:5 master:2 - xfs /dev/sdb1 rw\n"
+      "garbage line\n";
+  const std::vector<TMountEntry> mounts = ParseMountInfo(text);
+  ASSERT_EQ(mounts.size(), 4u);
+  EXPECT_EQ(mounts[2].mount_point, QStringLiteral("/mnt/net share"));
+  struct Case {
+    const char* path;
+    const char* type;
+  };
+  const Case cases[] = {{"/home/u/a.txt", "ext4"},        {"/mnt/net", "nfs4"},
+                        {"/mnt/net/a.txt", "nfs4"},       {"/mnt/network/a.txt", "ext4"},
+                        {"/mnt/net share/a.txt", "cifs"}, {"/mnt/net/local/a.txt", "xfs"}};
+  for (const Case& c : cases) {
+    const TMountEntry* m = MountOf(mounts, QString::fromUtf8(c.path));
+    ASSERT_NE(m, nullptr) << c.path;
+    EXPECT_EQ(m->type, QString::fromUtf8(c.type)) << c.path;
+  }
+  for (const char* remote : {"nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "9p"})
+    EXPECT_TRUE(IsRemoteFileSystemType(QString::fromUtf8(remote))) << remote;
+  for (const char* local : {"ext4", "tmpfs", "btrfs", "fuse", "overlay", ""})
+    EXPECT_FALSE(IsRemoteFileSystemType(QString::fromUtf8(local))) << local;
+}
+
+TEST(PathPartsTest, FolderAndName) {
+  EXPECT_EQ(FolderOf(QStringLiteral("/a/b/c.txt")), QStringLiteral("/a/b/"));
+  EXPECT_EQ(NameOf(QStringLiteral("/a/b/c.txt")), QStringLiteral("c.txt"));
+  EXPECT_EQ(FolderOf(QStringLiteral("/c.txt")), QStringLiteral("/"));
+  EXPECT_EQ(NameOf(QStringLiteral("c.txt")), QStringLiteral("c.txt"));
+}
+
+}  // namespace
+}  // namespace twinbane
