@@ -193,7 +193,7 @@ bool IsMountPoint(const QString& path) {
   const QString canonical = QString::fromUtf8(resolved);
   QFile info(QStringLiteral("/proc/self/mountinfo"));
   if (info.open(QIODevice::ReadOnly)) {
-    for (const TMountEntry& m : ParseMountInfo(info.readAll())) {
+    for (const TMountEntry& m : ParseMountEntries(info.readAll())) {
       if (m.mount_point == canonical) return true;
     }
   }
@@ -313,7 +313,7 @@ bool CreateShortcut(const QString& target, const QString& link_path) {
   return ::symlink(Native(target).constData(), Native(link_path).constData()) == 0;
 }
 
-std::vector<TMountEntry> ParseMountInfo(const QByteArray& text) {
+std::vector<TMountEntry> ParseMountEntries(const QByteArray& text) {
   std::vector<TMountEntry> mounts;
   for (const QByteArray& line : text.split('\n')) {
     const QList<QByteArray> fields = line.split(' ');
@@ -331,7 +331,7 @@ std::vector<TMountEntry> ParseMountInfo(const QByteArray& text) {
   return mounts;
 }
 
-const TMountEntry* MountOf(const std::vector<TMountEntry>& mounts, const QString& path) {
+const TMountEntry* MountEntryOf(const std::vector<TMountEntry>& mounts, const QString& path) {
   const TMountEntry* best = nullptr;
   for (const TMountEntry& m : mounts) {
     const QString& mp = m.mount_point;
@@ -356,8 +356,8 @@ QString FileSystemTypeOf(const QString& path) {
   }
   QFile info(QStringLiteral("/proc/self/mountinfo"));
   if (!info.open(QIODevice::ReadOnly)) return QString();
-  const std::vector<TMountEntry> mounts = ParseMountInfo(info.readAll());
-  const TMountEntry* m = MountOf(mounts, canonical);
+  const std::vector<TMountEntry> mounts = ParseMountEntries(info.readAll());
+  const TMountEntry* m = MountEntryOf(mounts, canonical);
   return m ? m->type : QString();
 }
 

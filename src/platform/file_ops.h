@@ -82,8 +82,8 @@ struct TMountEntry {
   QString mount_point;
   QString type;
 };
-std::vector<TMountEntry> ParseMountInfo(const QByteArray& text);
-const TMountEntry* MountOf(const std::vector<TMountEntry>& mounts, const QString& path);
+std::vector<TMountEntry> ParseMountEntries(const QByteArray& text);
+const TMountEntry* MountEntryOf(const std::vector<TMountEntry>& mounts, const QString& path);
 
 // Folder part of a path with its trailing "/" ("/a/b/c.txt" -> "/a/b/"), and the
 // name part ("c.txt").

@@ -162,7 +162,7 @@ TEST(MountInfoTest, LongestMountPointWinsAndEscapesAreDecoded) {
       "31 22 0:41 / /mnt/net\\040share rw - cifs //srv/share rw\n"
       "32 30 8:2 / /mnt/net/local rw shared:5 master:2 - xfs /dev/sdb1 rw\n"
       "garbage line\n";
-  const std::vector<TMountEntry> mounts = ParseMountInfo(text);
+  const std::vector<TMountEntry> mounts = ParseMountEntries(text);
   ASSERT_EQ(mounts.size(), 4u);
   EXPECT_EQ(mounts[2].mount_point, QStringLiteral("/mnt/net share"));
   struct Case {
@@ -173,7 +173,7 @@ TEST(MountInfoTest, LongestMountPointWinsAndEscapesAreDecoded) {
                         {"/mnt/net/a.txt", "nfs4"},       {"/mnt/network/a.txt", "ext4"},
                         {"/mnt/net share/a.txt", "cifs"}, {"/mnt/net/local/a.txt", "xfs"}};
   for (const Case& c : cases) {
-    const TMountEntry* m = MountOf(mounts, QString::fromUtf8(c.path));
+    const TMountEntry* m = MountEntryOf(mounts, QString::fromUtf8(c.path));
     ASSERT_NE(m, nullptr) << c.path;
     EXPECT_EQ(m->type, QString::fromUtf8(c.type)) << c.path;
   }
