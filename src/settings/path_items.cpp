@@ -1,0 +1,100 @@
+#include "settings/path_items.h"
+
+#include <climits>
+#include <cstdlib>
+
+namespace twinbane {
+
+QString FieldOf(const QString& text, QChar separator, int n) {
+  if (n < 0) return QString();
+  int start = 0;
+  for (int field = 0; field < n; ++field) {
+    const int bar = text.indexOf(separator, start);
+    if (bar < 0) return QString();
+    start = bar + 1;
+  }
+  const int end = text.indexOf(separator, start);
+  return end < 0 ? text.mid(start) : text.mid(start, end - start);
+}
+
+QString ItemPath(const QString& item) { return FieldOf(item, QLatin1Char('|'), 0).trimmed(); }
+
+QString ItemOption(const QString& item, bool with_bar, bool always) {
+  const QString option = FieldOf(item, QLatin1Char('|'), 1).trimmed();
+  if (with_bar && (!option.isEmpty() || always)) return QLatin1Char('|') + option;
+  return option;
+}
+
+bool HasSubfolders(const QString& item) {
+  return ItemOption(item, false, false).compare(kNoSubfolders, Qt::CaseInsensitive) != 0;
+}
+
+QString WithoutSubfolders(const QString& item) {
+  return ItemPath(item) + QLatin1Char('|') + kNoSubfolders;
+}
+
+QString StripTrailingSeparator(const QString& path) {
+  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) return path.left(path.size() - 1);
+  return path;
+}
+
+QString WithTrailingSeparator(const QString& path) {
+  if (path.endsWith(QLatin1Char('/'))) return path;
+  return path + QLatin1Char('/');
+}
+
+QString CanonicalPath(const QString& path) {
+  if (path.isEmpty()) return QString();
+  const QByteArray local = path.toUtf8();
+  char* resolved = realpath(local.constData(), nullptr);
+  if (resolved == nullptr) return QString();
+  QString result = QString::fromUtf8(resolved);
+  free(resolved);
+  return result;
+}
+
+int TPathItemList::Append(const QString& text, bool checked) {
+  entries.push_back({text, checked, false});
+  return Count() - 1;
+}
+
+void TPathItemList::SelectOnly(int index) {
+  for (int i = 0; i < Count(); ++i) entries[i].selected = (i == index);
+}
+
+QStringList TPathItemList::CheckedTexts() const {
+  QStringList result;
+  for (const auto& e : entries) {
+    if (e.checked) result << e.text;
+  }
+  return result;
+}
+
+int AddPathItem(TPathItemListModel& list, const QString& item, bool compare_short_names,
+                bool check_existing, bool checked_if_new) {
+  const QString suffix = ItemOption(item, true, false);
+  const QString path = StripTrailingSeparator(ItemPath(item.trimmed()));
+  if (path.isEmpty()) return -1;
+  const QString path_short = compare_short_names ? CanonicalPath(path) : QString();
+  for (int i = 0; i < list.Count(); ++i) {
+    QString a = ItemPath(list.ItemText(i));
+    QString b = path;
+    if (compare_short_names && !path_short.isEmpty()) {
+      const QString a_short = CanonicalPath(a);
+      if (!a_short.isEmpty()) {
+        a = a_short;
+        b = path_short;
+      }
+    }
+    if (a == b) {
+      if (check_existing) list.SetChecked(i, true);
+      list.SetItemText(i, path + suffix);
+      return i;
+    }
+  }
+  const int index = list.Append(path + suffix, checked_if_new);
+  list.SelectOnly(index);
+  return index;
+}
+
+}  // namespace twinbane
