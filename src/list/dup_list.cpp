@@ -1,0 +1,478 @@
+#include "list/dup_list.h"
+
+#include <QMimeDatabase>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "app/number_texts.h"
+#include "i18n/string_table.h"
+
+namespace twinbane {
+
+namespace {
+
+QString DefaultTypeName(const QString& path) {
+  static const QMimeDatabase database;
+  const QMimeType type = database.mimeTypeForFile(path);
+  if (!type.isValid() || type.isDefault()) return QString();
+  return type.comment();
+}
+
+constexpr int kRowLimit = 32000;
+
+}  // namespace
+
+TDupList::TDupList() : store_(kListColCount, 1), type_name_source_(DefaultTypeName) {
+  widths_.fill(1);
+  widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+}
+
+TDupList::~TDupList() = default;
+
+void TDupList::SetHost(TListHost* host) { host_ = host ? host : &default_host_; }
+
+void TDupList::SetMetrics(const TListMetrics* metrics) {
+  metrics_ = metrics ? metrics : &default_metrics_;
+}
+
+void TDupList::SetTypeNameSource(std::function<QString(const QString&)> source) {
+  type_name_source_ =
+      source ? std::move(source) : std::function<QString(const QString&)>(DefaultTypeName);
+}
+
+// ---- Captions and widths ----
+
+void TDupList::ApplyCaptions() {
+  captions_[kColCheck].clear();
+  for (int col = kColFolder; col <= kColAttr; ++col) captions_[col] = Text(486 + col);
+  captions_[kColMatch] += QStringLiteral(", %");
+  captions_[kColMarker].clear();
+  for (int col = 0; col < kListColCount; ++col) SetListCell(col, 0, captions_[col]);
+  host_->RowsChanged();
+}
+
+void TDupList::SetColumnWidth(int col, int width) {
+  if (col < 0 || col >= kListColCount) return;
+  widths_[col] = std::max(width, 0);
+}
+
+void TDupList::ResetColumnWidths() {
+  for (int col = 0; col < kColMarker; ++col) widths_[col] = 1;
+}
+
+QString TDupList::DisplayText(int col, int row, const QString& text) const {
+  if (col == kColFolder && text == kGroupHeaderText) {
+    return QStringLiteral("----- ") + Text(189) + QStringLiteral(" -----");
+  }
+  if (row > 0 && !text.isEmpty()) {
+    if (col == kColSize && options_.simplify_sizes) return SimplifySize(ParseSize(text, 0));
+    if (col == kColDate) return DateCellDisplayText(text);
+  }
+  return text;
+}
+
+int TDupList::NeededWidth(int col, int row, const QString& text) const {
+  const bool header = IsGroupHeaderRow(row);
+  const int width = metrics_->TextWidth(DisplayText(col, row, text), header);
+  const bool icon_room = (col == kColFolder && !header) || row == 0;
+  return width + (icon_room ? 26 : 5);
+}
+
+void TDupList::SetListCell(int col, int row, const QString& text) {
+  if (row < 0 || col < 0 || col >= kListColCount) return;
+  QString stored = text;
+  // A root folder already ends with its separator; the one added after it goes.
+  if (col == kColFolder && stored.size() >= 2 && stored.endsWith(QChar(kPathSeparator)) &&
+      stored[stored.size() - 2] == QChar(kPathSeparator)) {
+    stored.chop(1);
+  }
+  store_.SetCell(col, row, stored);
+  if (col == kColCheck) {
+    widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+    return;
+  }
+  if (col == kColMarker) return;  // the filler is sized by the window
+  const int needed = NeededWidth(col, row, stored);
+  int& width = widths_[col];
+  if (needed > width) width = std::min(needed + 5, std::max(300, width));
+  const int limit = metrics_->GridWidth() - 30;
+  if (width > limit) width = std::max(limit, 1);
+}
+
+// ---- Rows and groups ----
+
+bool TDupList::IsGroupHeaderRow(int row) const {
+  if (row <= 0 || row >= store_.RowCount()) return false;
+  return store_.Name(row).isEmpty() && store_.Folder(row) == kGroupHeaderText;
+}
+
+bool TDupList::IsRemovalMarked(int row) const {
+  if (row <= 0 || row >= store_.RowCount()) return false;
+  return store_.Name(row).isEmpty() && store_.Folder(row) == kRemovalMarkText;
+}
+
+bool TDupList::IsFileRow(int row) const {
+  if (row <= 0 || row >= store_.RowCount()) return false;
+  return !store_.FullPathEmpty(row) && !IsGroupHeaderRow(row);
+}
+
+bool TDupList::IsChecked(int row) const { return store_.GetCell(kColCheck, row) == kCheckMark; }
+
+void TDupList::SetChecked(int row, bool on) {
+  if (row < 0 || row >= store_.RowCount()) return;
+  store_.SetCell(kColCheck, row, on ? kCheckMark : QString());
+}
+
+void TDupList::SelectRow(int row) {
+  if (row < 0 || row >= store_.RowCount()) return;
+  current_row_ = row;
+  host_->CurrentRowChanged(row);
+}
+
+void TDupList::ScrollToRow() {
+  const int visible = host_->VisibleRowCount();
+  int top = top_row_;
+  if (current_row_ < top) {
+    top = current_row_;
+  } else if (current_row_ >= top + visible) {
+    top = current_row_ - visible + 2;
+  }
+  top = std::max(top, 1);
+  if (top != top_row_) {
+    top_row_ = top;
+    host_->TopRowChanged(top);
+  }
+}
+
+bool TDupList::NextGroup(int from, TGroupBounds* group) const {
+  const int rows = store_.RowCount();
+  int header = std::max(from + 1, 1);
+  while (header < rows && !IsGroupHeaderRow(header)) ++header;
+  if (header >= rows) return false;
+  int separator = header + 1;
+  while (separator < rows && !store_.FullPathEmpty(separator)) ++separator;
+  if (separator >= rows) return false;
+  group->header = header;
+  group->separator = separator;
+  return true;
+}
+
+bool TDupList::GroupByNumber(int n, TGroupBounds* group) const {
+  if (n < 1) return false;
+  TGroupBounds bounds;
+  int from = 0;
+  for (int i = 0; i < n; ++i) {
+    if (!NextGroup(from, &bounds)) return false;
+    from = bounds.header;
+  }
+  *group = bounds;
+  return true;
+}
+
+bool TDupList::GroupOfRow(int row, TGroupBounds* group) const {
+  const int rows = store_.RowCount();
+  if (row <= 0 || row >= rows) return false;
+  int header = row;
+  while (true) {
+    if (header <= 0 || store_.FullPathEmpty(header)) return false;
+    if (IsGroupHeaderRow(header)) break;
+    --header;
+  }
+  int separator = row;
+  while (true) {
+    if (separator >= rows) return false;
+    if (store_.FullPathEmpty(separator)) break;
+    if (IsGroupHeaderRow(separator)) return false;
+    ++separator;
+  }
+  group->header = header;
+  group->separator = separator;
+  return true;
+}
+
+bool TDupList::CurrentGroup(TGroupBounds* group) const { return GroupOfRow(current_row_, group); }
+
+TListCounts TDupList::CountList() const {
+  TListCounts counts;
+  for (int row = 1; row < store_.RowCount(); ++row) {
+    if (IsGroupHeaderRow(row)) {
+      ++counts.groups;
+    } else if (!store_.FullPathEmpty(row)) {
+      ++counts.files;
+      counts.bytes += ParseSize(store_.GetCell(kColSize, row), 0);
+    }
+  }
+  return counts;
+}
+
+TListCounts TDupList::CountChecked() const {
+  TListCounts counts;
+  for (int row = 1; row < store_.RowCount(); ++row) {
+    if (IsFileRow(row) && IsChecked(row)) {
+      ++counts.files;
+      counts.bytes += ParseSize(store_.GetCell(kColSize, row), 0);
+    }
+  }
+  return counts;
+}
+
+// ---- Removal ----
+
+void TDupList::RemoveLastRows(int n) {
+  const int rows = store_.RowCount();
+  if (n <= 0 || n > rows) return;
+  store_.ResizeRows(rows - n, false);
+  if (current_row_ >= store_.RowCount()) current_row_ = std::max(store_.RowCount() - 1, 0);
+  host_->RowsChanged();
+}
+
+void TDupList::RemoveRows(int first, int last) {
+  const int rows = store_.RowCount();
+  first = std::max(first, 0);
+  last = std::min(last, rows - 1);
+  if (first > last) return;
+  // The rows after last move up; the removed rows' slots go to the end, where
+  // RemoveLastRows drops them. Only index entries move, never texts.
+  store_.MoveRowsToEnd(first, last);
+  RemoveLastRows(last - first + 1);
+}
+
+void TDupList::RemoveFileRow(int row) {
+  if (row <= 0 || row >= store_.RowCount()) return;
+  RemoveRows(row, row);
+  int r = row;
+  if (store_.FullPathEmpty(r)) --r;
+  const int h = IsGroupHeaderRow(r) ? r : r - 1;
+  if (IsGroupHeaderRow(h) && h + 2 < store_.RowCount() && store_.FullPathEmpty(h + 2)) {
+    RemoveRows(h, h + 2);
+  }
+}
+
+void TDupList::CloseListTail() {
+  const int rows = store_.RowCount();
+  store_.ResizeRows(rows + 2, false);
+  int empty = 0;
+  for (int row = store_.RowCount() - 1; row > 0 && store_.FullPathEmpty(row); --row) ++empty;
+  if (empty > 2) RemoveLastRows(empty - 2);
+  host_->RowsChanged();
+}
+
+void TDupList::CutListEnd() {
+  if (store_.RowCount() <= kRowLimit) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    const int rows = store_.RowCount();
+    if (rows >= 2 && IsGroupHeaderRow(rows - 2)) RemoveLastRows(1);
+  }
+  store_.ClearRow(store_.RowCount() - 1);
+  store_.ResizeRows(store_.RowCount() + 1, false);
+  host_->RowsChanged();
+}
+
+void TDupList::ClearList() {
+  BeginListOperation(Text(369), true, true);
+  ResetColumnWidths();
+  store_.ResizeRows(2, true);
+  store_.ClearRow(0);
+  store_.ClearRow(1);
+  for (int col = 0; col < kListColCount; ++col) SetListCell(col, 0, captions_[col]);
+  current_row_ = 1;
+  top_row_ = 1;
+  host_->CurrentRowChanged(1);
+  host_->RowsChanged();
+  host_->FitLastColumn();
+  UpdateStatus();
+  EndListOperation(true);
+}
+
+// ---- Mark and compact ----
+
+bool TDupList::MarkRow(int row) {
+  store_.SetCell(kColFolder, row, kRemovalMarkText);
+  store_.SetCell(kColName, row, QString());
+  return true;
+}
+
+bool TDupList::MarkFolderRows(const QString& folder_item) {
+  static const QString kNoSubfolders = QStringLiteral("|NoSubfolders");
+  QString folder = folder_item;
+  const bool subfolders = !folder.endsWith(kNoSubfolders, Qt::CaseInsensitive);
+  if (!subfolders) folder.chop(kNoSubfolders.size());
+  // Folders name places in a case-sensitive file system: the prefix is exact.
+  QString prefix = folder;
+  if (!prefix.endsWith(QChar(kPathSeparator))) prefix += QChar(kPathSeparator);
+  for (int row = 1; row < store_.RowCount(); ++row) {
+    if (!Pump()) return false;
+    const QString path = store_.FullPath(row);
+    if (!path.startsWith(prefix)) continue;
+    if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) continue;
+    MarkRow(row);
+  }
+  return true;
+}
+
+bool TDupList::MarkSmallGroups() {
+  int row = 1;
+  while (row < store_.RowCount()) {
+    if (!Pump()) return false;
+    if (!IsGroupHeaderRow(row)) {
+      ++row;
+      continue;
+    }
+    int separator = row + 1;
+    int remaining = 0;
+    while (separator < store_.RowCount() && !store_.FullPathEmpty(separator)) {
+      if (!IsRemovalMarked(separator)) ++remaining;
+      ++separator;
+    }
+    if (separator >= store_.RowCount()) break;  // an unclosed group is left alone
+    if (remaining <= 1) {
+      for (int r = row; r <= separator; ++r) MarkRow(r);
+    }
+    row = separator + 1;
+  }
+  return true;
+}
+
+bool TDupList::CompactList() {
+  int write = 1;
+  const int rows = store_.RowCount();
+  for (int row = 1; row < rows; ++row) {
+    if (!Pump()) return false;
+    if (IsRemovalMarked(row)) continue;
+    if (write != row) store_.SwapRows(write, row);
+    ++write;
+  }
+  RemoveLastRows(rows - write);
+  if (current_row_ >= store_.RowCount()) current_row_ = 1;
+  host_->RowsChanged();
+  return true;
+}
+
+// ---- Filling ----
+
+void TDupList::GrowTo(int rows) {
+  if (rows > store_.RowCount()) store_.ResizeRows(rows, false);
+}
+
+bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_compared) {
+  int64_t count = static_cast<int64_t>(records.size());
+  if (options_.truncate32000 && count > kRowLimit) count = kRowLimit;
+
+  ResetColumnWidths();
+  for (int col = 0; col < kColMarker; ++col) SetListCell(col, 0, store_.GetCell(col, 0));
+  store_.Reserve(static_cast<int>(store_.RowCount() + count + 2));
+
+  int64_t groups = 0;
+  int last_tenths = -1;
+  bool completed = true;
+  SetStatusText(1, FormatText(Text(114), {FormatSize(0)}));
+  for (int64_t j = 0; j < count; ++j) {
+    const TDupFile& record = records[static_cast<size_t>(j)];
+    // Progress in tenths of a percent changes about a thousand times per fill;
+    // the texts are only rebuilt then.
+    const int tenths = static_cast<int>(std::floor((j + 1) * 1000.0 / count));
+    if (tenths != last_tenths) {
+      last_tenths = tenths;
+      SetProgress((j + 1) * 100.0 / count);
+    }
+    if (!Pump()) {
+      completed = false;
+      break;
+    }
+    const int row = store_.RowCount();
+    GrowTo(row + 1);  // a new row starts empty
+    if (!record.Path.empty()) {
+      const QString path = QString::fromStdString(record.Path);
+      const QString name = NameOfPath(path);
+      SetListCell(kColFolder, row, FolderOfPath(path));
+      SetListCell(kColName, row, name);
+      SetListCell(kColSize, row, FormatSize(record.Size));
+      double day_count = 0;
+      SetListCell(
+          kColDate, row,
+          DosTimeToDayCount(record.Time, &day_count) ? FormatFloatCell(day_count) : QString());
+      const QString extension = LowerExtension(name);
+      auto cached = type_names_.constFind(extension);
+      if (cached == type_names_.constEnd()) {
+        cached = type_names_.insert(extension, type_name_source_(path));
+      }
+      SetListCell(kColType, row, cached.value());
+      if (content_compared) SetListCell(kColMatch, row, FormatMatchCell(record.Match));
+      SetListCell(kColAttr, row, AttributeText(record.Attr));
+    } else if (record.Name == "GroupBegin") {
+      SetListCell(kColFolder, row, kGroupHeaderText);
+      ++groups;
+      SetStatusText(1, FormatText(Text(114), {FormatSize(groups)}));
+    }
+    // A "GroupEnd" record (or any other marker) is the empty separator row.
+  }
+  if (options_.truncate32000) CutListEnd();
+  host_->RowsChanged();
+  return completed;
+}
+
+// ---- List operations ----
+
+void TDupList::BeginListOperation(const QString& text, bool clear_on_abort, bool show_break) {
+  busy_ = true;
+  aborted_ = false;
+  clear_on_abort_ = clear_on_abort;
+  host_->ListOperationStarted(show_break);
+  if (!text.isEmpty()) SetStatusText(0, text + QStringLiteral("..."));
+  operation_timer_.start();
+}
+
+void TDupList::EndListOperation(bool show_elapsed) {
+  const qint64 elapsed = operation_timer_.isValid() ? operation_timer_.elapsed() : 0;
+  if (aborted_ && clear_on_abort_) {
+    clear_on_abort_ = false;
+    ClearList();  // the rows would be inconsistent
+  }
+  busy_ = false;
+  host_->ListOperationEnded();
+  host_->RowsChanged();
+  if (show_elapsed) {
+    SetStatusText(0, Text(371) + QStringLiteral(" - ") + FormatElapsed(elapsed, true));
+  }
+}
+
+// ---- Status ----
+
+void TDupList::SetStatusText(int panel, const QString& text) {
+  if (panel < 0 || panel > 2) return;
+  if (status_[panel] == text) return;
+  status_[panel] = text;
+  host_->StatusChanged(panel);
+}
+
+void TDupList::SetProgress(double percent, int decimals) {
+  SetStatusText(2, FormatPercent(true, decimals, percent));
+}
+
+void TDupList::UpdateStatus() {
+  const TListCounts counts = CountList();
+  if (counts.groups == 0) {
+    SetStatusText(1, Text(120));
+    SetStatusText(2, QString());
+    return;
+  }
+  SetStatusText(
+      1, FormatText(Text(181) + QStringLiteral("."),
+                    {FormatSize(counts.groups), counts.groups == 1 ? QString() : Text(115)}));
+  const TListCounts checked = CountChecked();
+  QString panel2 =
+      FormatText(Text(182) + QStringLiteral("."),
+                 {FormatSize(counts.bytes), SimplifySize(counts.bytes), FormatSize(counts.files)});
+  panel2 += QStringLiteral(" | ");
+  if (checked.files > 0) {
+    panel2 += FormatText(Text(455), {FormatSize(checked.bytes), SimplifySize(checked.bytes),
+                                     FormatSize(checked.files)});
+  } else {
+    panel2 += Text(456);
+  }
+  panel2 += QStringLiteral(".");
+  SetStatusText(2, panel2);
+}
+
+}  // namespace twinbane

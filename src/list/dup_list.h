@@ -1,0 +1,245 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/dup_file.h"
+#include "list/fast_array.h"
+#include "list/list_cells.h"
+
+namespace twinbane {
+
+// What the main window does for the list: the list-operation look (grid hidden
+// behind the information panel, break button, menus disabled, busy flag), the
+// message pump, status panel redraws and the grid's view of the rows. Every member
+// has a harmless default so that the command line and tests implement only what
+// they need.
+class TListHost {
+ public:
+  virtual ~TListHost() = default;
+  // A list operation starts or ends (the window's busy state and its controls).
+  virtual void ListOperationStarted(bool show_break) { (void)show_break; }
+  virtual void ListOperationEnded() {}
+  // Runs pending events. The break button calls TDupList::Abort() from here.
+  virtual void ProcessMessages() {}
+  // A status panel (0..2) got a new text; the window redraws throttled.
+  virtual void StatusChanged(int panel) { (void)panel; }
+  // Rows were added, removed, moved or emptied, or column widths changed.
+  virtual void RowsChanged() {}
+  // The grid's selection moved to row (SelectRow), or its top row changed.
+  virtual void CurrentRowChanged(int row) { (void)row; }
+  virtual void TopRowChanged(int row) { (void)row; }
+  // Number of fully visible rows of the grid.
+  virtual int VisibleRowCount() const { return 20; }
+  // Sizes the filler column after the other columns changed.
+  virtual void FitLastColumn() {}
+};
+
+// Measures texts in the grid's font for the column widths.
+class TListMetrics {
+ public:
+  virtual ~TListMetrics() = default;
+  virtual int TextWidth(const QString& text, bool bold) const = 0;
+  virtual int GridWidth() const = 0;
+  // Width of the check box painted into column 0.
+  virtual int CheckBoxWidth() const = 0;
+};
+
+// A measure for headless use: every character has the same width.
+class TFixedWidthMetrics : public TListMetrics {
+ public:
+  explicit TFixedWidthMetrics(int char_width = 7, int grid_width = 1000, int check_box = 17)
+      : char_width_(char_width), grid_width_(grid_width), check_box_(check_box) {}
+  int TextWidth(const QString& text, bool bold) const override {
+    return static_cast<int>(text.size()) * (char_width_ + (bold ? 1 : 0));
+  }
+  int GridWidth() const override { return grid_width_; }
+  int CheckBoxWidth() const override { return check_box_; }
+
+ private:
+  int char_width_, grid_width_, check_box_;
+};
+
+// The list options of the settings that list logic reads. The window keeps them in
+// step with its controls.
+struct TListOptions {
+  bool simplify_sizes = false;       // "simplify file sizes in list"
+  bool truncate32000 = false;        // "truncate list by 32000 lines"
+  bool check_file_existence = true;  // "check file existence" (display)
+  bool enable_viewer = true;         // "enable viewer"
+};
+
+struct TGroupBounds {
+  int header = -1;     // group header row
+  int separator = -1;  // separator row after its last file row
+  int FirstFile() const { return header + 1; }
+  int LastFile() const { return separator - 1; }
+};
+
+struct TListCounts {
+  int64_t groups = 0;
+  int64_t files = 0;
+  int64_t bytes = 0;
+};
+
+// Sort state of the list. Column 8 means unsorted.
+struct TSortState {
+  int column = kColMarker;
+  bool ascending = true;
+  bool new_column = false;
+  bool Sorted() const { return column != kColMarker; }
+};
+
+// The duplicate list without its window: the row store, its group structure and
+// every operation on rows. One instance lives as long as the main window. All
+// calls come from the main thread.
+//
+// Row kinds: row 0 is the caption row; a group header row holds kGroupHeaderText in
+// column 1; a separator row has an empty full path; every other row above 0 is a
+// file row. A list is row 0, some empty rows, then groups (header, at least two
+// file rows, separator), and ends with the last separator and one more empty row.
+class TDupList {
+ public:
+  TDupList();
+  ~TDupList();
+  TDupList(const TDupList&) = delete;
+  TDupList& operator=(const TDupList&) = delete;
+
+  // The window (or a test) plugs itself in; nullptr restores the silent defaults.
+  void SetHost(TListHost* host);
+  void SetMetrics(const TListMetrics* metrics);
+  TListHost& Host() const { return *host_; }
+
+  TListOptions& Options() { return options_; }
+  const TListOptions& Options() const { return options_; }
+
+  // The row store. Readers may use it freely; writers should prefer SetListCell so
+  // that columns widen.
+  TFastArray& Store() { return store_; }
+  const TFastArray& Store() const { return store_; }
+  int RowCount() const { return store_.RowCount(); }
+  QString Cell(int col, int row) const { return store_.GetCell(col, row); }
+  QString FullPath(int row) const { return store_.FullPath(row); }
+
+  // ---- Captions and column widths ----
+  // Reads the column captions from the current language (texts 487..493; the match
+  // caption gets ", %") and writes them into row 0.
+  void ApplyCaptions();
+  const QString& Caption(int col) const { return captions_[col]; }
+  int ColumnWidth(int col) const { return widths_[col]; }
+  void SetColumnWidth(int col, int width);
+  // Every column except the filler gets width 1.
+  void ResetColumnWidths();
+
+  // Stores a cell and widens its column to fit the text's display form.
+  void SetListCell(int col, int row, const QString& text);
+  // The text a cell shows: sizes simplified when asked, day counts as dates, the
+  // group header translated. Used for measuring, drawing and hints.
+  QString DisplayText(int col, int row, const QString& text) const;
+  // The width a cell text needs (text width plus the icon or check room).
+  int NeededWidth(int col, int row, const QString& text) const;
+
+  // ---- Rows and groups ----
+  bool IsGroupHeaderRow(int row) const;
+  bool IsFileRow(int row) const;
+  bool IsRemovalMarked(int row) const;
+  bool IsChecked(int row) const;
+  void SetChecked(int row, bool on);
+
+  int CurrentRow() const { return current_row_; }
+  // Makes row the current (selected) row when it exists.
+  void SelectRow(int row);
+  // Brings the current row into view.
+  void ScrollToRow();
+  int TopRow() const { return top_row_; }
+  void SetTopRow(int row) { top_row_ = row; }
+
+  bool NextGroup(int from, TGroupBounds* group) const;
+  bool GroupByNumber(int n, TGroupBounds* group) const;
+  bool CurrentGroup(TGroupBounds* group) const;
+  // The group that holds row (a file row), like CurrentGroup for another row.
+  bool GroupOfRow(int row, TGroupBounds* group) const;
+
+  TListCounts CountList() const;
+  TListCounts CountChecked() const;
+
+  // ---- Removal ----
+  void RemoveRows(int first, int last);
+  // Removes one file row; a group left with one file row goes as a whole.
+  void RemoveFileRow(int row);
+  void RemoveLastRows(int n);
+  void CloseListTail();
+  void CutListEnd();
+  void ClearList();
+
+  // Mark-and-compact removal. Each returns false when it was aborted.
+  bool MarkFolderRows(const QString& folder_item);
+  bool MarkSmallGroups();
+  bool CompactList();
+
+  // ---- Filling ----
+  // Turns the result records of a scan into rows. The match column is filled only
+  // when content_compared. Returns false when aborted.
+  bool FillFromScan(const std::vector<TDupFile>& records, bool content_compared);
+  // The shell type name of a path (defaults to the MIME type's comment); tests and
+  // benchmarks replace it.
+  void SetTypeNameSource(std::function<QString(const QString& path)> source);
+  // The type name cache (lower-case extension -> type name); never shrinks.
+  const QHash<QString, QString>& TypeNameCache() const { return type_names_; }
+
+  // ---- List operations ----
+  void BeginListOperation(const QString& text, bool clear_on_abort, bool show_break);
+  void EndListOperation(bool show_elapsed);
+  bool InListOperation() const { return busy_; }
+  // The break button asks before aborting an operation that would empty the list.
+  bool ClearOnAbort() const { return clear_on_abort_; }
+  void Abort() { aborted_ = true; }
+  bool Aborted() const { return aborted_; }
+  // Runs the host's message pump; true when the operation should go on.
+  bool Pump() {
+    host_->ProcessMessages();
+    return !aborted_;
+  }
+
+  // ---- Status bar ----
+  const QString& StatusText(int panel) const { return status_[panel]; }
+  void SetStatusText(int panel, const QString& text);
+  // Shows a progress percentage (one decimal, rounded) in panel 2.
+  void SetProgress(double percent, int decimals = 1);
+  void UpdateStatus();
+
+  // ---- Sorting ----
+  const TSortState& SortState() const { return sort_; }
+  void ResetSortState() { sort_ = TSortState(); }
+
+ private:
+  bool MarkRow(int row);
+  void GrowTo(int rows);
+
+  TFastArray store_;
+  TListHost default_host_;
+  TListHost* host_ = &default_host_;
+  TFixedWidthMetrics default_metrics_;
+  const TListMetrics* metrics_ = &default_metrics_;
+  TListOptions options_;
+  std::array<QString, kListColCount> captions_;
+  std::array<int, kListColCount> widths_;
+  std::array<QString, 3> status_;
+  int current_row_ = 1;
+  int top_row_ = 1;
+  QHash<QString, QString> type_names_;
+  std::function<QString(const QString&)> type_name_source_;
+  TSortState sort_;
+
+  bool busy_ = false;
+  bool aborted_ = false;
+  bool clear_on_abort_ = false;
+  QElapsedTimer operation_timer_;
+};
+
+}  // namespace twinbane
