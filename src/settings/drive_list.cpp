@@ -1,0 +1,222 @@
+#include "settings/drive_list.h"
+
+#include <QLocale>
+#include <algorithm>
+
+#include "app/number_texts.h"
+#include "i18n/string_table.h"
+
+namespace twinbane {
+
+namespace {
+
+// The path of a drive entry: the text before any "|" option, trimmed, without a
+// trailing "/" (the root "/" stays).
+QString EntryPath(const QString& item) {
+  QString path = item.section(QLatin1Char('|'), 0, 0).trimmed();
+  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+}  // namespace
+
+bool IsKindShown(TDriveKind kind, const TDriveShowOptions& options) {
+  switch (kind) {
+    case TDriveKind::kFloppy:
+      return options.ShowFdd;
+    case TDriveKind::kRemovable:
+      return options.ShowRemovable;
+    case TDriveKind::kFixed:
+      return true;
+    case TDriveKind::kVirtual:
+      return options.ShowVirtual;
+    case TDriveKind::kRemote:
+      return options.ShowRemote;
+    case TDriveKind::kCdRom:
+      return options.ShowCDRom;
+    case TDriveKind::kRamDisk:
+      return options.ShowRam;
+    case TDriveKind::kUnknown:
+      break;
+  }
+  return false;
+}
+
+int KindTextId(TDriveKind kind) {
+  switch (kind) {
+    case TDriveKind::kFloppy:
+      return 313;
+    case TDriveKind::kRemovable:
+      return 314;
+    case TDriveKind::kCdRom:
+      return 315;
+    case TDriveKind::kRemote:
+      return 316;
+    case TDriveKind::kVirtual:
+      return 317;
+    case TDriveKind::kRamDisk:
+      return 318;
+    case TDriveKind::kFixed:
+      return 319;
+    case TDriveKind::kUnknown:
+      break;
+  }
+  return 0;
+}
+
+QString PercentText(double percent) {
+  QString number = QString::asprintf("%6.1f", percent).trimmed();
+  number.replace(QLatin1Char('.'), QLocale().decimalPoint());
+  return QStringLiteral(" (") + number + QStringLiteral("%)");
+}
+
+TDriveList::TDriveList(TSystemPaths paths) : mounts_(std::move(paths)) {}
+
+void TDriveList::SetCurrentIndex(int index) {
+  current_ = (index >= 0 && index < Count()) ? index : -1;
+}
+
+void TDriveList::ToggleCurrent() {
+  if (current_ >= 0 && current_ < Count()) {
+    entries_[current_].checked = !entries_[current_].checked;
+  }
+}
+
+QStringList TDriveList::CheckedRoots() const {
+  QStringList roots;
+  for (const TDriveEntry& e : entries_) {
+    if (e.checked) roots << EntryPath(e.text);
+  }
+  return roots;
+}
+
+void TDriveList::ClearDriveList() {
+  entries_.clear();
+  current_ = -1;
+  table_.clear();
+}
+
+int TDriveList::IndexOf(const QString& path) const {
+  for (int i = 0; i < Count(); ++i) {
+    if (EntryPath(entries_[i].text) == path) return i;
+  }
+  return -1;
+}
+
+int TDriveList::AddItem(const QString& item, bool check_existing, bool checked_if_new) {
+  const QString path = EntryPath(item);
+  if (path.isEmpty()) return -1;
+  const int found = IndexOf(path);
+  if (found >= 0) {
+    if (check_existing) entries_[found].checked = true;
+    entries_[found].text = path;
+    return found;
+  }
+  entries_.push_back({path, checked_if_new});
+  current_ = Count() - 1;
+  return current_;
+}
+
+void TDriveList::DeleteEntry(int index) {
+  if (index < 0 || index >= Count()) return;
+  entries_.erase(entries_.begin() + index);
+  current_ = index < Count() ? index : -1;
+}
+
+bool TDriveList::AddStoredDrive(const QString& text, bool checked) {
+  const QString path = EntryPath(text);
+  mounts_.Refresh();
+  const TMount* mount = mounts_.Find(path);
+  if (!mount || mount->kind == TDriveKind::kUnknown) return false;
+  return AddItem(path, true, checked) >= 0;
+}
+
+void TDriveList::RebuildDriveList(bool no_update) {
+  const int remembered = current_;
+  mounts_.Refresh();
+  std::vector<const TMount*> present;
+  for (const TMount& m : mounts_.Mounts()) present.push_back(&m);
+  std::sort(present.begin(), present.end(),
+            [](const TMount* a, const TMount* b) { return a->mount_point < b->mount_point; });
+  for (const TMount* m : present) {
+    if (IsKindShown(m->kind, options_)) {
+      AddDrive(*m, Text(KindTextId(m->kind)), no_update);
+    } else {
+      RemoveDrive(m->mount_point);
+    }
+  }
+  // Entries whose file system is no longer mounted leave like a vanished letter.
+  for (int i = Count() - 1; i >= 0; --i) {
+    const QString path = EntryPath(entries_[i].text);
+    if (!mounts_.Find(path)) RemoveDrive(path);
+  }
+  if (remembered < Count()) current_ = remembered;
+}
+
+void TDriveList::AddDrive(const TMount& mount, const QString& type_text, bool no_update) {
+  AddItem(mount.mount_point, false, true);
+  const bool may_read = !(no_update && IsSlowDriveKind(mount.kind));
+  DriveInfo& info = table_[mount.mount_point];
+  info.Root = mount.mount_point;
+  info.DisplayName = mount.DisplayName();
+  info.TypeText = type_text;
+  info.MappedPath = mount.mapped_path;
+  info.FileSystem = may_read ? mount.file_system : QString();
+  info.Kind = mount.kind;
+  info.IconName = DriveIconName(mount.kind);
+}
+
+void TDriveList::RemoveDrive(const QString& mount_point) {
+  const int index = IndexOf(EntryPath(mount_point));
+  if (index < 0) return;
+  DeleteEntry(index);
+  auto it = table_.find(EntryPath(mount_point));
+  if (it != table_.end()) {
+    DriveInfo& info = it->second;
+    info.Root.clear();
+    info.TypeText.clear();
+    info.DisplayName.clear();
+    info.MappedPath.clear();
+    info.FileSystem.clear();
+  }
+}
+
+void TDriveList::MeasureDrives() {
+  mounts_.Refresh();
+  for (const TDriveEntry& entry : entries_) {
+    const QString path = EntryPath(entry.text);
+    DriveInfo& info = table_[path];
+    info.TotalBytes = -1;
+    info.FreeBytes = -1;
+    const TMount* mount = mounts_.Find(path);
+    if (!mount || mount->kind == TDriveKind::kUnknown) continue;
+    if (options_.NoRNDrivesUpdate && IsSlowDriveKind(mount->kind)) continue;
+    const TDiskSpace space = QueryDiskSpace(path);
+    info.TotalBytes = space.total;
+    info.FreeBytes = space.free;
+    if (info.FreeBytes >= 0 && info.TotalBytes > 0) {
+      info.FreePercent =
+          static_cast<double>(info.FreeBytes) / static_cast<double>(info.TotalBytes) * 100.0;
+    }
+  }
+}
+
+QString TDriveList::DriveSummary(int index) {
+  if (index < 0 || index >= Count()) return {};
+  MeasureDrives();
+  const DriveInfo& info = table_[EntryPath(entries_[index].text)];
+  const QString size = info.TotalBytes >= 0 ? SimplifySize(info.TotalBytes) : QString();
+  const QString free = (info.FreeBytes >= 0 && info.TotalBytes > 0)
+                           ? SimplifySize(info.FreeBytes) + PercentText(info.FreePercent)
+                           : QString();
+  return QStringList{info.Root, info.DisplayName, info.TypeText, info.FileSystem, size,
+                     free,      info.MappedPath}
+      .join(QStringLiteral(" | "));
+}
+
+const DriveInfo* TDriveList::Info(const QString& mount_point) const {
+  auto it = table_.find(EntryPath(mount_point));
+  return it == table_.end() ? nullptr : &it->second;
+}
+
+}  // namespace twinbane
