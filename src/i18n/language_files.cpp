@@ -267,6 +267,15 @@ void TLanguageChoice::LanguageClicked(int previous_language, int current_languag
   }
 }
 
+int StartupLanguageSelection(TStringTable& table, const QString& current_language_name,
+                             TLanguageChoice& choice, const QString& help_root,
+                             const QStringList& tip_folders) {
+  table.CurrentLanguage = SelectStartupLanguage(table, current_language_name);
+  choice.Fill(table, help_root, tip_folders);
+  choice.Commit(table);
+  return table.LanguageCount > 0 ? table.CurrentLanguage : 0;
+}
+
 void TLanguageChoice::Reset() {
   HelpLanguageName.clear();
   TipLanguageName.clear();

@@ -86,6 +86,15 @@ class TLanguageChoice {
   void Reset();
 };
 
+// The start-up choice after loading: makes the language of the stored section name
+// (SelectStartupLanguage) current, then fills and commits the help and tips choice
+// for it, so the remembered choice or the language's own default becomes its help
+// folder and tips file. Returns the language the windows are to be put in, or 0
+// when no language is loaded (the windows keep their built-in texts).
+int StartupLanguageSelection(TStringTable& table, const QString& current_language_name,
+                             TLanguageChoice& choice, const QString& help_root,
+                             const QStringList& tip_folders);
+
 // Names of the subfolders of help_root that hold a "help.html", sorted by name.
 QStringList HelpLanguages(const QString& help_root);
 

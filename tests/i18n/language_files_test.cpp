@@ -356,6 +356,34 @@ TEST_F(LanguageFiles, HelpAndTipsChoiceFollowsTheLanguage) {
   EXPECT_EQ(choice.TipEntries.value(choice.TipIndex), QStringLiteral("English"));
 }
 
+TEST_F(LanguageFiles, StartupAppliesTheStoredLanguageAndItsRememberedChoice) {
+  WriteFile(Program("lang.lng"),
+            "[English]\n"
+            "[Deutsch]\nHelpSubDir=Deutsch\nTip=Deutsch\n");
+  WriteFile(Program("Help/English/help.html"), "x");
+  WriteFile(Program("Help/Deutsch/help.html"), "x");
+  WriteFile(Program("English.tip"), "x");
+  WriteFile(Program("Deutsch.tip"), "x");
+  TStringTable table = Load();
+  TLanguageChoice choice;
+  choice.TipLanguageName = QStringLiteral("English");  // remembered from the last run
+  const int applied =
+      StartupLanguageSelection(table, "Deutsch", choice, Program("Help"), LanguageFolders());
+  EXPECT_EQ(applied, IndexOf(table, "Deutsch"));
+  EXPECT_EQ(table.CurrentLanguage, applied);
+  EXPECT_EQ(table.Text(kSlotHelpSubDir), QStringLiteral("Deutsch"));
+  EXPECT_EQ(table.Text(kSlotTip), QStringLiteral("English"));
+  EXPECT_EQ(choice.HelpLanguageName, QStringLiteral("Deutsch"));
+  EXPECT_EQ(choice.TipLanguageName, QStringLiteral("English"));
+
+  TStringTable none;
+  TLanguageChoice empty_choice;
+  EXPECT_EQ(
+      StartupLanguageSelection(none, "Deutsch", empty_choice, Program("Help"), LanguageFolders()),
+      0);
+  EXPECT_EQ(none.CurrentLanguage, 1);
+}
+
 TEST(LanguageChoice, EmptyListsKeepTheLanguagesOwnValues) {
   TStringTable table;
   table.LanguageCount = 1;
