@@ -1,0 +1,227 @@
+// Checks the language files that ship with the program: both load as the
+// languages they claim to be, every text is filled, and every template holds
+// exactly the placeholders its callers fill.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QTextCodec>
+#include <ostream>
+#include <vector>
+
+#include "i18n/string_table.h"
+
+namespace twinbane {
+namespace {
+
+QString DataDir() { return QStringLiteral(TWINBANE_SOURCE_DATA_DIR); }
+
+QByteArray ReadBytes(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  return file.readAll();
+}
+
+// One section of a profile file, read the way the program's profile reader
+// reads values: keys without regard to case, values without surrounding
+// blanks and without one pair of enclosing quotes. The first key line wins.
+struct Section {
+  QString name;
+  QHash<QString, QString> values;  // lower-case key -> value
+
+  bool Has(const QString& key) const { return values.contains(key.toLower()); }
+  QString Value(const QString& key) const { return values.value(key.toLower()); }
+};
+
+QString TrimBlanks(const QString& s) {
+  int b = 0;
+  int e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
+  return s.mid(b, e - b);
+}
+
+QStringList Lines(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return t.split('\n');
+}
+
+std::vector<Section> ReadProfile(const QString& text) {
+  std::vector<Section> sections;
+  for (const QString& raw : Lines(text)) {
+    const QString line = TrimBlanks(raw);
+    if (line.startsWith('[') && line.indexOf(']') > 0) {
+      sections.push_back({line.mid(1, line.indexOf(']') - 1), {}});
+      continue;
+    }
+    const int eq = line.indexOf('=');
+    if (sections.empty() || eq <= 0 || line.startsWith(';')) continue;
+    const QString key = TrimBlanks(line.left(eq)).toLower();
+    QString value = TrimBlanks(line.mid(eq + 1));
+    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+      value = value.mid(1, value.size() - 2);
+    if (!sections.back().values.contains(key)) sections.back().values.insert(key, value);
+  }
+  return sections;
+}
+
+// The language scan counts every line holding a "[" and, after it, a "]" as
+// the start of a language; a text with brackets would add a bogus language.
+QStringList ScannedSectionNames(const QString& text) {
+  QStringList names;
+  for (const QString& line : Lines(text)) {
+    const int open = line.indexOf('[');
+    const int close = line.indexOf(']', open + 1);
+    if (open >= 0 && close > open) names << line.mid(open + 1, close - open - 1);
+  }
+  return names;
+}
+
+struct LanguageFile {
+  const char* file;
+  const char* section;
+  const char* display_name;
+  const char* help_folder;
+  const char* tips;
+};
+
+const LanguageFile kLanguages[] = {
+    {"English.lng", "English", "English", "English", "English"},
+    {"Russian.lng", "Russian", "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
+     "Russian", "Russian"},
+};
+
+void PrintTo(const LanguageFile& lang, std::ostream* os) { *os << lang.file; }
+
+class LanguageData : public ::testing::TestWithParam<LanguageFile> {
+ protected:
+  void SetUp() override {
+    bytes_ = ReadBytes(DataDir() + "/" + GetParam().file);
+    ASSERT_FALSE(bytes_.isEmpty()) << GetParam().file;
+    QTextCodec::ConverterState state;
+    text_ = QTextCodec::codecForName("UTF-8")->toUnicode(bytes_.constData(), bytes_.size(), &state);
+    ASSERT_EQ(state.invalidChars, 0) << GetParam().file << " is not valid UTF-8";
+    const auto sections = ReadProfile(text_);
+    ASSERT_EQ(sections.size(), 1u);
+    section_ = sections.front();
+  }
+
+  QString TextOf(int id) const { return section_.Value(QString::number(id)); }
+
+  QByteArray bytes_;
+  QString text_;
+  Section section_;
+};
+
+TEST_P(LanguageData, LoadsAsOneLanguageWithItsNamesAndFolders) {
+  const LanguageFile& lang = GetParam();
+  EXPECT_EQ(ScannedSectionNames(text_).join('|').toStdString(), lang.section);
+  EXPECT_EQ(section_.name, QString::fromUtf8(lang.section));
+  EXPECT_EQ(section_.Value("Name"), QString::fromUtf8(lang.display_name));
+  EXPECT_EQ(section_.Value("HelpSubDir"), QString::fromUtf8(lang.help_folder));
+  EXPECT_EQ(section_.Value("Tip"), QString::fromUtf8(lang.tips));
+  EXPECT_TRUE(QFileInfo::exists(DataDir() + "/" + section_.Value("Tip") + ".tip"))
+      << "the tips file named by Tip is missing";
+  EXPECT_FALSE(section_.Value("Author").isEmpty());
+  EXPECT_FALSE(section_.Value("Version").isEmpty());
+}
+
+TEST_P(LanguageData, EveryLineEndsInCrLf) {
+  ASSERT_TRUE(bytes_.endsWith("\r\n"));
+  const QList<QByteArray> pieces = bytes_.split('\n');
+  for (int i = 0; i + 1 < pieces.size(); ++i)
+    EXPECT_TRUE(pieces[i].endsWith('\r')) << "line " << i + 1;
+}
+
+// Text 115 is the ending that callers append to plural counts; a language
+// without such endings may leave it a single blank.
+constexpr int kPluralEnding = 115;
+
+TEST_P(LanguageData, EveryTextIsPresentAndFilled) {
+  for (int id = 1; id <= kLastUsedText; ++id) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(section_.Has(QString::number(id)));
+    const QString text = TextOf(id);
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_NE(text, kNotFound);
+    if (id != kPluralEnding) {
+      EXPECT_FALSE(text.trimmed().isEmpty());
+    }
+  }
+}
+
+// Texts that callers format, with the number of values they substitute.
+// Every other text is shown as it stands and must hold no placeholder.
+const QHash<int, int> kPlaceholders = {
+    {114, 1}, {116, 1}, {117, 1}, {118, 1}, {119, 1}, {131, 1}, {133, 1}, {134, 1},
+    {157, 1}, {180, 2}, {181, 2}, {182, 3}, {184, 1}, {185, 2}, {204, 1}, {283, 4},
+    {300, 1}, {301, 1}, {303, 1}, {320, 1}, {321, 1}, {322, 1}, {324, 1}, {325, 1},
+    {407, 1}, {421, 1}, {433, 1}, {436, 1}, {455, 3}, {457, 1}, {459, 1}, {460, 1},
+    {463, 1}, {502, 1}, {509, 1}, {537, 1}, {539, 1},
+};
+
+TEST_P(LanguageData, TemplatesHoldExactlyTheCallersPlaceholders) {
+  for (int id = 1; id <= kLastUsedText; ++id) {
+    SCOPED_TRACE(id);
+    QString text = TextOf(id);
+    EXPECT_EQ(text.count(QStringLiteral("%s")), kPlaceholders.value(id, 0)) << text.toStdString();
+    if (kPlaceholders.contains(id)) {
+      // Any other "%" sequence would be left in the message as it stands.
+      text.remove(QStringLiteral("%s")).remove(QStringLiteral("%%"));
+      EXPECT_FALSE(text.contains('%')) << TextOf(id).toStdString();
+    }
+  }
+}
+
+// Texts whose callers append punctuation; the text itself must not end in it.
+struct Appended {
+  const char* suffix;
+  std::vector<int> ids;
+};
+
+const Appended kAppended[] = {
+    {"...", {5,   6,   7,   9,   12,  13,  26,  29,  32,  53,  54,  60,  74,  82,  87,  89,
+             92,  129, 135, 155, 161, 163, 164, 165, 168, 169, 170, 171, 172, 191, 192, 193,
+             237, 244, 245, 250, 256, 258, 260, 270, 271, 278, 285, 293, 311, 353, 361, 362,
+             363, 364, 365, 366, 368, 369, 370, 376, 380, 385, 407, 408, 410, 414, 415, 421,
+             439, 440, 445, 449, 462, 474, 476, 478, 479, 480, 500, 518}},
+    {":", {17, 42, 97, 196, 197, 198, 199, 200, 201, 279, 280, 294, 323, 350, 506, 507, 516, 517}},
+    {".", {128, 130, 166, 181, 182, 451, 455, 456, 457, 459, 513}},
+    {"!", {255, 322, 450, 460, 463}},
+};
+
+TEST_P(LanguageData, TextsDoNotRepeatWhatTheirCallersAppend) {
+  for (const Appended& rule : kAppended) {
+    for (int id : rule.ids) {
+      const QString text = TextOf(id);
+      EXPECT_FALSE(text.endsWith('.') || text.endsWith(':') || text.endsWith('!'))
+          << id << " + \"" << rule.suffix << "\": " << text.toStdString();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageData, ::testing::ValuesIn(kLanguages),
+                         [](const auto& info) { return std::string(info.param.section); });
+
+// Tips: one tip per non-empty line; the translation offers the same tips.
+QStringList Tips(const QString& name) {
+  QStringList tips;
+  for (const QString& line : Lines(QString::fromUtf8(ReadBytes(DataDir() + "/" + name))))
+    if (!line.trimmed().isEmpty()) tips << line.trimmed();
+  return tips;
+}
+
+TEST(LanguageTips, BothLanguagesOfferTheSameNumberOfTips) {
+  const QStringList english = Tips("English.tip");
+  const QStringList russian = Tips("Russian.tip");
+  EXPECT_GE(english.size(), 20);
+  EXPECT_EQ(russian.size(), english.size());
+}
+
+}  // namespace
+}  // namespace twinbane
