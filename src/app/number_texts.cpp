@@ -104,6 +104,7 @@ QString FormatPercent(bool round, int decimals, double value) {
   char buffer[400];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+  if (result.ec != std::errc()) return QString::number(value) + QLatin1Char('%');
   std::string text(buffer, result.ptr);
   const size_t point = text.find('.');
   std::string whole = point == std::string::npos ? text : text.substr(0, point);
