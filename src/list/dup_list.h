@@ -216,9 +216,16 @@ class TDupList {
   // ---- Sorting ----
   const TSortState& SortState() const { return sort_; }
   void ResetSortState() { sort_ = TSortState(); }
+  // Sorts by a column (0..7): a new column sorts the files of every group and the
+  // groups ascending (the match column descending); the same column again reverses
+  // the order (for the match column only the order of the groups).
+  void SortList(int column, bool new_column);
 
  private:
   bool MarkRow(int row);
+  bool SortInsideGroups();
+  bool SortGroups();
+  void SelectSortMark();
   void GrowTo(int rows);
 
   TFastArray store_;
