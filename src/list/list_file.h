@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace twinbane {
+
+class TDupList;
+
+// The list file: one list row per line of semicolon-separated, double-quoted
+// fields, after a first line with the writer's version. ".twl" files keep dates as
+// day counts with "." as decimal separator; ".csv" files as the locale's date and
+// time text.
+
+// Field n (0-based) of a line. A field runs up to the first semicolon outside
+// double quotes; a field not closed by a semicolon loses its last character; a
+// field beyond the last gives an empty text.
+QString ListFieldOf(const QString& line, int n);
+
+// Decodes one field: doubled quotes become one quote, other quotes go, blanks
+// around are trimmed ("" gives an empty text, """" one quote).
+QString Unquote(const QString& field);
+
+// Like Unquote, but blanks between the quotes of a quoted field are kept: a file
+// name may begin or end with a blank, and trimming it would name another file.
+QString UnquoteCell(const QString& field);
+
+// The first count fields of a line, each decoded with UnquoteCell (the same fields
+// as ListFieldOf for n = 0 .. count - 1, in one pass).
+QStringList SplitListLine(const QString& line, int count);
+
+// A cell written as a field: quoted, inner quotes doubled, followed by ";".
+QString QuoteField(const QString& text);
+
+// True when the version (dot-separated numbers) sorts below the given one in the
+// list reader's comparison: version + ".99999" compared byte by byte.
+bool ListVersionBelow(const QString& version, const QString& than);
+
+// The version line this build writes: its own four-part version.
+QString ListFileVersion();
+
+// Text of a list file: UTF-8 when the bytes are valid UTF-8, else Windows-1252 (a
+// list written on a Windows machine). A UTF-8 byte order mark is dropped.
+QString DecodeListFileBytes(const QByteArray& bytes);
+
+// A date-and-time text as written by a ".csv" file or an old list file, read in
+// the locale's formats (and a few common ones); false when none fits.
+bool ParseDateTimeText(const QString& text, double* day_count);
+
+// What the save dialog's filter makes of a chosen name.
+enum class TSaveKind { kList, kHtml };
+struct TSaveTarget {
+  QString file_name;
+  TSaveKind kind = TSaveKind::kList;
+};
+// filter_index: 1 list (*.twl), 2 CSV, 3 HTML, 4 all files.
+TSaveTarget SaveTargetForFilter(const QString& file_name, int filter_index);
+
+// The lower-cased extension of a file name with its dot ("" when it has none).
+QString LowerFileExtension(const QString& file_name);
+
+// Loading and saving of the list, with the autosave file.
+class TListFile {
+ public:
+  explicit TListFile(TDupList& list);
+
+  // "autosave list" (on by default).
+  bool Autosave() const { return autosave_; }
+  void SetAutosave(bool on) { autosave_ = on; }
+
+  // Receives the file name after every successful user load and save.
+  void SetRecentFileSink(std::function<void(const QString&)> sink) {
+    recent_sink_ = std::move(sink);
+  }
+  // Switches the window to the list page (the show-list flag of a load).
+  void SetShowListPage(std::function<void()> show) { show_list_page_ = std::move(show); }
+
+  // Reads a list file into the list. Returns true when the file was read to its
+  // end (or to the 32000-row cut); false for a wrong extension, an error or an
+  // abort (each reported as described by the texts 255 and 184).
+  bool LoadListFile(const QString& file_name, bool autosave, bool show_list);
+
+  // Writes the list; false on an error (text 204) or an abort (the file is deleted).
+  bool SaveListFile(const QString& file_name, bool autosave);
+
+  // "Autosave.twl" in the user's data folder.
+  static QString AutosavePath();
+  // At start-up: loads the autosave file when "autosave list" is on and the file
+  // exists, then restores the selected and the top row. True when a list was read.
+  bool LoadAutosave(int selected_row, int top_row);
+  // At shutdown: saves the list when it holds a group, else deletes the file.
+  void SaveAutosave();
+
+ private:
+  bool ReadLines(const QString& file_name, const QByteArray& bytes);
+
+  TDupList& list_;
+  bool autosave_ = true;
+  std::function<void(const QString&)> recent_sink_;
+  std::function<void()> show_list_page_;
+};
+
+}  // namespace twinbane

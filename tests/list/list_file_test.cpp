@@ -1,0 +1,349 @@
+#include "list/list_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include "dialogs/message_box.h"
+#include "list/list_cells.h"
+#include "list_fixture.h"
+#include "platform/dirs.h"
+#include "support/scripted_message_box.h"
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+using testing::File;
+using testing::ReadFile;
+using testing::RowShapes;
+using testing::ScriptedMessageBox;
+using testing::TempHome;
+using testing::WriteFile;
+
+// Columns 0..7 of every row after the caption row.
+QStringList Rows(const TDupList& list) {
+  QStringList rows;
+  for (int row = 1; row < list.RowCount(); ++row) {
+    QStringList cells;
+    for (int col = kColCheck; col <= kColAttr; ++col) cells << list.Cell(col, row);
+    rows << cells.join(QLatin1Char('|'));
+  }
+  return rows;
+}
+
+class LocaleScope {
+ public:
+  explicit LocaleScope(const QLocale& locale) : saved_(QLocale()) { QLocale::setDefault(locale); }
+  ~LocaleScope() { QLocale::setDefault(saved_); }
+
+ private:
+  QLocale saved_;
+};
+
+class ListFileTest : public testing::ListTest {
+ protected:
+  ListFileTest() : file(list) {
+    SetText(255, "Unknown list file type");
+    SetText(184, "Cannot read %s");
+    SetText(204, "Cannot write %s");
+    file.SetRecentFileSink([this](const QString& name) { recent << name; });
+  }
+  QString Path(const char* name) const { return home.Path() + QStringLiteral("/") + name; }
+
+  // A list with quotes and blanks in names, a checked file, a root file and a
+  // content match below 100.
+  void FillSample() {
+    Fill({{File("/data/say \"hi\".txt", 1234567, 97.5, kAttrReadOnly),
+           File("/ lead and trail .txt", 1234567, 100)},
+          {File("/x/b;c.JPG", 5, 100, kAttrHidden), File("/y/c.jpg", 5), File("/y/noext", 5)}},
+         true);
+    list.SetChecked(5, true);
+    list.SetChecked(9, true);
+  }
+
+  TempHome home;
+  TListFile file;
+  QStringList recent;
+};
+
+TEST(ListFieldTest, FieldsAndUnquoting) {
+  struct Case {
+    const char* line;
+    int n;
+    const char* field;
+    const char* unquoted;
+  };
+  const Case cases[] = {
+      {"\"+\";\"/a/\";\"b.txt\";", 0, "\"+\"", "+"},
+      {"\"+\";\"/a/\";\"b.txt\";", 2, "\"b.txt\"", "b.txt"},
+      {"\"+\";\"/a/\";\"b.txt\";", 3, "", ""},
+      {"  \"a\";\"b;c\";\"d\";  ", 1, "\"b;c\"", "b;c"},
+      {"\"say \"\"hi\"\"\";\"x\";", 0, "\"say \"\"hi\"\"\"", "say \"hi\""},
+      {"\"\";\"\"\"\";", 0, "\"\"", ""},
+      {"\"\";\"\"\"\";", 1, "\"\"\"\"", "\""},
+      // A last field without its semicolon loses its last character.
+      {"\"a\";\"bcd\"", 1, "\"bcd", "bcd"},
+      {"\"a\";xyz", 1, "xy", "xy"},
+      {"a;b", 5, "", ""},
+      {"\" padded \";", 0, "\" padded \"", "padded"},
+  };
+  for (const Case& c : cases) {
+    const QString line = QString::fromUtf8(c.line);
+    const QString field = ListFieldOf(line, c.n);
+    EXPECT_EQ(field, QString::fromUtf8(c.field)) << c.line << " #" << c.n;
+    EXPECT_EQ(Unquote(field), QString::fromUtf8(c.unquoted)) << c.line << " #" << c.n;
+    // The one-pass split gives the same fields; only blanks inside quotes survive.
+    const QStringList split = SplitListLine(line, 9);
+    if (c.n < 9) {
+      EXPECT_EQ(split[c.n], UnquoteCell(field)) << c.line << " #" << c.n;
+    }
+  }
+  EXPECT_EQ(UnquoteCell(QStringLiteral("  \" padded \"  ")), QStringLiteral(" padded "));
+  EXPECT_EQ(UnquoteCell(QStringLiteral(" x ")), QStringLiteral("x"));
+  EXPECT_EQ(QuoteField(QStringLiteral("say \"hi\"")), QStringLiteral("\"say \"\"hi\"\"\";"));
+}
+
+TEST(ListFieldTest, VersionComparisonAndWrittenVersion) {
+  struct Case {
+    const char* version;
+    bool below_073;
+    bool below_081;
+  };
+  const Case cases[] = {{"0.0.0", true, true},      {"0.7.2.9", true, true},
+                        {"0.7.3", false, true},     {"0.7.3.1", false, true},
+                        {"0.8.0.1", false, true},   {"0.8.1", false, false},
+                        {"0.8.3.405", false, false}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ListVersionBelow(QString::fromUtf8(c.version), QStringLiteral("0.7.3")), c.below_073)
+        << c.version;
+    EXPECT_EQ(ListVersionBelow(QString::fromUtf8(c.version), QStringLiteral("0.8.1")), c.below_081)
+        << c.version;
+  }
+  const QString own = ListFileVersion();
+  EXPECT_EQ(own.split(QLatin1Char('.')).size(), 4);
+  EXPECT_FALSE(ListVersionBelow(own, QStringLiteral("0.8.1")));
+}
+
+TEST(ListFieldTest, SaveTargetsFollowTheFilter) {
+  struct Case {
+    const char* name;
+    int filter;
+    const char* result;
+    TSaveKind kind;
+  };
+  const Case cases[] = {{"/t/list", 3, "/t/list.html", TSaveKind::kHtml},
+                        {"/t/list.HTML", 3, "/t/list.HTML", TSaveKind::kHtml},
+                        {"/t/list.txt", 2, "/t/list.txt.csv", TSaveKind::kList},
+                        {"/t/list.Csv", 2, "/t/list.Csv", TSaveKind::kList},
+                        {"/t/list", 1, "/t/list.twl", TSaveKind::kList},
+                        {"/t/list.txt", 1, "/t/list.txt", TSaveKind::kList},
+                        {"/t.d/list", 4, "/t.d/list.twl", TSaveKind::kList}};
+  for (const Case& c : cases) {
+    const TSaveTarget target = SaveTargetForFilter(QString::fromUtf8(c.name), c.filter);
+    EXPECT_EQ(target.file_name, QString::fromUtf8(c.result)) << c.name;
+    EXPECT_EQ(target.kind, c.kind) << c.name;
+  }
+}
+
+TEST(ListFieldTest, WindowsBytesAreDecodedAsWindows1252) {
+  EXPECT_EQ(DecodeListFileBytes("caf\xC3\xA9 \xE2\x82\xAC"), QStringLiteral("café €"));
+  EXPECT_EQ(DecodeListFileBytes("caf\xE9 \x80"), QStringLiteral("café €"));
+  EXPECT_EQ(DecodeListFileBytes("\xEF\xBB\xBFplain"), QStringLiteral("plain"));
+}
+
+TEST_F(ListFileTest, TwlRoundTripKeepsEveryCellInAnyLocale) {
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+    LocaleScope scope(locale);
+    list.ClearList();
+    FillSample();
+    const QStringList before = Rows(list);
+    const QString path = Path("list.twl");
+    ASSERT_TRUE(file.SaveListFile(path, false));
+
+    const QByteArray bytes = ReadFile(path);
+    EXPECT_TRUE(bytes.startsWith(QByteArray(TWINBANE_VERSION) + "\r\n"));
+    const QList<QByteArray> lines = bytes.split('\n');
+    // Line 0 is the version; line n is row n.
+    EXPECT_EQ(lines[1], QByteArray("\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r"));
+    EXPECT_EQ(lines[3], QByteArray("\"\";\"----- Duplicate File Group -----\";\"\";\"\";\"\";\"\";"
+                                   "\"\";\"\";\r"));
+    EXPECT_TRUE(lines[5].startsWith("\"+\";\"/\";\" lead and trail .txt\";\"1")) << lines[5].data();
+    EXPECT_TRUE(lines[4].contains("\"say \"\"hi\"\".txt\";")) << lines[4].data();
+    EXPECT_TRUE(lines[4].contains("\"45823.4375\";")) << lines[4].data();  // "." in any locale
+
+    TDupList loaded;
+    TListFile reader(loaded);
+    loaded.ApplyCaptions();
+    ASSERT_TRUE(reader.LoadListFile(path, false, false));
+    EXPECT_EQ(Rows(loaded), before) << locale.name().toStdString();
+  }
+  EXPECT_EQ(recent.size(), 2);
+}
+
+TEST_F(ListFileTest, CsvDatesAreReadableAndComeBack) {
+  for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany),
+                                QLocale(QLocale::English, QLocale::UnitedStates)}) {
+    LocaleScope scope(locale);
+    list.ClearList();
+    FillSample();
+    const QString path = Path("list.csv");
+    ASSERT_TRUE(file.SaveListFile(path, false));
+    const QString text = QString::fromUtf8(ReadFile(path));
+    const QString shown = DateTimeDisplayText(QDateTime(QDate(2025, 6, 15), QTime(10, 30)));
+    EXPECT_TRUE(text.contains(QLatin1Char('"') + shown + QStringLiteral("\";")))
+        << shown.toStdString();
+
+    TDupList loaded;
+    TListFile reader(loaded);
+    ASSERT_TRUE(reader.LoadListFile(path, false, false));
+    EXPECT_EQ(Rows(loaded), Rows(list)) << locale.name().toStdString();
+  }
+}
+
+TEST_F(ListFileTest, OlderLayoutsAreRead) {
+  const QString shown = DateTimeDisplayText(QDateTime(QDate(2006, 12, 23), QTime(21, 44, 38)));
+  // 0.7.3 up to 0.8.1: check, full path, size, type, date text, match, attributes.
+  const QByteArray v080 =
+      "0.8.0.1\r\n"
+      "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n"
+      "\"\";\"----- Duplicate File Group -----\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n"
+      "\"+\";\"/old/a b.txt\";\"1,024\";\"Text\";\"" +
+      shown.toUtf8() +
+      "\";\"99.5\";\"Read-only\";\"\";\r\n"
+      "\"\";\"/a.txt\";\"1,024\";\"Text\";\"garbage\";\"\";\"\";\"\";\r\n"
+      "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n";
+  // Before 0.7.3 there is no version line and no check field; this one comes from
+  // Windows: Windows-1252 bytes, backslashes, a European date and LF line ends.
+  const QByteArray oldest =
+      "\"\";\"\";\"\";\"\";\"\";\"\";\n"
+      "\"----- Duplicate File Group -----\";\"\";\"\";\"\";\"\";\"\";\n"
+      "\"C:\\Daten\\Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006 21:44:38\";"
+      "\"\";\"Archive\";\n"
+      "\"D:\\Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006\";\"\";\"\";\n"
+      "\"\";\"\";\"\";\"\";\"\";\"\";\n";
+  const QString day =
+      FormatFloatCell(DateTimeToDayCount(QDateTime(QDate(2006, 12, 23), QTime(21, 44, 38))));
+  const QString midnight =
+      FormatFloatCell(DateTimeToDayCount(QDateTime(QDate(2006, 12, 23), QTime(0, 0))));
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"v080.twl",
+       v080,
+       {"|||||||", "|----- Duplicate File Group -----||||||",
+        "+|/old/|a b.txt|1,024|Text|" + day + "|99.5|Read-only", "|/|a.txt|1,024|Text|||",
+        "|||||||", "|||||||"}},
+      {"oldest.twl",
+       oldest,
+       {"|||||||", "|----- Duplicate File Group -----||||||",
+        "|C:\\Daten\\|Café.doc|12|Word|" + day + "||Archive",
+        "|D:\\|Café.doc|12|Word|" + midnight + "||", "|||||||", "|||||||"}},
+  };
+  for (const Case& c : cases) {
+    const QString path = WriteFile(Path(c.name), c.bytes);
+    ASSERT_TRUE(file.LoadListFile(path, false, false)) << c.name;
+    EXPECT_EQ(Rows(list), c.rows) << c.name;
+  }
+}
+
+TEST_F(ListFileTest, WrongExtensionAndUnreadableFileAreReportedAndChangeNothing) {
+  FillSample();
+  const QStringList before = Rows(list);
+  ScriptedMessageBox box;
+  box.Answers({mr::kOk, mr::kOk});
+  WriteFile(Path("x.txt"), "0.9.0.1\r\n");
+  EXPECT_FALSE(file.LoadListFile(Path("x.txt"), false, true));
+  EXPECT_FALSE(file.LoadListFile(Path("missing.twl"), false, true));
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Unknown list file type!\r\n.txt"));
+  EXPECT_EQ(box.Calls()[1].text, QStringLiteral("Cannot read ") + Path("missing.twl"));
+  EXPECT_EQ(box.Calls()[1].flags, mb::kOk | mb::kIconInformation);
+  EXPECT_EQ(Rows(list), before);
+  EXPECT_TRUE(recent.isEmpty());
+}
+
+TEST_F(ListFileTest, WriteErrorAndAbortedWrite) {
+  FillSample();
+  ScriptedMessageBox box;
+  box.Answer(mr::kOk);
+  const QString unwritable = Path("no/such/folder/list.twl");
+  EXPECT_FALSE(file.SaveListFile(unwritable, false));
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot write ") + unwritable);
+
+  host.abort_at = host.pumps + 3;
+  EXPECT_FALSE(file.SaveListFile(Path("aborted.twl"), false));
+  EXPECT_FALSE(QFile::exists(Path("aborted.twl")));
+  EXPECT_TRUE(recent.isEmpty());
+}
+
+TEST_F(ListFileTest, AbortedReadEmptiesTheList) {
+  FillSample();
+  ASSERT_TRUE(file.SaveListFile(Path("l.twl"), false));
+  host.abort_at = host.pumps + 3;
+  EXPECT_FALSE(file.LoadListFile(Path("l.twl"), false, false));
+  EXPECT_EQ(RowShapes(list), (QStringList{"", ""}));
+  EXPECT_EQ(recent.size(), 1);  // the save only
+}
+
+TEST_F(ListFileTest, TruncationStopsReadingAfter32000Rows) {
+  // 12000 groups of two files: 48002 data lines.
+  QByteArray bytes = "0.9.0.1\r\n\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n";
+  for (int g = 0; g < 12000; ++g) {
+    bytes += "\"\";\"----- Duplicate File Group -----\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n";
+    for (int f = 0; f < 2; ++f) {
+      bytes += "\"\";\"/d" + QByteArray::number(f) + "/\";\"f" + QByteArray::number(g) +
+               "\";\"1\";\"\";\"\";\"\";\"\";\r\n";
+    }
+    bytes += "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n";
+  }
+  const QString path = WriteFile(Path("big.twl"), bytes);
+  for (bool truncate : {false, true}) {
+    list.Options().truncate32000 = truncate;
+    ASSERT_TRUE(file.LoadListFile(path, true, false));
+    const int rows = list.RowCount();
+    if (!truncate) {
+      EXPECT_EQ(rows, 1 + 1 + 12000 * 4 + 1);
+      continue;
+    }
+    EXPECT_LE(rows, 32003);
+    EXPECT_GE(rows, 32000);
+    EXPECT_TRUE(list.FullPath(rows - 1).isEmpty());
+    EXPECT_TRUE(list.FullPath(rows - 2).isEmpty());
+    EXPECT_FALSE(list.IsGroupHeaderRow(rows - 3));
+  }
+  EXPECT_TRUE(recent.isEmpty());  // autosave loads are not recent files
+}
+
+TEST_F(ListFileTest, AutosaveWritesReadsAndDeletes) {
+  const QString autosave = TListFile::AutosavePath();
+  EXPECT_TRUE(autosave.startsWith(home.DataHome()));
+  FillSample();
+  const QStringList before = Rows(list);
+  file.SaveAutosave();
+  ASSERT_TRUE(QFile::exists(autosave));
+
+  TDupList restored;
+  TListFile restored_file(restored);
+  ASSERT_TRUE(restored_file.LoadAutosave(5, 3));
+  EXPECT_EQ(Rows(restored), before);
+  EXPECT_EQ(restored.CurrentRow(), 5);
+
+  file.SetAutosave(false);
+  list.ClearList();
+  file.SaveAutosave();
+  EXPECT_TRUE(QFile::exists(autosave));  // the option is off: nothing happens
+  file.SetAutosave(true);
+  file.SaveAutosave();
+  EXPECT_FALSE(QFile::exists(autosave));
+  EXPECT_TRUE(recent.isEmpty());
+}
+
+}  // namespace
+}  // namespace twinbane
