@@ -1,5 +1,5 @@
-// Checks the language files that ship with the program: both load as the
-// languages they claim to be, every text is filled, and every template holds
+// Checks the language files that ship with the program: each loads as the
+// language it claims to be, fills every text itself, and every template holds
 // exactly the placeholders its callers fill.
 
 #include <gtest/gtest.h>
@@ -9,10 +9,12 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTextCodec>
 #include <ostream>
 #include <vector>
 
+#include "i18n/language_files.h"
 #include "i18n/string_table.h"
 
 namespace twinbane {
@@ -26,60 +28,10 @@ QByteArray ReadBytes(const QString& path) {
   return file.readAll();
 }
 
-// One section of a profile file, read the way the program's profile reader
-// reads values: keys without regard to case, values without surrounding
-// blanks and without one pair of enclosing quotes. The first key line wins.
-struct Section {
-  QString name;
-  QHash<QString, QString> values;  // lower-case key -> value
-
-  bool Has(const QString& key) const { return values.contains(key.toLower()); }
-  QString Value(const QString& key) const { return values.value(key.toLower()); }
-};
-
-QString TrimBlanks(const QString& s) {
-  int b = 0;
-  int e = s.size();
-  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
-  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t')) --e;
-  return s.mid(b, e - b);
-}
-
 QStringList Lines(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return t.split('\n');
-}
-
-std::vector<Section> ReadProfile(const QString& text) {
-  std::vector<Section> sections;
-  for (const QString& raw : Lines(text)) {
-    const QString line = TrimBlanks(raw);
-    if (line.startsWith('[') && line.indexOf(']') > 0) {
-      sections.push_back({line.mid(1, line.indexOf(']') - 1), {}});
-      continue;
-    }
-    const int eq = line.indexOf('=');
-    if (sections.empty() || eq <= 0 || line.startsWith(';')) continue;
-    const QString key = TrimBlanks(line.left(eq)).toLower();
-    QString value = TrimBlanks(line.mid(eq + 1));
-    if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
-      value = value.mid(1, value.size() - 2);
-    if (!sections.back().values.contains(key)) sections.back().values.insert(key, value);
-  }
-  return sections;
-}
-
-// The language scan counts every line holding a "[" and, after it, a "]" as
-// the start of a language; a text with brackets would add a bogus language.
-QStringList ScannedSectionNames(const QString& text) {
-  QStringList names;
-  for (const QString& line : Lines(text)) {
-    const int open = line.indexOf('[');
-    const int close = line.indexOf(']', open + 1);
-    if (open >= 0 && close > open) names << line.mid(open + 1, close - open - 1);
-  }
-  return names;
 }
 
 struct LanguageFile {
@@ -98,40 +50,46 @@ const LanguageFile kLanguages[] = {
 
 void PrintTo(const LanguageFile& lang, std::ostream* os) { *os << lang.file; }
 
+// Each language is loaded on its own, from a folder that holds only its language
+// and tips files, so that no text of another language can fill a gap.
 class LanguageData : public ::testing::TestWithParam<LanguageFile> {
  protected:
   void SetUp() override {
-    bytes_ = ReadBytes(DataDir() + "/" + GetParam().file);
-    ASSERT_FALSE(bytes_.isEmpty()) << GetParam().file;
-    QTextCodec::ConverterState state;
-    text_ = QTextCodec::codecForName("UTF-8")->toUnicode(bytes_.constData(), bytes_.size(), &state);
-    ASSERT_EQ(state.invalidChars, 0) << GetParam().file << " is not valid UTF-8";
-    const auto sections = ReadProfile(text_);
-    ASSERT_EQ(sections.size(), 1u);
-    section_ = sections.front();
+    const LanguageFile& lang = GetParam();
+    bytes_ = ReadBytes(DataDir() + "/" + lang.file);
+    ASSERT_FALSE(bytes_.isEmpty()) << lang.file;
+    ASSERT_TRUE(folder_.isValid());
+    for (const QString& name :
+         {QString::fromUtf8(lang.file), QString::fromUtf8(lang.tips) + ".tip"}) {
+      ASSERT_TRUE(QFile::copy(DataDir() + "/" + name, folder_.filePath(name)))
+          << name.toStdString();
+    }
+    LoadLanguages(table_, {folder_.path()});
+    ASSERT_EQ(table_.LanguageCount, 1) << "a line with brackets adds a language";
   }
 
-  QString TextOf(int id) const { return section_.Value(QString::number(id)); }
+  QString TextOf(int id) const { return table_.Slot(1, id); }
 
   QByteArray bytes_;
-  QString text_;
-  Section section_;
+  QTemporaryDir folder_;
+  TStringTable table_;
 };
 
-TEST_P(LanguageData, LoadsAsOneLanguageWithItsNamesAndFolders) {
+TEST_P(LanguageData, LoadsAsTheLanguageItNames) {
   const LanguageFile& lang = GetParam();
-  EXPECT_EQ(ScannedSectionNames(text_).join('|').toStdString(), lang.section);
-  EXPECT_EQ(section_.name, QString::fromUtf8(lang.section));
-  EXPECT_EQ(section_.Value("Name"), QString::fromUtf8(lang.display_name));
-  EXPECT_EQ(section_.Value("HelpSubDir"), QString::fromUtf8(lang.help_folder));
-  EXPECT_EQ(section_.Value("Tip"), QString::fromUtf8(lang.tips));
-  EXPECT_TRUE(QFileInfo::exists(DataDir() + "/" + section_.Value("Tip") + ".tip"))
-      << "the tips file named by Tip is missing";
-  EXPECT_FALSE(section_.Value("Author").isEmpty());
-  EXPECT_FALSE(section_.Value("Version").isEmpty());
+  EXPECT_EQ(table_.LanguageName(1), QString::fromUtf8(lang.section));
+  EXPECT_EQ(table_.Slot(1, kSlotName), QString::fromUtf8(lang.display_name));
+  EXPECT_EQ(table_.Slot(1, kSlotHelpSubDir), QString::fromUtf8(lang.help_folder));
+  // The loader falls back to "English" when the named tips file does not exist.
+  EXPECT_EQ(table_.Slot(1, kSlotTip), QString::fromUtf8(lang.tips));
+  EXPECT_FALSE(table_.Slot(1, kSlotAuthor).isEmpty());
+  EXPECT_FALSE(table_.Slot(1, kSlotVersion).isEmpty());
 }
 
-TEST_P(LanguageData, EveryLineEndsInCrLf) {
+TEST_P(LanguageData, IsUtf8WithCrLfLineEnds) {
+  QTextCodec::ConverterState state;
+  QTextCodec::codecForName("UTF-8")->toUnicode(bytes_.constData(), bytes_.size(), &state);
+  EXPECT_EQ(state.invalidChars, 0);
   ASSERT_TRUE(bytes_.endsWith("\r\n"));
   const QList<QByteArray> pieces = bytes_.split('\n');
   for (int i = 0; i + 1 < pieces.size(); ++i)
@@ -145,7 +103,6 @@ constexpr int kPluralEnding = 115;
 TEST_P(LanguageData, EveryTextIsPresentAndFilled) {
   for (int id = 1; id <= kLastUsedText; ++id) {
     SCOPED_TRACE(id);
-    ASSERT_TRUE(section_.Has(QString::number(id)));
     const QString text = TextOf(id);
     EXPECT_FALSE(text.isEmpty());
     EXPECT_NE(text, kNotFound);
@@ -208,11 +165,23 @@ TEST_P(LanguageData, TextsDoNotRepeatWhatTheirCallersAppend) {
 INSTANTIATE_TEST_SUITE_P(ShippedLanguages, LanguageData, ::testing::ValuesIn(kLanguages),
                          [](const auto& info) { return std::string(info.param.section); });
 
+// Together the shipped files make the Language menu: English first, then the
+// Russian display name, which sorts after every Latin one.
+TEST(ShippedLanguageFolder, LoadsInMenuOrder) {
+  TStringTable table;
+  LoadLanguages(table, {DataDir()});
+  ASSERT_EQ(table.LanguageCount, 2);
+  EXPECT_EQ(table.LanguageName(1), "English");
+  EXPECT_EQ(table.LanguageName(2), "Russian");
+  EXPECT_EQ(SelectStartupLanguage(table, "Russian"), 2);
+}
+
 // Tips: one tip per non-empty line; the translation offers the same tips.
 QStringList Tips(const QString& name) {
   QStringList tips;
-  for (const QString& line : Lines(QString::fromUtf8(ReadBytes(DataDir() + "/" + name))))
+  for (const QString& line : Lines(QString::fromUtf8(ReadBytes(DataDir() + "/" + name)))) {
     if (!line.trimmed().isEmpty()) tips << line.trimmed();
+  }
   return tips;
 }
 
