@@ -7,6 +7,8 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "settings/file_mask.h"
+#include "settings/path_items.h"
 
 namespace twinbane {
 
@@ -294,19 +296,27 @@ bool TDupList::MarkRow(int row) {
 }
 
 bool TDupList::MarkFolderRows(const QString& folder_item) {
-  static const QString kNoSubfolders = QStringLiteral("|NoSubfolders");
-  QString folder = folder_item;
-  const bool subfolders = !folder.endsWith(kNoSubfolders, Qt::CaseInsensitive);
-  if (!subfolders) folder.chop(kNoSubfolders.size());
   // Folders name places in a case-sensitive file system: the prefix is exact.
-  QString prefix = folder;
-  if (!prefix.endsWith(QChar(kPathSeparator))) prefix += QChar(kPathSeparator);
+  const QString prefix = WithTrailingSeparator(ItemPath(folder_item));
+  const bool subfolders = HasSubfolders(folder_item);
   for (int row = 1; row < store_.RowCount(); ++row) {
     if (!Pump()) return false;
     const QString path = store_.FullPath(row);
     if (!path.startsWith(prefix)) continue;
     if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) continue;
     MarkRow(row);
+  }
+  return true;
+}
+
+bool TDupList::MarkMaskRows(const QString& mask) {
+  const TFileMask matcher(mask.toLower());
+  for (int row = 1; row < store_.RowCount(); ++row) {
+    if (!Pump()) return false;
+    // Only file rows: a header's or separator's "name" must never match a mask
+    // such as "*", or the group structure would go with it.
+    if (!IsFileRow(row)) continue;
+    if (matcher.Matches(store_.Name(row).toLower())) MarkRow(row);
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,25 @@ struct TGroupBounds {
   int FirstFile() const { return header + 1; }
   int LastFile() const { return separator - 1; }
 };
+
+// What "Find" looks for and how; lives while the program runs.
+struct TSearchState {
+  QString text;  // empty: no search yet
+  bool case_sensitive = false;
+  bool ignore_spaces = false;  // blanks and thousands separators do not count
+  bool whole_words = false;
+  bool backward = false;
+  bool ignore_missing_files = false;
+  int position = 0;     // row where the last search started or ended
+  QStringList history;  // newest first
+};
+
+// True when the search text occurs in the cell text under the search options. With
+// whole words only the first occurrence is tried; word characters are the ASCII
+// digits and letters and every character from code 128 on.
+bool MatchesSearch(const TSearchState& search, const QString& cell);
+
+class TPathItemListModel;
 
 struct TListCounts {
   int64_t groups = 0;
@@ -179,6 +199,8 @@ class TDupList {
 
   // Mark-and-compact removal. Each returns false when it was aborted.
   bool MarkFolderRows(const QString& folder_item);
+  // Marks the file rows whose name matches a file mask (case-insensitive).
+  bool MarkMaskRows(const QString& mask);
   bool MarkSmallGroups();
   bool CompactList();
 
@@ -213,6 +235,49 @@ class TDupList {
   void SetProgress(double percent, int decimals = 1);
   void UpdateStatus();
 
+  // ---- Find, filter and exclusion ----
+  TSearchState& Search() { return search_; }
+  const TSearchState& Search() const { return search_; }
+  // Puts a confirmed search text on top of the history (once).
+  void AddSearchHistory(const QString& text);
+  // Searches from the current row in the search direction; the found row becomes
+  // current. Reports text 133 when nothing is found. True when found.
+  bool FindNext();
+  // The text a cell is searched in: sizes as plain digits (or simplified when the
+  // list shows them so), dates as the locale's date and time.
+  QString SearchText(int col, int row) const;
+
+  // Takes the rows of a folder item (optionally "|NoSubfolders") out of the list;
+  // groups left with one file go too. An abort empties the list.
+  void ExcludeFolderFromList(const QString& folder_item);
+  // The same for the files whose name matches a mask.
+  void ExcludeMaskFromList(const QString& mask);
+  // The folder exclusion command after its dialog: the dialog's folder, its
+  // "including subfolders" and "exclude from future scans" choices, and the
+  // excluded folders list of the exclusions page.
+  void ExcludeFolderCommand(const QString& folder, bool subfolders, bool exclude_from_future,
+                            TPathItemListModel* excluded_folders);
+  // The file type exclusion command after its dialog. False (and nothing done)
+  // when the mask is not a valid file mask; the caller then reports text 247 and
+  // asks again. With exclude_from_future the mask joins excluded_files and
+  // *exclude_files_option (the "Exclude these files" switch) is set.
+  bool ExcludeFileTypeCommand(const QString& mask, bool exclude_from_future,
+                              TPathItemListModel* excluded_files, bool* exclude_files_option);
+  // Filters by the checked items of the exclusions page.
+  void FilterFolders(const QStringList& folder_items);
+  void FilterFiles(const QStringList& masks);
+  // Asks (text 481) and removes the checked file rows; reports the count.
+  void ExcludeSelected();
+  // Removes the group that holds the current row.
+  void RemoveCurrentGroup();
+  // Removes the rows of files that no longer exist.
+  void RemoveMissing();
+  // Asks (text 246) and clears the list. True when cleared.
+  bool ClearListCommand();
+  // The full paths of the listed files that exist, in list order; empty when
+  // aborted or when none exists.
+  QStringList CollectExistingFiles();
+
   // ---- Sorting ----
   const TSortState& SortState() const { return sort_; }
   void ResetSortState() { sort_ = TSortState(); }
@@ -223,6 +288,7 @@ class TDupList {
 
  private:
   bool MarkRow(int row);
+  void RunMarkAndCompact(int text_id, const std::function<bool()>& mark);
   bool SortInsideGroups();
   bool SortGroups();
   void SelectSortMark();
@@ -242,6 +308,7 @@ class TDupList {
   QHash<QString, QString> type_names_;
   std::function<QString(const QString&)> type_name_source_;
   TSortState sort_;
+  TSearchState search_;
 
   bool busy_ = false;
   bool aborted_ = false;
