@@ -1,0 +1,47 @@
+#include "settings/settings_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/atomic_file.h"
+#include "platform/reg_file.h"
+#include "platform/registry_store.h"
+#include "settings/settings_store.h"
+
+namespace twinbane {
+
+bool ExportSettingsKey(const TRegistryStore& store, const QString& file) {
+  return WriteFileAtomically(file, FormatRegFile(store.ExportSections(settings_keys::kTemp)));
+}
+
+bool ImportSettingsFile(TRegistryStore& store, const QString& file) {
+  store.DeleteKey(settings_keys::kTemp);
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray bytes = f.readAll();
+  if (f.error() != QFileDevice::NoError) return false;
+  const TRegFileContent content = ParseRegFile(bytes);
+  // Without the header the registry editor refuses a file; so do we.
+  if (content.has_header) store.ApplySections(content.keys, settings_keys::kTemp);
+  return true;
+}
+
+QString WithSettingsExtension(const QString& file_name) {
+  if (!QFileInfo(file_name).suffix().isEmpty()) return file_name;
+  return file_name + QStringLiteral(".tws");
+}
+
+void OpenPassedFile(const QString& file_name, TRegistryStore& store, TSettingsTarget& target,
+                    TListFileOpener& lists) {
+  if (file_name.startsWith(QLatin1Char('-'))) return;
+  const QString name_part = QFileInfo(file_name).fileName();
+  const int dot = name_part.lastIndexOf(QLatin1Char('.'));
+  const QString extension = dot < 0 ? QString() : name_part.mid(dot).toLower();
+  if (extension == QLatin1String(".tws")) {
+    LoadAllSettings(store, target, file_name, false);
+  } else {
+    lists.OpenListFile(file_name);
+  }
+}
+
+}  // namespace twinbane
