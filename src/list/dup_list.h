@@ -235,6 +235,14 @@ class TDupList {
   void SetProgress(double percent, int decimals = 1);
   void UpdateStatus();
 
+  // ---- Selection commands ----
+  enum class TCheckCommand { kCheck, kUncheck, kToggle };
+  // Checks, unchecks or switches every file row.
+  void CheckAllRows(TCheckCommand command);
+  // Unchecks the first file of every group (or only of the groups whose files are
+  // all checked) and reports how many groups had it checked (texts 537, 536).
+  int64_t UncheckFirstFiles(bool only_all_checked);
+
   // ---- Find, filter and exclusion ----
   TSearchState& Search() { return search_; }
   const TSearchState& Search() const { return search_; }

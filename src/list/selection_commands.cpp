@@ -1,0 +1,58 @@
+#include "app/number_texts.h"
+#include "dialogs/message_box.h"
+#include "i18n/string_table.h"
+#include "list/dup_list.h"
+
+namespace twinbane {
+
+void TDupList::CheckAllRows(TCheckCommand command) {
+  BeginListOperation(Text(449), false, true);
+  const int rows = store_.RowCount();
+  for (int row = 1; row < rows; ++row) {
+    SetProgress((row + 1) * 100.0 / rows);
+    if (!Pump()) break;
+    if (!IsFileRow(row)) continue;
+    switch (command) {
+      case TCheckCommand::kCheck:
+        SetChecked(row, true);
+        break;
+      case TCheckCommand::kUncheck:
+        SetChecked(row, false);
+        break;
+      case TCheckCommand::kToggle:
+        SetChecked(row, !IsChecked(row));
+        break;
+    }
+  }
+  EndListOperation(true);
+  UpdateStatus();
+}
+
+int64_t TDupList::UncheckFirstFiles(bool only_all_checked) {
+  BeginListOperation(Text(449), false, true);
+  const int64_t groups = CountList().groups;
+  int64_t unchecked = 0;
+  int64_t number = 0;
+  TGroupBounds group;
+  for (int from = 0; NextGroup(from, &group); from = group.header) {
+    ++number;
+    if (groups > 0) SetProgress(number * 100.0 / groups);
+    if (!Pump()) break;
+    const int first = group.FirstFile();
+    if (only_all_checked) {
+      bool all = true;
+      for (int row = first; row <= group.LastFile() && all; ++row) all = IsChecked(row);
+      if (!all) continue;
+    }
+    if (IsChecked(first)) {
+      ++unchecked;
+      SetChecked(first, false);
+    }
+  }
+  EndListOperation(true);
+  UpdateStatus();
+  ShowInformation(unchecked > 0 ? FormatText(Text(537), {FormatSize(unchecked)}) : Text(536));
+  return unchecked;
+}
+
+}  // namespace twinbane
