@@ -6,7 +6,7 @@
 
 namespace twinbane {
 
-struct TPlugin;
+class TComparer;
 
 // What makes two files duplicates, and the size limits. Kept as a nested record
 // because the settings store and the settings files read and write it as one block.
@@ -56,7 +56,8 @@ struct TDupFilesSettings : TDupCriteria {
   int32_t FolderSystem = -1;
   int32_t FolderArchive = -1;
   int32_t BufferSize = 4096;
-  std::vector<TPlugin*> ActiveComparers;
+  // Comparer passes, in this order (not owned: the plug-in loader keeps them).
+  std::vector<TComparer*> ActiveComparers;
   std::vector<std::string> Roots;
   bool ScanInterrupted = false;
   bool RescanMode = false;

@@ -21,6 +21,12 @@ struct TEngineState {
   std::vector<int64_t> GroupIds;  // one group id per found file
   int64_t NextGroupId = 0;
 
+  // Files that passed the filters during collection (a repeated path included).
+  int64_t FilesFoundCounter = 0;
+  // Byte pairs compared by the content pass, and its speed in bytes per second.
+  int64_t BytesCompared = 0;
+  int64_t CompareSpeed = 0;
+
   std::atomic<bool> ScanFinished{true};
   std::string ScanMessage;
 

@@ -1,0 +1,757 @@
+#include "engine/scan_engine.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "app/log_lines.h"
+#include "app/number_texts.h"
+#include "engine/comparer.h"
+#include "engine/content_compare.h"
+#include "engine/name_match.h"
+#include "i18n/string_table.h"
+#include "platform/file_ops.h"
+#include "settings/path_items.h"
+
+namespace twinbane {
+
+namespace {
+
+constexpr size_t kInitialCapacity = 1000000;
+
+// 0: the object must not have the bit, 1: it must have it, -1: either.
+inline bool AttrFilterPasses(int32_t filter, int32_t attr, int32_t bit) {
+  if (filter == 0) return (attr & bit) == 0;
+  if (filter == 1) return (attr & bit) != 0;
+  return true;
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?[") != std::string_view::npos;
+}
+
+QString Dots(int text_id) { return Text(text_id) + QStringLiteral("..."); }
+
+}  // namespace
+
+TScanEngine::TScanEngine(TEngineState& state, TScanReporter& reporter, TScanControl& control,
+                         TScanClock clock)
+    : state_(state),
+      settings_(state.ScanSettings),
+      control_(control),
+      status_(reporter, clock),
+      clock_(clock) {}
+
+TScanEngine::~TScanEngine() = default;
+
+// ---------------------------------------------------------------------------------
+// Collection
+
+void TScanEngine::Collect() {
+  state_.FoundFiles.clear();
+  state_.FoundFiles.reserve(kInitialCapacity);
+  visited_.clear();
+  known_paths_.reset();
+  found_text_ = Text(134);
+
+  included_masks_.clear();
+  for (const std::string& m : settings_.IncludedFiles) {
+    if (!m.empty()) included_masks_.emplace_back(QString::fromStdString(m));
+  }
+  excluded_masks_.clear();
+  for (const std::string& m : settings_.ExcludedFiles) {
+    if (!m.empty()) excluded_masks_.emplace_back(QString::fromStdString(m));
+  }
+  excluded_folders_.clear();
+  for (const std::string& e : settings_.ExcludedFolders) {
+    const QString item = QString::fromStdString(e);
+    const QString path = ItemPath(item);
+    if (path.isEmpty()) continue;
+    excluded_folders_.push_back({WithTrailingSeparator(path).toStdString(), HasSubfolders(item),
+                                 path.startsWith(QLatin1Char('/'))});
+  }
+
+  if (settings_.RescanMode) {
+    for (const std::string& f : settings_.RescanFiles) {
+      if (Stopped()) break;
+      if (!f.empty()) CollectPath(f, true);
+    }
+  } else {
+    for (const std::string& r : settings_.Roots) {
+      if (Stopped()) break;
+      if (!r.empty()) CollectPath(r, false);
+    }
+  }
+  visited_.clear();
+  known_paths_.reset();
+
+  status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
+                    false);
+  status_.SetStatus(kPanelPhase, Text(166) + QLatin1Char('.'), false);
+  status_.LogFromThread(FormatText(Text(157), {FormatSize(state_.FoundCount())}));
+}
+
+bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
+
+int TScanEngine::ExcludedFolderState(const std::string& folder) const {
+  int state = 0;
+  for (const TExcludedFolder& e : excluded_folders_) {
+    size_t at;
+    if (e.absolute) {
+      // An absolute entry covers its folder and what lies below it.
+      if (folder.compare(0, e.path.size(), e.path) != 0) continue;
+      at = 0;
+    } else {
+      at = folder.find(e.path);
+      if (at == std::string::npos) continue;
+    }
+    if (e.subfolders) return 2;
+    if (folder.find('/', at + e.path.size()) == std::string::npos) state = 1;
+  }
+  return state;
+}
+
+bool TScanEngine::FileAccepted(const TDupFile& r) const {
+  bool included = false;
+  for (const TFileMask& m : included_masks_) {
+    if (m.MatchesUtf8(r.Name)) {
+      included = true;
+      break;
+    }
+  }
+  if (!included) return false;
+  for (const TFileMask& m : excluded_masks_) {
+    if (m.MatchesUtf8(r.Name)) return false;
+  }
+  if (!AttrFilterPasses(settings_.AttrReadOnly, r.Attr, kAttrReadOnly)) return false;
+  if (!AttrFilterPasses(settings_.AttrSystem, r.Attr, kAttrSystem)) return false;
+  if (!AttrFilterPasses(settings_.AttrArchive, r.Attr, kAttrArchive)) return false;
+  if (!AttrFilterPasses(settings_.AttrHidden, r.Attr, kAttrHidden)) return false;
+  if (settings_.SkipZeroLens && r.Size == 0) return false;
+  if (settings_.MoreChecked && r.Size < settings_.MoreBytes) return false;
+  if (settings_.LessChecked && r.Size > settings_.LessBytes) return false;
+  return true;
+}
+
+void TScanEngine::CollectFile(const std::string& folder, const TListedEntry& entry,
+                              bool files_excluded_here, bool file_mode) {
+  if (files_excluded_here) return;
+  TDupFile r;
+  r.Name = entry.name;
+  r.Size = entry.size;
+  r.Attr = AttrFromMode(entry.mode, entry.name);
+  if (!FileAccepted(r)) return;
+  r.Path.reserve(folder.size() + entry.name.size());
+  r.Path = folder;
+  r.Path += entry.name;
+  r.Time = time_packer_.Pack(entry.mtime);
+  r.Match = 0;
+  AddFoundFile(std::move(r), file_mode);
+  ++state_.FilesFoundCounter;
+  if (status_.Due(kPanelCounts)) {
+    status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
+                      true);
+  }
+}
+
+void TScanEngine::AddFoundFile(TDupFile&& record, bool check_repeats) {
+  if (check_repeats) {
+    if (!known_paths_) {
+      known_paths_ = std::make_unique<std::unordered_set<std::string>>();
+      known_paths_->reserve(state_.FoundFiles.size() * 2 + 16);
+      for (const TDupFile& f : state_.FoundFiles) known_paths_->insert(f.Path);
+    }
+    if (known_paths_->count(record.Path) != 0) return;
+  }
+  if (known_paths_) known_paths_->insert(record.Path);
+  state_.FoundFiles.push_back(std::move(record));
+}
+
+void TScanEngine::FollowLink(const std::string& path) {
+  QString target;
+  try {
+    target = ResolveShortcut(QString::fromStdString(path));
+  } catch (const std::exception& e) {
+    WriteDebugLog(QString::fromUtf8(e.what()));
+    return;
+  }
+  if (target.isEmpty()) return;
+  CollectPath(target.toStdString(), !IsFolder(target));
+}
+
+void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
+  if (Stopped()) return;
+  const QString qitem = QString::fromStdString(item).trimmed();
+  const bool recurse = HasSubfolders(qitem);
+  std::string path = ItemPath(qitem).toStdString();
+  if (path.empty()) return;
+
+  if (!file_mode) {
+    std::string folder = path;
+    if (folder.back() != '/') folder += '/';
+    TFolderId id;
+    if (!OpenableWalkRoot(folder, id)) return;
+    if (FolderVisited(id)) return;
+    WalkFolder(folder, recurse, id.dev, id);
+    return;
+  }
+
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string mask = path.substr(slash + 1);
+  if (mask.empty()) return;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const int excluded = ExcludedFolderState(folder);
+  if (excluded == 2) return;
+  if (status_.Due(kPanelProgress)) {
+    status_.SetStatus(kPanelProgress, QString::fromStdString(folder), true);
+  }
+  auto take = [&](const TListedEntry& e) {
+    // In file mode a folder is never entered and a link is only followed outside a
+    // rescan; links are never collected as files.
+    if (e.kind == TListedEntry::TKind::kFile) {
+      CollectFile(folder, e, excluded == 1, true);
+    } else if (e.kind == TListedEntry::TKind::kLink && settings_.ResolveShortcutsScan &&
+               !settings_.RescanMode) {
+      FollowLink(folder + e.name);
+    }
+  };
+  if (!HasWildcards(mask)) {
+    TListedEntry e;
+    if (!StatEntry(path, e, false)) return;
+    e.name = mask;
+    if (!Stopped()) take(e);
+    return;
+  }
+  std::vector<TListedEntry> entries;
+  if (!ListFolder(folder, entries, nullptr)) return;
+  const TFileMask matcher(QString::fromStdString(mask));
+  for (const TListedEntry& e : entries) {
+    if (Stopped()) return;
+    if (matcher.MatchesUtf8(e.name)) take(e);
+  }
+}
+
+void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t device,
+                             const TFolderId& /*id*/) {
+  if (Stopped()) return;
+  const int excluded = ExcludedFolderState(folder);
+  if (excluded == 2) return;
+  if (status_.Due(kPanelProgress)) {
+    status_.SetStatus(kPanelProgress, QString::fromStdString(folder), true);
+  }
+  std::vector<TListedEntry> entries;
+  if (!ListFolder(folder, entries, nullptr)) return;
+  std::string sub;
+  for (const TListedEntry& e : entries) {
+    if (Stopped()) return;
+    switch (e.kind) {
+      case TListedEntry::TKind::kFolder: {
+        if (settings_.RescanMode || !recurse) break;
+        const int32_t attr = AttrFromMode(e.mode, e.name);
+        if (!AttrFilterPasses(settings_.FolderReadOnly, attr, kAttrReadOnly) ||
+            !AttrFilterPasses(settings_.FolderHidden, attr, kAttrHidden) ||
+            !AttrFilterPasses(settings_.FolderSystem, attr, kAttrSystem) ||
+            !AttrFilterPasses(settings_.FolderArchive, attr, kAttrArchive)) {
+          break;
+        }
+        // A mount point inside the walk is a drive of its own.
+        if (e.dev != device) break;
+        const TFolderId sub_id{e.dev, e.ino};
+        if (FolderVisited(sub_id)) break;
+        sub = folder;
+        sub += e.name;
+        sub += '/';
+        WalkFolder(sub, true, device, sub_id);
+        break;
+      }
+      case TListedEntry::TKind::kLink:
+        if (settings_.ResolveShortcutsScan && !settings_.RescanMode) FollowLink(folder + e.name);
+        break;
+      case TListedEntry::TKind::kFile:
+        CollectFile(folder, e, excluded == 1, false);
+        break;
+      case TListedEntry::TKind::kOther:
+        break;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Groups and passes
+
+void TScanEngine::InitGroups() {
+  state_.ResultFiles.clear();
+  state_.ResultFiles.push_back(TDupFile::GroupEnd());
+  state_.BytesCompared = 0;
+  state_.CompareSpeed = 0;
+  state_.GroupIds.assign(state_.FoundFiles.size(), 0);
+  state_.NextGroupId = 1;
+  if (!Stopped()) std::fill(state_.GroupIds.begin(), state_.GroupIds.end(), 1);
+}
+
+void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
+  if (Stopped()) return;
+  if (lo >= hi) {
+    ++sorted_leaves_;
+    ShowProgress(sorted_leaves_);
+    return;
+  }
+  // The records are sorted through compact entries (key and offset); the quicksort
+  // steps are those of the record sort, so the resulting order is the same.
+  auto& files = state_.FoundFiles;
+  const size_t n = static_cast<size_t>(hi - lo + 1);
+  auto& e = sort_entries_;
+  e.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const TDupFile& f = files[lo + static_cast<int64_t>(t)];
+    e[t].index = static_cast<uint32_t>(t);
+    e[t].name = key == TSortKey::kName ? &name_keys_[lo + static_cast<int64_t>(t)] : nullptr;
+    e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
+  }
+  auto less = [key](const TSortEntry& a, const TSortEntry& b) {
+    if (key == TSortKey::kName) return a.name->compare(*b.name) < 0;
+    return a.key < b.key;
+  };
+  auto& stack = sort_stack_;
+  stack.clear();
+  stack.emplace_back(0, static_cast<int64_t>(n) - 1);
+  bool moved = false;
+  while (!stack.empty()) {
+    const auto [l, h] = stack.back();
+    stack.pop_back();
+    if (Stopped()) break;
+    if (l >= h) {
+      ++sorted_leaves_;
+      ShowProgress(sorted_leaves_);
+      continue;
+    }
+    // A strictly ascending range would come out unchanged, one record split off per
+    // step; it is recognised at once instead.
+    if (h - l >= 16) {
+      bool ascending = true;
+      for (int64_t t = l; t < h; ++t) {
+        if (!less(e[t], e[t + 1])) {
+          ascending = false;
+          break;
+        }
+      }
+      if (ascending) {
+        sorted_leaves_ += h - l + 1;
+        ShowProgress(sorted_leaves_);
+        continue;
+      }
+    }
+    // Hoare partition around whatever entry is at position l at the moment.
+    int64_t i = l - 1;
+    int64_t j = h + 1;
+    for (;;) {
+      ++i;
+      while (i < h && less(e[i], e[l])) ++i;
+      --j;
+      while (j > l && less(e[l], e[j])) --j;
+      if (i < j) {
+        std::swap(e[i], e[j]);
+        moved = true;
+      } else {
+        break;
+      }
+    }
+    stack.emplace_back(j + 1, h);
+    stack.emplace_back(l, j);
+  }
+  if (!moved) return;
+  auto& scratch = sort_scratch_;
+  scratch.resize(n);
+  for (size_t t = 0; t < n; ++t) scratch[t] = std::move(files[lo + e[t].index]);
+  for (size_t t = 0; t < n; ++t) files[lo + static_cast<int64_t>(t)] = std::move(scratch[t]);
+  if (key == TSortKey::kName) {
+    std::vector<std::string> keys(n);
+    for (size_t t = 0; t < n; ++t) keys[t] = std::move(name_keys_[lo + e[t].index]);
+    for (size_t t = 0; t < n; ++t) name_keys_[lo + static_cast<int64_t>(t)] = std::move(keys[t]);
+  }
+  scratch.clear();
+}
+
+template <typename TSplit>
+void TScanEngine::RunPass(TSortKey key, TSplit&& split) {
+  current_position_ = 0;
+  sorted_leaves_ = 0;
+  const QString sort_text = Dots(163);
+  const QString split_text = Dots(164);
+  auto& ids = state_.GroupIds;
+  const int64_t count = state_.FoundCount();
+  int64_t i = 0;
+  while (i <= count - 2) {
+    int64_t e = i;
+    while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
+    status_.SetStatus(kPanelCounts, sort_text, true);
+    if (Stopped()) break;
+    try {
+      SortRange(i, e, key);
+    } catch (...) {
+      state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
+      control_.RequestStop();
+    }
+    status_.SetStatus(kPanelCounts, split_text, true);
+    if (Stopped()) break;
+    try {
+      split(i, e);
+    } catch (...) {
+      state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
+      control_.RequestStop();
+    }
+    i = e + 1;
+  }
+}
+
+void TScanEngine::SortedSplitLiteral(int64_t first, int64_t last,
+                                     const std::function<bool(int64_t, int64_t)>& equal) {
+  auto& ids = state_.GroupIds;
+  int64_t l = first;
+  for (int64_t k = l + 1; k <= last; ++k) {
+    current_position_ = l;
+    ShowProgress(k);
+    if (Stopped()) return;
+    if (ids[k] != ids[l]) {
+      l = k;
+      continue;
+    }
+    if (equal(l, k)) continue;
+    const int64_t fresh = NewGroupId();
+    const int64_t old = ids[k];
+    for (int64_t m = k; m <= last; ++m) {
+      if (ids[m] == old) ids[m] = fresh;
+    }
+    l = k;
+  }
+}
+
+template <typename TEqual>
+void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal) {
+  auto& ids = state_.GroupIds;
+  for (int64_t k = first + 1; k <= last; ++k) {
+    if (ids[k] != ids[first]) {
+      SortedSplitLiteral(first, last, equal);
+      return;
+    }
+  }
+  // Within one group every split gives all records from the split point to the end
+  // the new id, so the ids can be handed out in one sweep.
+  int64_t current = ids[first];
+  int64_t l = first;
+  for (int64_t k = first + 1; k <= last; ++k) {
+    current_position_ = l;
+    ShowProgress(k);
+    if (Stopped()) {
+      for (int64_t m = k; m <= last; ++m) ids[m] = current;
+      return;
+    }
+    ids[k] = current;
+    if (equal(l, k)) continue;
+    current = NewGroupId();
+    ids[k] = current;
+    l = k;
+  }
+}
+
+template <typename TRelated, typename TSwapAux>
+void TScanEngine::ClusterSplit(int64_t first, int64_t last, TRelated&& related,
+                               TSwapAux&& swap_aux) {
+  auto& ids = state_.GroupIds;
+  auto& files = state_.FoundFiles;
+  marks_.assign(static_cast<size_t>(last - first + 1), 0);
+  auto mark = [&](int64_t p) -> char& { return marks_[static_cast<size_t>(p - first)]; };
+  for (int64_t j = first; j <= last - 1; ++j) {
+    current_position_ = j;
+    if (mark(j)) continue;
+    mark(j) = 1;
+    const int64_t fresh = NewGroupId();
+    for (int64_t k = j + 1; k <= last; ++k) {
+      ShowProgress(j);
+      if (mark(k)) continue;
+      if (Stopped()) return;
+      if (ids[k] != ids[j]) continue;
+      if (related(j, k)) {
+        mark(k) = 1;
+      } else {
+        ids[k] = fresh;
+      }
+    }
+    // Move the leader's members right behind it. Each unmarked record changes places
+    // with the first marked record after it; that record is found by one forward scan.
+    int64_t p = j + 1;
+    for (int64_t l = j + 1; l <= last - 1; ++l) {
+      if (mark(l)) continue;
+      if (p <= l) p = l + 1;
+      while (p <= last && !mark(p)) ++p;
+      if (p > last) break;
+      std::swap(files[l], files[p]);
+      std::swap(mark(l), mark(p));
+      std::swap(ids[l], ids[p]);
+      swap_aux(l, p);
+      ++p;
+    }
+  }
+}
+
+void TScanEngine::RunNamePass() {
+  const bool ignore_ext = settings_.IgnoreExt;
+  name_keys_.resize(state_.FoundFiles.size());
+  for (size_t i = 0; i < state_.FoundFiles.size(); ++i) {
+    name_keys_[i] = LowerName(state_.FoundFiles[i].Name);
+  }
+  RunPass(TSortKey::kName, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) {
+      return LowerNamesEqual(name_keys_[l], name_keys_[k], ignore_ext);
+    });
+  });
+  name_keys_.clear();
+  name_keys_.shrink_to_fit();
+}
+
+void TScanEngine::RunTimePass() {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kTime, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Time == files[k].Time; });
+  });
+}
+
+void TScanEngine::RunSizePass() {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Size == files[k].Size; });
+  });
+}
+
+void TScanEngine::RunTypePass() {
+  auto& files = state_.FoundFiles;
+  const TTypeMatcher matcher(settings_.SameTypeList);
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) {
+          try {
+            return matcher.TypesMatch(files[j].Name, files[k].Name);
+          } catch (const std::exception&) {
+            return false;  // an error in the test means "not related"
+          }
+        },
+        [](int64_t, int64_t) {});
+  });
+}
+
+void TScanEngine::RunSimilarNamePass() {
+  auto& files = state_.FoundFiles;
+  const int threshold = settings_.SimilarNameValue;
+  const bool ignore_ext = settings_.SimilarNameIgnoreExt;
+  const bool ignore_exact = settings_.IgnoreExactNames;
+  std::vector<std::u32string> names;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    if (first == last) return;
+    names.resize(static_cast<size_t>(last - first + 1));
+    for (int64_t p = first; p <= last; ++p) names[p - first] = LowerCodePoints(files[p].Name);
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) {
+          try {
+            return LowerNamesSimilar(names[j - first], names[k - first], threshold, ignore_ext,
+                                     ignore_exact);
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        [&](int64_t a, int64_t b) { std::swap(names[a - first], names[b - first]); });
+  });
+}
+
+void TScanEngine::RunComparerPass(TComparer& comparer) {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) { return comparer.PluginCompare(files[j].Path, files[k].Path); },
+        [](int64_t, int64_t) {});
+  });
+}
+
+void TScanEngine::RunContentPass() {
+  auto& files = state_.FoundFiles;
+  TContentComparer::TOptions options;
+  options.threshold = settings_.Match;
+  options.from_end = settings_.Compare == 1;
+  options.differ_checked = settings_.DifferChecked;
+  options.differ_bytes = settings_.DifferBytes;
+  QString base;
+  const QString per_second = Text(387);
+  TContentComparer comparer(
+      options, control_,
+      [&](const std::string& name, int64_t size, double done, int64_t bytes) {
+        status_.SetStatus(kPanelProgress,
+                          base + QStringLiteral(" [") + QString::fromStdString(name) +
+                              QStringLiteral(" - ") + SimplifySize(size) + QStringLiteral(" - ") +
+                              FormatPercent(false, 1, done * 100) + QStringLiteral(" - ") +
+                              SimplifySize(bytes) + QLatin1Char('/') + per_second +
+                              QLatin1Char(']'),
+                          true);
+      },
+      clock_);
+  const double threshold = settings_.Match;
+  std::vector<int64_t> classes;
+  int64_t group_first = 0;
+  auto related = [&](int64_t l, int64_t k) {
+    files[l].Match = 100;
+    files[k].Match = 0;
+    if (settings_.DifferChecked && std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
+      files[k].Match = -1;
+      return false;
+    }
+    base = status_.LastText(kPanelProgress);
+    const int bracket = base.indexOf(QStringLiteral(" ["));
+    if (bracket >= 0) base.truncate(bracket);
+    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l - group_first],
+                                             classes[k - group_first]);
+    return files[k].Match >= threshold;
+  };
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    if (first == last) return;
+    group_first = first;
+    comparer.PrepareGroup(files, first, last, classes);
+    if (settings_.QuickCompare) {
+      SortedSplit(first, last, related);
+    } else {
+      ClusterSplit(first, last, related, [&](int64_t a, int64_t b) {
+        std::swap(classes[a - first], classes[b - first]);
+      });
+    }
+  });
+  state_.BytesCompared = comparer.BytesCompared();
+}
+
+void TScanEngine::IsolateRest(int64_t position) {
+  auto& ids = state_.GroupIds;
+  for (int64_t p = std::max<int64_t>(position, 0); p < static_cast<int64_t>(ids.size()); ++p) {
+    ids[p] = NewGroupId();
+  }
+}
+
+void TScanEngine::BuildResult() {
+  auto& files = state_.FoundFiles;
+  auto& ids = state_.GroupIds;
+  auto& result = state_.ResultFiles;
+  const int64_t count = std::min<int64_t>(state_.FoundCount(), static_cast<int64_t>(ids.size()));
+  const QString groups_text = Text(114);
+  int64_t n = 0;
+  int64_t i = 0;
+  while (i <= count - 2) {
+    int64_t e = count - 1;
+    bool appended = false;
+    for (int64_t k = i + 1; k <= count - 1; ++k) {
+      if (ids[k] == ids[i]) {
+        if (!appended) {
+          ++n;
+          result.push_back(TDupFile::GroupBegin(n));
+          result.push_back(files[i]);
+          appended = true;
+        }
+        result.push_back(files[k]);
+      } else {
+        e = k - 1;
+        break;
+      }
+    }
+    if (appended) result.push_back(TDupFile::GroupEnd());
+    if (status_.Due(kPanelCounts)) {
+      status_.SetStatus(kPanelCounts, FormatText(groups_text, {FormatSize(n)}), true);
+    }
+    i = e + 1;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// The scanning thread's body
+
+void TScanEngine::RunStep(const QString& text, const std::function<void()>& pass) {
+  const QString label = TScanStatus::StepLabel(remaining_steps_, total_steps_);
+  status_.SetStatus(kPanelPhase, label + QLatin1Char(' ') + text + QStringLiteral("..."), false);
+  status_.LogFromThread(text + QStringLiteral("..."));
+  --remaining_steps_;
+  pass();
+}
+
+void TScanEngine::RunPasses() {
+  const auto& s = settings_;
+  if (s.SameName && !Stopped()) RunStep(Text(168), [this] { RunNamePass(); });
+  if (s.SameTime && !Stopped()) RunStep(Text(169), [this] { RunTimePass(); });
+  if (s.SameSize && !Stopped()) RunStep(Text(170), [this] { RunSizePass(); });
+  status_.StartTiming();
+  if (s.SameType && !Stopped()) RunStep(Text(380), [this] { RunTypePass(); });
+  status_.StopTiming();
+  status_.StartTiming();
+  if (s.SimilarName && !Stopped()) RunStep(Text(385), [this] { RunSimilarNamePass(); });
+  status_.StopTiming();
+  for (TComparer* comparer : s.ActiveComparers) {
+    if (comparer == nullptr || Stopped()) continue;
+    status_.StartTiming();
+    RunStep(FormatText(Text(407), {comparer->Name()}), [&] { RunComparerPass(*comparer); });
+    status_.StopTiming();
+  }
+  status_.StartTiming();
+  status_.SetSlidingEstimate(true);
+  if (s.SameContent && !Stopped()) {
+    RunStep(Text(171), [this] { RunContentPass(); });
+    const double elapsed = status_.Now() - status_.StartTime();
+    state_.CompareSpeed =
+        elapsed >= 1.0
+            ? static_cast<int64_t>(std::nearbyint(static_cast<double>(state_.BytesCompared) / elapsed))
+            : 0;
+  }
+  status_.SetSlidingEstimate(false);
+}
+
+void TScanEngine::FinishResult() {
+  const bool stopped = control_.StopRequested();
+  if (!stopped || remaining_steps_ == 0) {
+    status_.SetStatus(kPanelPhase, Dots(172), false);
+    status_.SetStatus(kPanelCounts, QString(), false);
+    status_.SetStatus(kPanelProgress, QString(), false);
+    if (stopped) IsolateRest(current_position_);
+    BuildResult();
+    state_.ResultFiles.push_back(TDupFile::GroupEnd());
+  }
+  if (stopped) {
+    settings_.ScanInterrupted = true;
+    if (remaining_steps_ != 0) state_.ResultFiles.resize(1);
+  } else {
+    settings_.ScanInterrupted = false;
+  }
+  status_.SetStatus(kPanelPhase, QString(), false);
+  status_.SetStatus(kPanelCounts, QString(), false);
+  status_.SetStatus(kPanelProgress, QString(), false);
+}
+
+void TScanEngine::Run() {
+  const auto& s = settings_;
+  total_steps_ = (s.SameTime ? 1 : 0) + (s.SameName ? 1 : 0) + (s.SimilarName ? 1 : 0) +
+                 (s.SameSize ? 1 : 0) + (s.SameType ? 1 : 0) + (s.SameContent ? 1 : 0) +
+                 static_cast<int>(s.ActiveComparers.size());
+  remaining_steps_ = total_steps_;
+  status_.StopTiming();
+  status_.Reset();
+  state_.FilesFoundCounter = 0;
+  status_.SetStatus(kPanelPhase, Dots(165), false);
+  status_.SetStatus(kPanelCounts, QString(), false);
+  status_.SetStatus(kPanelProgress, QString(), false);
+  status_.LogFromThread(Dots(165));
+  Collect();
+  InitGroups();
+  RunPasses();
+  FinishResult();
+  state_.ScanFinished = true;
+}
+
+}  // namespace twinbane

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/engine_state.h"
+#include "engine/scan_control.h"
+#include "engine/scan_reporter.h"
+#include "engine/scan_status.h"
+#include "platform/file_attrs.h"
+#include "platform/fs_walk.h"
+#include "settings/file_mask.h"
+
+namespace twinbane {
+
+// One scan over a TEngineState: collection, the grouping passes and the result
+// records. Run() is the whole body of the scanning thread; the other public
+// operations are its phases, open for tests.
+class TScanEngine {
+ public:
+  TScanEngine(TEngineState& state, TScanReporter& reporter, TScanControl& control,
+              TScanClock clock = SteadyScanClock());
+  ~TScanEngine();
+
+  // Collects, groups and builds the result, then sets ScanFinished as its last action.
+  void Run();
+
+  // Phases.
+  void Collect();
+  void InitGroups();  // ResultFiles := one "GroupEnd", every group id := 1
+  void RunPasses();   // every enabled pass in its fixed order, with phase texts
+  void FinishResult();  // result building and the end of the scan, ScanFinished excepted
+
+  // Single passes (for tests and tools).
+  void RunNamePass();
+  void RunTimePass();
+  void RunSizePass();
+  void RunTypePass();
+  void RunSimilarNamePass();
+  void RunComparerPass(class TComparer& comparer);
+  void RunContentPass();
+
+  void BuildResult();
+  void IsolateRest(int64_t position);
+
+  // Collection pieces.
+  void CollectPath(const std::string& item, bool file_mode);
+  void AddFoundFile(TDupFile&& record, bool check_repeats);
+
+  int64_t CurrentPosition() const { return current_position_; }
+  TScanStatus& Status() { return status_; }
+  // Number of enabled passes and how many of them are still to run.
+  int TotalSteps() const { return total_steps_; }
+  int RemainingSteps() const { return remaining_steps_; }
+
+ private:
+  struct TSortEntry {
+    int64_t key;
+    const std::string* name;
+    uint32_t index;
+  };
+  enum class TSortKey { kName, kTime, kSize };
+
+  bool Stopped() { return control_.Stopped(); }
+  int64_t NewGroupId() { return ++state_.NextGroupId; }
+
+  // Collection.
+  struct TWalkContext;
+  void WalkFolder(const std::string& folder, bool recurse, dev_t device, const TFolderId& id);
+  void CollectFile(const std::string& folder, const TListedEntry& entry, bool files_excluded_here,
+                   bool file_mode);
+  void FollowLink(const std::string& path);
+  bool FolderVisited(const TFolderId& id);
+  bool FileAccepted(const TDupFile& record) const;
+  int ExcludedFolderState(const std::string& folder) const;  // 0 none, 1 files only, 2 all
+
+  // Passes.
+  template <typename TSplit>
+  void RunPass(TSortKey key, TSplit&& split);
+  void SortRange(int64_t lo, int64_t hi, TSortKey key);
+  template <typename TEqual>
+  void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
+  template <typename TRelated, typename TSwapAux>
+  void ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux);
+  void SortedSplitLiteral(int64_t first, int64_t last,
+                          const std::function<bool(int64_t, int64_t)>& equal);
+  void ShowProgress(int64_t position) { status_.ShowProgress(position, state_.FoundCount()); }
+  void RunStep(const QString& text, const std::function<void()>& pass);
+
+  TEngineState& state_;
+  TDupFilesSettings& settings_;
+  TScanControl& control_;
+  TScanStatus status_;
+  TScanClock clock_;
+
+  // Collection state.
+  std::vector<TFileMask> included_masks_;
+  std::vector<TFileMask> excluded_masks_;
+  bool all_files_included_ = false;
+  struct TExcludedFolder {
+    std::string path;  // with trailing "/"
+    bool subfolders;
+    bool absolute;
+  };
+  std::vector<TExcludedFolder> excluded_folders_;
+  std::unordered_set<TFolderId, TFolderIdHash> visited_;
+  std::unique_ptr<std::unordered_set<std::string>> known_paths_;
+  TDosTimePacker time_packer_;
+  QString found_text_;  // text 134
+
+  // Pass state.
+  int64_t current_position_ = 0;
+  int64_t sorted_leaves_ = 0;
+  std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
+  std::vector<TSortEntry> sort_entries_;
+  std::vector<TDupFile> sort_scratch_;
+  std::vector<std::pair<int64_t, int64_t>> sort_stack_;
+  std::vector<char> marks_;
+  int total_steps_ = 0;
+  int remaining_steps_ = 0;
+};
+
+}  // namespace twinbane

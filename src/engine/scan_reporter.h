@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace twinbane {
+
+// Status-bar panels the scan writes to.
+constexpr int kPanelPhase = 0;     // phase text
+constexpr int kPanelCounts = 1;    // counts or sub-phase
+constexpr int kPanelProgress = 2;  // current folder or progress percentage
+constexpr int kStatusPanelCount = 3;
+
+// Where a scan reports to. Every call comes from the scanning thread and must have
+// taken effect when it returns: the window runs it in the main thread with a blocking
+// queued call, the command line writes to stderr. The scan throttles and skips
+// repeated texts itself (TScanStatus), so every call here is meant to be shown.
+class TScanReporter {
+ public:
+  virtual ~TScanReporter() = default;
+  // The text of status-bar panel 0..2 becomes text.
+  virtual void SetPanelText(int panel, const QString& text) = 0;
+  // A line for the activity log (the receiver adds the time stamp).
+  virtual void AddLogLine(const QString& line) = 0;
+};
+
+// A reporter that drops everything (tests, callers that only want the result).
+class TSilentReporter : public TScanReporter {
+ public:
+  void SetPanelText(int, const QString&) override {}
+  void AddLogLine(const QString&) override {}
+};
+
+// Monotonic seconds. Tests inject their own to drive throttling and estimates.
+using TScanClock = std::function<double()>;
+
+inline TScanClock SteadyScanClock() {
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+}  // namespace twinbane

@@ -1,0 +1,89 @@
+#include "engine/scan_status.h"
+
+#include <cmath>
+
+#include "app/number_texts.h"
+#include "i18n/string_table.h"
+
+namespace twinbane {
+
+TScanStatus::TScanStatus(TScanReporter& reporter, TScanClock clock)
+    : reporter_(reporter), clock_(std::move(clock)) {
+  Reset();
+}
+
+void TScanStatus::Reset() {
+  const double now = clock_();
+  for (int p = 0; p < kStatusPanelCount; ++p) {
+    last_text_[p].clear();
+    last_update_[p] = now;
+  }
+}
+
+void TScanStatus::SetStatus(int panel, const QString& text, bool throttled) {
+  if (panel < 0 || panel >= kStatusPanelCount) return;
+  if (last_text_[panel] == text) return;
+  const double now = clock_();
+  if (throttled && now - last_update_[panel] < kThrottleSeconds) return;
+  reporter_.SetPanelText(panel, text);
+  last_text_[panel] = text;
+  last_update_[panel] = now;
+}
+
+void TScanStatus::LogFromThread(const QString& line) { reporter_.AddLogLine(line); }
+
+void TScanStatus::ShowProgress(int64_t position, int64_t total) {
+  if (total <= 0) return;
+  // Most calls fall inside the throttle interval; they would be dropped anyway, so
+  // they are dropped before any text is built.
+  if (clock_() - last_update_[kPanelProgress] < kThrottleSeconds) return;
+  const double percent = static_cast<double>(position) / static_cast<double>(total) * 100.0;
+  QString text = FormatPercent(false, 1, percent);
+  if (timing_on_ && percent >= 1 && percent < 100) {
+    text += QStringLiteral(" (") + EstimateRemaining(percent) + QLatin1Char(')');
+  }
+  SetStatus(kPanelProgress, text, true);
+}
+
+void TScanStatus::StartTiming() {
+  timing_on_ = true;
+  start_time_ = clock_();
+  slots_.fill(0);
+  slot_set_.fill(false);
+  slots_[0] = start_time_;
+  slot_set_[0] = true;
+}
+
+void TScanStatus::StopTiming() { timing_on_ = false; }
+
+QString TScanStatus::EstimateRemaining(double percent) {
+  const double now = clock_();
+  int s = static_cast<int>(std::trunc(percent * 10));
+  if (s < 1) s = 1;
+  if (s > 1000) s = 1000;
+  if (!slot_set_[s]) {
+    slots_[s] = now;
+    slot_set_[s] = true;
+  }
+  int b = 0;
+  if (sliding_estimate_) {
+    for (int k = s - 50; k > 0; --k) {
+      if (slot_set_[k]) {
+        b = k;
+        break;
+      }
+    }
+  }
+  const double per_step = (now - slots_[b]) / static_cast<double>(s - b);
+  const double seconds = std::nearbyint((1000.0 / s - 1.0) * (per_step * s));
+  if (seconds < 60) return Text(206);
+  const auto minutes = static_cast<int64_t>(std::nearbyint(seconds / 60));
+  return FormatText(Text(185),
+                    {FormatSize(minutes), minutes == 1 ? QString() : Text(115)});
+}
+
+QString TScanStatus::StepLabel(int remaining, int total) {
+  return QStringLiteral("[%1/%2]").arg(total - remaining + 1).arg(total);
+}
+
+}  // namespace twinbane

@@ -1,0 +1,158 @@
+#include "platform/fs_walk.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace twinbane {
+
+namespace {
+
+struct TLinuxDirent64 {
+  ino64_t d_ino;
+  off64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[];
+};
+
+class TFd {
+ public:
+  explicit TFd(int fd) : fd_(fd) {}
+  ~TFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+void FillFromStat(const struct stat& st, TListedEntry& e) {
+  e.mode = st.st_mode;
+  e.size = static_cast<int64_t>(st.st_size);
+  e.mtime = st.st_mtime;
+  e.dev = st.st_dev;
+  e.ino = st.st_ino;
+  if (S_ISREG(st.st_mode)) {
+    e.kind = TListedEntry::TKind::kFile;
+  } else if (S_ISDIR(st.st_mode)) {
+    e.kind = TListedEntry::TKind::kFolder;
+  } else if (S_ISLNK(st.st_mode)) {
+    e.kind = TListedEntry::TKind::kLink;
+  } else {
+    e.kind = TListedEntry::TKind::kOther;
+  }
+}
+
+}  // namespace
+
+bool IsPseudoFileSystemMagic(int64_t magic) {
+  switch (magic) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEVPTS_SUPER_MAGIC:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case SECURITYFS_MAGIC:
+    case PSTOREFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case 0x19800202:  // mqueue
+    case HUGETLBFS_MAGIC:
+    case AUTOFS_SUPER_MAGIC:
+    case 0x65735543:  // fusectl
+    case 0x62656570:  // configfs
+    case BINFMTFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case 0x67596969:  // rpc_pipefs
+    case NSFS_MAGIC:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool OpenableWalkRoot(const std::string& folder, TFolderId& id) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  struct statfs fs {};
+  if (::statfs(folder.c_str(), &fs) == 0 && IsPseudoFileSystemMagic(fs.f_type)) return false;
+  // devtmpfs reports the tmpfs magic; /dev is recognised by its device files instead.
+  if (folder == "/dev" || folder == "/dev/" || folder.rfind("/dev/", 0) == 0) {
+    struct statfs root_fs {};
+    if (::statfs("/dev", &root_fs) == 0 && root_fs.f_type == TMPFS_MAGIC) {
+      struct stat dev_st {};
+      if (::stat("/dev", &dev_st) == 0 && dev_st.st_dev == st.st_dev) return false;
+    }
+  }
+  id = {st.st_dev, st.st_ino};
+  return true;
+}
+
+bool StatEntry(const std::string& path, TListedEntry& entry, bool follow) {
+  struct stat st {};
+  const int rc = follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+  if (rc != 0) return false;
+  FillFromStat(st, entry);
+  return true;
+}
+
+bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
+                bool want_link_status) {
+  entries.clear();
+  TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  if (self != nullptr) {
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) return false;
+    *self = {st.st_dev, st.st_ino};
+  }
+  alignas(8) static thread_local char buffer[64 * 1024];
+  for (;;) {
+    const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof(buffer));
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (long pos = 0; pos < n;) {
+      auto* d = reinterpret_cast<TLinuxDirent64*>(buffer + pos);
+      pos += d->d_reclen;
+      const char* name = d->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      TListedEntry e;
+      e.name.assign(name);
+      e.ino = d->d_ino;
+      switch (d->d_type) {
+        case DT_REG:
+        case DT_DIR:
+        case DT_UNKNOWN:
+          break;
+        case DT_LNK:
+          e.kind = TListedEntry::TKind::kLink;
+          if (!want_link_status) {
+            entries.push_back(std::move(e));
+            continue;
+          }
+          break;
+        default:
+          // Sockets, pipes and devices are never collected.
+          continue;
+      }
+      struct stat st {};
+      if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      FillFromStat(st, e);
+      if (e.kind == TListedEntry::TKind::kOther) continue;
+      entries.push_back(std::move(e));
+    }
+  }
+  return true;
+}
+
+}  // namespace twinbane

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace twinbane {
+
+// One entry of a folder listing, with what a scan needs from its status. Links are
+// looked at themselves, not followed.
+struct TListedEntry {
+  enum class TKind : uint8_t { kFile, kFolder, kLink, kOther };
+  std::string name;
+  TKind kind = TKind::kOther;
+  mode_t mode = 0;
+  int64_t size = 0;
+  time_t mtime = 0;
+  dev_t dev = 0;
+  ino_t ino = 0;
+};
+
+// Identity of a folder: the file system and its inode.
+struct TFolderId {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const TFolderId& o) const { return dev == o.dev && ino == o.ino; }
+};
+struct TFolderIdHash {
+  size_t operator()(const TFolderId& id) const {
+    return std::hash<uint64_t>()(static_cast<uint64_t>(id.ino) * 0x9E3779B97F4A7C15ull ^
+                                 static_cast<uint64_t>(id.dev));
+  }
+};
+
+// Reads a whole folder in the order the file system returns its entries ("." and ".."
+// left out), with the status of every file, folder and link. Entries whose status can
+// no longer be read (removed meanwhile) are left out. Returns false when the folder
+// cannot be opened or listed; `self` then stays untouched.
+// want_link_status: links get lstat data too (otherwise only their kind is known).
+bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
+                bool want_link_status = false);
+
+// lstat (follow = false) or stat of one path as a listing entry.
+bool StatEntry(const std::string& path, TListedEntry& entry, bool follow);
+
+// True when the folder exists, is a folder (links followed), and lies on a file
+// system a walk may enter (no proc, sysfs and the other kernel pseudo file systems).
+// Fills its identity.
+bool OpenableWalkRoot(const std::string& folder, TFolderId& id);
+
+// True when the file system magic number belongs to a kernel pseudo file system.
+bool IsPseudoFileSystemMagic(int64_t magic);
+
+}  // namespace twinbane
