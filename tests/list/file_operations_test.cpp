@@ -1,0 +1,522 @@
+#include "list/file_operations.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/number_texts.h"
+#include "dialogs/message_box.h"
+#include "list/list_cells.h"
+#include "list_fixture.h"
+#include "platform/file_ops.h"
+#include "support/scripted_message_box.h"
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+using testing::ReadFile;
+using testing::ScriptedMessageBox;
+using testing::TempHome;
+using testing::WriteFile;
+
+constexpr int32_t kQuestion = mb::kYes | mb::kNo | mb::kIconWarning;  // 608
+
+class FileOperationsTest : public testing::ListTest {
+ protected:
+  FileOperationsTest() : ops(list) {
+    const std::pair<int, const char*> texts[] = {
+        {115, "s"},
+        {119, "Move %s to the trash?"},
+        {131, "Delete %s for good?"},
+        {136, "Confirm"},
+        {137, "It is read-only."},
+        {283, "%s file%s removed, %s bytes (%s)"},
+        {320, "Move empty folder %s to the trash?"},
+        {321, "Delete empty folder %s?"},
+        {322, "Folder %s is not empty"},
+        {323, "It holds"},
+        {324, "Move folder %s to the trash?"},
+        {325, "Delete folder %s?"},
+        {446, "Delete checked"},
+        {448, "Nothing was removed"},
+        {450, "All files of a group are checked"},
+        {451, "Uncheck one"},
+        {454, "Delete the checked files?"},
+        {457, "%s exists"},
+        {458, "Overwrite it?"},
+        {459, "%s is read-only"},
+        {460, "%s is the file itself"},
+        {463, "%s is missing"},
+        {472, "Use"},
+        {285, "Rename"},
+        {432, "Copy"},
+        {434, "Move"},
+        {474, "Copy checked"},
+        {475, "Copy checked to"},
+        {476, "Move checked"},
+        {433, "Cannot copy %s"},
+        {436, "Cannot move %s"},
+        {497, "The current file is checked"},
+        {498, "Links"},
+        {499, "Replace the checked files by links?"},
+        {501, "Nothing replaced"},
+        {502, "%s replaced"},
+    };
+    for (const auto& [id, text] : texts) SetText(id, QString::fromUtf8(text));
+    ops.is_remote = [this](const QString& path) {
+      return !remote_prefix.isEmpty() && path.startsWith(remote_prefix);
+    };
+    ops.type_name = [](const QString& path) { return QStringLiteral("type:") + NameOf(path); };
+    ops.ask_folder = [this](const QString&, const QString&) { return folder_answer; };
+  }
+
+  QString At(const QString& relative) const {
+    return home.Path() + QStringLiteral("/w/") + relative;
+  }
+  QString Make(const QString& relative, const QByteArray& content = "data") {
+    return WriteFile(At(relative), content);
+  }
+  // One group per list of paths, files as they are on disk.
+  void FillFiles(const std::vector<std::vector<QString>>& groups) {
+    std::vector<std::vector<TDupFile>> records;
+    for (const auto& group : groups) {
+      records.emplace_back();
+      for (const QString& path : group) {
+        records.back().push_back(testing::File(path.toStdString(), FileSizeOf(path)));
+      }
+    }
+    Fill(records);
+  }
+  int RowOf(const QString& path) const {
+    for (int row = 1; row < list.RowCount(); ++row) {
+      if (list.FullPath(row) == path) return row;
+    }
+    return -1;
+  }
+  void Check(const QString& path) { list.SetChecked(RowOf(path), true); }
+  QStringList Trashed() const {
+    return QDir(home.DataHome() + QStringLiteral("/Trash/files"))
+        .entryList(QDir::Files | QDir::System);
+  }
+  QString Caption(int i) const { return box.Calls()[i].text; }
+
+  TempHome home;
+  ScriptedMessageBox box;
+  TFileOperations ops;
+  QString remote_prefix;
+  std::optional<QString> folder_answer;
+};
+
+TEST_F(FileOperationsTest, DeleteToTrashDropsTheGroupAndKeepsTheOtherFile) {
+  const QString a = Make(QStringLiteral("a/x.txt"), "12345");
+  const QString b = Make(QStringLiteral("b/x.txt"), "12345");
+  FillFiles({{a, b}});
+  list.SelectRow(RowOf(a));
+  box.Answer(mr::kYes);
+  ops.DeleteCurrent(false);
+
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Move ") + a + QStringLiteral(" to the trash?"));
+  EXPECT_EQ(box.Calls()[0].caption, QStringLiteral("Confirm"));
+  EXPECT_EQ(box.Calls()[0].flags, kQuestion);
+  EXPECT_EQ(box.Calls()[0].focus_button, mb::kNo);
+  EXPECT_FALSE(PathExists(a));
+  EXPECT_TRUE(PathExists(b));
+  EXPECT_EQ(Trashed(), QStringList{QStringLiteral("x.txt")});
+  EXPECT_TRUE(QFile::exists(home.DataHome() + QStringLiteral("/Trash/info/x.txt.trashinfo")));
+  EXPECT_EQ(testing::RowShapes(list), (QStringList{"", "", ""}));
+  EXPECT_EQ(ops.RemovedFiles(), 1);
+  EXPECT_EQ(ops.RemovedBytes(), 5);
+  // The emptied folder went too, without a question (it held no files).
+  EXPECT_FALSE(PathExists(At(QStringLiteral("a"))));
+}
+
+TEST_F(FileOperationsTest, RemoteAndShiftDeletionsArePermanent) {
+  struct Case {
+    bool remote;
+    bool shift;
+    int removal_mode;
+    bool trashed;
+  } cases[] = {{false, false, 0, true},
+               {true, false, 0, false},
+               {false, true, 0, false},
+               {false, false, 1, false}};
+  for (const Case& c : cases) {
+    TempHome fresh;
+    const QString file = WriteFile(fresh.Path() + QStringLiteral("/d/f.bin"), "x");
+    const QString other = WriteFile(fresh.Path() + QStringLiteral("/e/f.bin"), "x");
+    list.ClearList();
+    FillFiles({{file, other}});
+    list.SelectRow(RowOf(file));
+    remote_prefix = c.remote ? fresh.Path() : QString();
+    ops.Options().removal_mode = c.removal_mode;
+    box.Answer(mr::kYes);
+    const size_t calls = box.Calls().size();
+    ops.DeleteCurrent(c.shift);
+    EXPECT_FALSE(PathExists(file));
+    const bool in_trash = QFile::exists(fresh.DataHome() + QStringLiteral("/Trash/files/f.bin"));
+    EXPECT_EQ(in_trash, c.trashed) << c.remote << c.shift << c.removal_mode;
+    EXPECT_EQ(box.Calls()[calls].text.startsWith(QStringLiteral("Delete ")), !c.trashed);
+  }
+}
+
+TEST_F(FileOperationsTest, EmptiedFoldersAreRemovedUpTheTree) {
+  struct Case {
+    bool confirm_containing_files;
+    std::vector<int> answers;  // after the file question: folder questions
+    bool b_gone;
+    bool a_gone;
+  } cases[] = {
+      {true, {}, true, true},
+      {false, {mr::kYes, mr::kYes}, true, true},
+      {false, {mr::kYes, mr::kNo}, true, false},
+      {false, {mr::kNo}, false, false},
+  };
+  for (const Case& c : cases) {
+    TempHome fresh;
+    const QString file = WriteFile(fresh.Path() + QStringLiteral("/top/A/B/f.txt"), "x");
+    const QString keep = WriteFile(fresh.Path() + QStringLiteral("/top/keep/f.txt"), "x");
+    list.ClearList();
+    FillFiles({{file, keep}});
+    list.SelectRow(RowOf(file));
+    ops.Options().confirm_containing_files = c.confirm_containing_files;
+    ScriptedMessageBox local;
+    local.Answer(mr::kYes);
+    for (int a : c.answers) local.Answer(a);
+    ops.DeleteCurrent(true);
+    EXPECT_EQ(local.Remaining(), 0);
+    const QString b = fresh.Path() + QStringLiteral("/top/A/B");
+    EXPECT_EQ(!PathExists(b), c.b_gone);
+    EXPECT_EQ(!PathExists(fresh.Path() + QStringLiteral("/top/A")), c.a_gone);
+    EXPECT_TRUE(PathExists(keep));
+    if (local.Calls().size() > 1) {
+      EXPECT_EQ(local.Calls()[1].text,
+                QStringLiteral("Delete empty folder ") + b + QStringLiteral("?"));
+    }
+  }
+}
+
+TEST_F(FileOperationsTest, FolderWithFilesListsThemAndRemovesThem) {
+  Make(QStringLiteral("f/.thumbs"));
+  Make(QStringLiteral("f/plain.txt"));
+  ops.Options().removal_mode = 1;
+  box.Answer(mr::kYes);
+  const QString folder = At(QStringLiteral("f"));
+  EXPECT_TRUE(ops.RemoveFile(folder, rf::kFolder | rf::kKeepFolder));
+  ASSERT_EQ(box.Calls().size(), 1u);
+  const QString text = box.Calls()[0].text;
+  EXPECT_TRUE(text.startsWith(QStringLiteral("Folder ") + folder +
+                              QStringLiteral(" is not empty!\r\n\r\nIt holds:\r\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral(".thumbs (Hidden)\r\n")));
+  EXPECT_TRUE(text.contains(QStringLiteral("plain.txt ()\r\n")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nDelete folder ") + folder + QStringLiteral("?")));
+  EXPECT_FALSE(PathExists(folder));
+  EXPECT_EQ(ops.RemovedFiles(), 2);
+}
+
+TEST_F(FileOperationsTest, ReadOnlyFileAsksTwiceInARunAndHardLinksFreeNothing) {
+  const QString ro = Make(QStringLiteral("r/ro.txt"), "0123456789");
+  const QString other = Make(QStringLiteral("s/ro.txt"), "0123456789");
+  ASSERT_TRUE(MakeReadOnly(ro));
+  const QString linked = Make(QStringLiteral("l/linked.txt"), "abc");
+  const QString twin = Make(QStringLiteral("m/linked.txt"), "abc");
+  ASSERT_EQ(
+      ::link(linked.toUtf8().constData(), At(QStringLiteral("elsewhere")).toUtf8().constData()), 0);
+  FillFiles({{ro, other}, {linked, twin}});
+  Check(ro);
+  Check(linked);
+  box.Answers({mr::kYes, mr::kYes, mr::kYes, mr::kYes, mr::kOk});
+  ops.DeleteSelected();
+
+  ASSERT_EQ(box.Calls().size(), 5u);
+  EXPECT_EQ(box.Calls()[0].flags, mb::kYes | mb::kNo | mb::kIconQuestion);
+  EXPECT_EQ(box.Calls()[1].flags, kQuestion | mb::kCancel);  // linked.txt, walked first
+  EXPECT_EQ(box.Calls()[2].text, QStringLiteral("Move ") + ro + QStringLiteral(" to the trash?"));
+  EXPECT_EQ(box.Calls()[3].text,
+            QStringLiteral("It is read-only.\r\nMove ") + ro + QStringLiteral(" to the trash?"));
+  EXPECT_EQ(box.Calls()[4].text,
+            QStringLiteral("2 files removed, 13 bytes (") + SimplifySize(13) + ")")
+      << box.Calls()[4].text.toStdString();
+  EXPECT_EQ(box.Calls()[4].flags, mb::kOk | mb::kIconWarning);
+  EXPECT_FALSE(PathExists(ro));
+  EXPECT_FALSE(PathExists(linked));
+  EXPECT_EQ(ops.RemovedFiles(), 2);
+  EXPECT_EQ(ops.RemovedBytes(), 10);  // the linked file freed nothing
+}
+
+TEST_F(FileOperationsTest, FullGroupIsRefused) {
+  const QString a = Make(QStringLiteral("a/1"));
+  const QString b = Make(QStringLiteral("b/1"));
+  const QString c = Make(QStringLiteral("a/2"));
+  const QString d = Make(QStringLiteral("b/2"));
+  FillFiles({{c, d}, {a, b}});
+  Check(a);
+  Check(b);
+  Check(c);
+  box.Answers({mr::kYes, mr::kOk});
+  ops.DeleteSelected();
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[1].text,
+            QStringLiteral("All files of a group are checked!\r\nUncheck one."));
+  EXPECT_EQ(list.CurrentRow(), RowOf(a) - 1);  // the header of the full group
+  for (const QString& f : {a, b, c, d}) EXPECT_TRUE(PathExists(f));
+}
+
+TEST_F(FileOperationsTest, DeclinedFileIsAskedOnceWhenAGroupAboveCollapses) {
+  const QString a1 = Make(QStringLiteral("a/1"));
+  const QString a2 = Make(QStringLiteral("a/2"));
+  const QString b1 = Make(QStringLiteral("b/1"));
+  const QString b2 = Make(QStringLiteral("b/2"));
+  FillFiles({{a1, a2}, {b1, b2}});
+  Check(a2);
+  Check(b1);
+  // Walk from the end: b1 is declined, a2 removed; its group collapses and the rows
+  // of the next group move up into rows the walk has not reached yet.
+  box.Answers({mr::kYes, mr::kNo, mr::kYes, mr::kOk});
+  ops.DeleteSelected();
+  EXPECT_EQ(box.Remaining(), 0);
+  ASSERT_EQ(box.Calls().size(), 4u);
+  EXPECT_EQ(box.Calls()[3].text,
+            QStringLiteral("1 file removed, 4 bytes (") + SimplifySize(4) + ")");
+  EXPECT_TRUE(PathExists(b1));
+  EXPECT_FALSE(PathExists(a2));
+  EXPECT_EQ(RowOf(b1), 4);
+}
+
+TEST_F(FileOperationsTest, CancelStopsTheRun) {
+  const QString a = Make(QStringLiteral("a/1"));
+  const QString b = Make(QStringLiteral("b/1"));
+  const QString c = Make(QStringLiteral("c/1"));
+  FillFiles({{a, b, c}});
+  Check(b);
+  Check(c);
+  box.Answers({mr::kYes, mr::kCancel, mr::kOk});
+  ops.DeleteSelected();
+  ASSERT_EQ(box.Calls().size(), 3u);
+  EXPECT_EQ(box.Calls()[2].text, QStringLiteral("Nothing was removed"));
+  for (const QString& f : {a, b, c}) EXPECT_TRUE(PathExists(f));
+}
+
+TEST_F(FileOperationsTest, MissingCurrentFileIsReported) {
+  const QString a = Make(QStringLiteral("a/1"));
+  const QString b = Make(QStringLiteral("b/1"));
+  FillFiles({{a, b}});
+  QFile::remove(a);
+  list.SelectRow(RowOf(a));
+  box.Answer(mr::kOk);
+  ops.DeleteCurrent(false);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, a + QStringLiteral(" is missing!"));
+  EXPECT_EQ(box.Calls()[0].caption, QStringLiteral("Twinbane"));
+  EXPECT_EQ(box.Calls()[0].flags, 129);
+  EXPECT_EQ(RowOf(a), 4);
+}
+
+TEST_F(FileOperationsTest, CopyOffersFreeNamesAndKeepsTheRowWhenAsked) {
+  const QString src = Make(QStringLiteral("src/a.txt"), "source");
+  const QString twin = Make(QStringLiteral("twin/a.txt"), "source");
+  Make(QStringLiteral("dst/a.txt"), "taken");
+  const struct timespec times[2] = {{1000, 0}, {1500000000, 0}};
+  ::utimensat(AT_FDCWD, src.toUtf8().constData(), times, 0);
+  FillFiles({{src, twin}});
+  ops.Options().delete_after_copy = false;
+  folder_answer = At(QStringLiteral("dst"));
+  list.SelectRow(RowOf(src));
+
+  box.Answer(mr::kButton2);
+  ops.CopyOrMoveCurrent(kCopyCurrent);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  const auto& q = box.Calls()[0];
+  EXPECT_EQ(q.text, At(QStringLiteral("dst/a.txt")) + QStringLiteral(" exists.\r\nOverwrite it?"));
+  EXPECT_EQ(q.flags, 98912);
+  EXPECT_EQ(q.focus_button, mb::kButton1);
+  EXPECT_EQ(q.buttons[0], QStringLiteral("Rename..."));
+  EXPECT_EQ(q.buttons[1], QStringLiteral("Use ") + At(QStringLiteral("dst/a0000.txt")));
+  EXPECT_EQ(ReadFile(At(QStringLiteral("dst/a0000.txt"))), QByteArray("source"));
+  EXPECT_EQ(QFileInfo(At(QStringLiteral("dst/a0000.txt"))).lastModified().toSecsSinceEpoch(),
+            1500000000);
+  EXPECT_EQ(ops.copy_folder, At(QStringLiteral("dst/")));
+  EXPECT_EQ(RowOf(src), 4);  // kept
+
+  // The next free name; then the rename button with a taken and a free name.
+  box.Answer(mr::kButton2);
+  ops.CopyOrMoveCurrent(kCopyCurrent);
+  EXPECT_EQ(box.Calls()[1].buttons[1],
+            QStringLiteral("Use ") + At(QStringLiteral("dst/a0001.txt")));
+  QStringList names{QStringLiteral("a0000.txt"), QStringLiteral(" b.txt ")};
+  ops.ask_rename = [&names](const QString&) -> std::optional<QString> { return names.takeFirst(); };
+  box.Answers({mr::kButton1, mr::kButton1});
+  ops.CopyOrMoveCurrent(kCopyCurrent);
+  EXPECT_EQ(box.Calls().size(), 4u);
+  EXPECT_EQ(ReadFile(At(QStringLiteral("dst/b.txt"))), QByteArray("source"));
+}
+
+TEST_F(FileOperationsTest, OverwriteAndSamePlace) {
+  const QString src = Make(QStringLiteral("src/a.txt"), "new");
+  const QString twin = Make(QStringLiteral("twin/a.txt"), "new");
+  const QString old = Make(QStringLiteral("dst/a.txt"), "old");
+  ASSERT_TRUE(MakeReadOnly(old));
+  FillFiles({{src, twin}});
+  list.SelectRow(RowOf(src));
+  folder_answer = At(QStringLiteral("dst"));
+  box.Answers({mr::kYes, mr::kYes});
+  ops.CopyOrMoveCurrent(kCopyCurrent);
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[1].text, old + QStringLiteral(" is read-only.\r\nOverwrite it?"));
+  EXPECT_EQ(ReadFile(old), QByteArray("new"));
+  EXPECT_EQ(RowOf(src), -1);   // "remove file from list after copying" is on
+  EXPECT_EQ(RowOf(twin), -1);  // and its group went with it
+
+  // Copying into the file's own folder, also through a link to that folder.
+  list.ClearList();
+  FillFiles({{src, twin}});
+  list.SelectRow(RowOf(src));
+  ASSERT_TRUE(CreateShortcut(At(QStringLiteral("src")), At(QStringLiteral("alias"))));
+  for (const QString& folder : {At(QStringLiteral("src")), At(QStringLiteral("alias"))}) {
+    folder_answer = folder;
+    box.Answer(mr::kOk);
+    ops.CopyOrMoveCurrent(kCopyCurrent);
+    EXPECT_EQ(box.Calls().back().text, src + QStringLiteral(" is the file itself!"));
+  }
+  EXPECT_EQ(ReadFile(src), QByteArray("new"));
+}
+
+TEST_F(FileOperationsTest, MoveRemovesTheRowAndAsksFirstForReadOnlySources) {
+  const QString src = Make(QStringLiteral("src/a.txt"), "moved");
+  const QString twin = Make(QStringLiteral("twin/a.txt"), "moved");
+  const QString third = Make(QStringLiteral("third/a.txt"), "moved");
+  QDir().mkpath(At(QStringLiteral("dst")));
+  FillFiles({{src, twin, third}});
+  ASSERT_TRUE(MakeReadOnly(twin));
+  folder_answer = At(QStringLiteral("dst"));
+
+  list.SelectRow(RowOf(twin));
+  box.Answer(mr::kNo);
+  ops.CopyOrMoveCurrent(kMoveCurrent);
+  EXPECT_EQ(box.Calls()[0].text, twin + QStringLiteral(" is read-only.\r\nDelete ") + twin +
+                                     QStringLiteral(" for good?"));
+  EXPECT_TRUE(PathExists(twin));
+  EXPECT_FALSE(PathExists(At(QStringLiteral("dst/a.txt"))));
+
+  list.SelectRow(RowOf(src));
+  ops.CopyOrMoveCurrent(kMoveCurrent);
+  EXPECT_FALSE(PathExists(src));
+  EXPECT_EQ(ReadFile(At(QStringLiteral("dst/a.txt"))), QByteArray("moved"));
+  EXPECT_EQ(RowOf(src), -1);
+  EXPECT_EQ(ops.move_folder, At(QStringLiteral("dst/")));
+}
+
+TEST_F(FileOperationsTest, CopySelectedAsksTheFolderOnceAndStopsOnCancel) {
+  const QString a = Make(QStringLiteral("a/x"));
+  const QString b = Make(QStringLiteral("b/x"));
+  const QString c = Make(QStringLiteral("c/y"));
+  const QString d = Make(QStringLiteral("d/y"));
+  QDir().mkpath(At(QStringLiteral("dst")));
+  FillFiles({{a, b}, {c, d}});
+  Check(a);
+  Check(c);
+  Check(d);
+  QFile::remove(d);  // the first file of the walk is missing: reported, skipped
+  int asked = 0;
+  ops.ask_folder = [&](const QString& title, const QString&) -> std::optional<QString> {
+    ++asked;
+    EXPECT_EQ(title, QStringLiteral("Copy checked to"));
+    return At(QStringLiteral("dst"));
+  };
+  box.Answers({mr::kOk, mr::kCancel});  // d missing; then b/x... a/x exists as dst/x
+  ops.CopyOrMoveSelected(kCopyChecked);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(box.Calls()[0].flags, mb::kOk | mb::kIconError | mb::kCancel);
+  EXPECT_EQ(ReadFile(At(QStringLiteral("dst/y"))), QByteArray("data"));
+  EXPECT_TRUE(PathExists(At(QStringLiteral("dst/x"))));
+}
+
+TEST_F(FileOperationsTest, RenameChecksTheName) {
+  const QString a = Make(QStringLiteral("a/old.txt"));
+  const QString b = Make(QStringLiteral("b/old.txt"));
+  FillFiles({{a, b}});
+  const int row = RowOf(a);
+  list.SelectRow(row);
+  for (const char* bad : {"x:y.txt", "x/y.txt", "what?.txt", "\"q\".txt", "   "}) {
+    ops.ask_rename = [bad](const QString&) -> std::optional<QString> {
+      return QString::fromUtf8(bad);
+    };
+    ops.RenameCurrent();
+    EXPECT_TRUE(PathExists(a)) << bad;
+  }
+  ops.ask_rename = [](const QString& name) -> std::optional<QString> {
+    EXPECT_EQ(name, QStringLiteral("old.txt"));
+    return QStringLiteral(" new.md ");
+  };
+  ops.RenameCurrent();
+  EXPECT_FALSE(PathExists(a));
+  EXPECT_TRUE(PathExists(At(QStringLiteral("a/new.md"))));
+  EXPECT_EQ(list.Cell(kColFolder, row), At(QStringLiteral("a/")));
+  EXPECT_EQ(list.Cell(kColName, row), QStringLiteral("new.md"));
+  EXPECT_EQ(list.Cell(kColType, row), QStringLiteral("type:new.md"));
+  EXPECT_TRUE(box.Calls().empty());
+}
+
+TEST_F(FileOperationsTest, CheckedFilesBecomeLinksToTheCurrentFile) {
+  const QString keep = Make(QStringLiteral("k/f.txt"), "payload");
+  const QString d1 = Make(QStringLiteral("d1/f.txt"), "payload");
+  const QString d2 = Make(QStringLiteral("d2/f.txt"), "payload");
+  const QString elsewhere = Make(QStringLiteral("other/f.txt"), "payload");
+  const QString d3 = At(QStringLiteral("d3/f.txt"));
+  QDir().mkpath(At(QStringLiteral("d3")));
+  ASSERT_TRUE(CreateShortcut(elsewhere, d3));  // a link to another file is protected
+  FillFiles({{keep, d1, d2, d3}});
+  Check(d1);
+  Check(d2);
+  Check(d3);
+  list.SelectRow(RowOf(keep));
+  ops.Options().confirm_removal = false;
+  box.Answers({mr::kYes, mr::kOk});
+  ops.ReplaceSelectedWithShortcuts();
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[1].text, QStringLiteral("2 replaced"));
+  EXPECT_EQ(box.Calls()[1].flags, mb::kOk | mb::kIconInformation);
+  for (const QString& d : {d1, d2}) {
+    EXPECT_EQ(ResolveShortcut(d), QFileInfo(keep).canonicalFilePath()) << d.toStdString();
+    EXPECT_EQ(ReadFile(d), QByteArray("payload"));
+  }
+  EXPECT_EQ(ResolveShortcut(d3), QFileInfo(elsewhere).canonicalFilePath());
+  EXPECT_EQ(Trashed().size(), 2);
+  EXPECT_EQ(QDir(At(QStringLiteral("d1")))
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+            QStringList{QStringLiteral("f.txt")});
+  EXPECT_NE(RowOf(d3), -1);
+}
+
+TEST_F(FileOperationsTest, ReplacingStopsWhenTheGroupCollapses) {
+  const QString keep = Make(QStringLiteral("k/f"), "one");
+  const QString d1 = Make(QStringLiteral("d1/f"), "one");
+  const QString x1 = Make(QStringLiteral("x1/g"), "two");
+  const QString x2 = Make(QStringLiteral("x2/g"), "two");
+  FillFiles({{keep, d1}, {x1, x2}});
+  Check(d1);
+  Check(x1);  // checked in another group: never to become a link to keep
+  list.SelectRow(RowOf(keep));
+  ops.Options().confirm_removal = false;
+  box.Answers({mr::kYes, mr::kOk});
+  ops.ReplaceSelectedWithShortcuts();
+  EXPECT_EQ(box.Calls().back().text, QStringLiteral("1 replaced"));
+  EXPECT_FALSE(IsSymbolicLink(x1));
+  EXPECT_EQ(ReadFile(x1), QByteArray("two"));
+
+  // The current file itself checked: refused.
+  list.SelectRow(RowOf(x1));
+  box.Answers({mr::kYes, mr::kOk});
+  ops.ReplaceSelectedWithShortcuts();
+  EXPECT_EQ(box.Calls().back().text, QStringLiteral("The current file is checked"));
+  EXPECT_FALSE(IsSymbolicLink(x2));
+}
+
+}  // namespace
+}  // namespace twinbane
