@@ -266,7 +266,10 @@ bool SetFileAssociation(const QString& extension, const QString& type_name, int 
   TMimeEntry entry;
   entry.type = type;
   entry.comment = type_name;
-  entry.icon = QStringLiteral("twinbane-%1").arg(icon_index);
+  // The program's icon number n becomes the theme icon named after the type, the
+  // name desktops look up for a MIME type anyway.
+  entry.icon = QString(type).replace(QLatin1Char('/'), QLatin1Char('-'));
+  Q_UNUSED(icon_index);
   entry.globs = QStringList{glob};
   entries.push_back(entry);
 

@@ -268,9 +268,7 @@ bool TFileMask::MatchesUtf8(std::string_view name) const {
   return MatchFolded(FoldedCodePoints(name));
 }
 
-bool MatchesMask(const QString& name, const QString& mask) {
-  return TFileMask(mask).Matches(name);
-}
+bool MatchesMask(const QString& name, const QString& mask) { return TFileMask(mask).Matches(name); }
 
 QString ExtractFileExt(const QString& name) {
   const int dot = name.lastIndexOf(QLatin1Char('.'));

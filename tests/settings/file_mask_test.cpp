@@ -41,7 +41,7 @@ TEST(FileMask, WholeNameCaseInsensitive) {
       {"ÄRGER.*", "ärger.txt", true},
       {"*.jpg", "Straße.JPG", true},
       {"straße*", "STRASSE", false},  // folding is per character
-      {"*.ſ", "x.s", true},            // long s folds to s
+      {"*.ſ", "x.s", true},           // long s folds to s
   };
   for (const auto& c : cases) {
     const TFileMask mask(QString::fromUtf8(c.mask));
