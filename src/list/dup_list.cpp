@@ -95,9 +95,13 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
     return;
   }
   if (col == kColMarker) return;  // the filler is sized by the window
-  const int needed = NeededWidth(col, row, stored);
   int& width = widths_[col];
-  if (needed > width) width = std::min(needed + 5, std::max(300, width));
+  // A column of 300 pixels or more is never widened by a text, so its texts need
+  // no measuring.
+  if (width < 300) {
+    const int needed = NeededWidth(col, row, stored);
+    if (needed > width) width = std::min(needed + 5, std::max(300, width));
+  }
   const int limit = metrics_->GridWidth() - 30;
   if (width > limit) width = std::max(limit, 1);
 }

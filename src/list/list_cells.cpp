@@ -29,7 +29,7 @@ bool DosTimeToDayCount(int32_t dos_time, double* day_count) {
   return true;
 }
 
-QDateTime DayCountToDateTime(double day_count) {
+void DayCountToDateAndTime(double day_count, QDate* date, QTime* time) {
   // Day counts below zero keep the time of day as a positive fraction of the day
   // they name: -1.25 is 29 December 1899, 06:00.
   const double whole = std::trunc(day_count);
@@ -40,7 +40,15 @@ QDateTime DayCountToDateTime(double day_count) {
     ms -= 86400000;
     days += day_count < 0 ? -1 : 1;
   }
-  return QDateTime(kDayZero.addDays(days), QTime(0, 0).addMSecs(static_cast<int>(ms)));
+  *date = kDayZero.addDays(days);
+  *time = QTime(0, 0).addMSecs(static_cast<int>(ms));
+}
+
+QDateTime DayCountToDateTime(double day_count) {
+  QDate date;
+  QTime time;
+  DayCountToDateAndTime(day_count, &date, &time);
+  return QDateTime(date, time);
 }
 
 double DateTimeToDayCount(const QDateTime& when) {
@@ -72,20 +80,29 @@ bool ParseFloatCell(const QString& text, double* value) {
   return true;
 }
 
-QString DateTimeDisplayText(const QDateTime& when) {
+QString DateTimeDisplayText(const QDate& date, const QTime& time) {
   const QLocale locale;
   QString time_format = locale.timeFormat(QLocale::LongFormat);
   // The long format may name the time zone; a list shows local times only.
   time_format.remove(QLatin1Char('t'));
   time_format = time_format.trimmed();
-  return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(when.time(), time_format);
+  return locale.toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+         locale.toString(time, time_format);
+}
+
+QString DateTimeDisplayText(const QDateTime& when) {
+  return DateTimeDisplayText(when.date(), when.time());
 }
 
 QString DateCellDisplayText(const QString& cell) {
   double day_count = 0;
   if (!ParseFloatCell(cell, &day_count)) return cell;
-  return DateTimeDisplayText(DayCountToDateTime(day_count));
+  // Date and time are formatted apart: a day count is a wall-clock time and needs
+  // no time zone lookup.
+  QDate date;
+  QTime time;
+  DayCountToDateAndTime(day_count, &date, &time);
+  return DateTimeDisplayText(date, time);
 }
 
 QString FormatMatchCell(double match) { return FormatFloatCell(std::trunc(match * 100) / 100); }

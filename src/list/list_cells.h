@@ -37,6 +37,7 @@ bool DosTimeToDayCount(int32_t dos_time, double* day_count);
 
 // The local date and time of a day count, and back.
 QDateTime DayCountToDateTime(double day_count);
+void DayCountToDateAndTime(double day_count, QDate* date, QTime* time);
 double DateTimeToDayCount(const QDateTime& when);
 
 // A floating-point cell text: up to 15 significant digits, the locale's decimal
@@ -51,6 +52,7 @@ bool ParseFloatCell(const QString& text, double* value);
 QString DateCellDisplayText(const QString& cell);
 // The locale's short date and long time (seconds, no time zone).
 QString DateTimeDisplayText(const QDateTime& when);
+QString DateTimeDisplayText(const QDate& date, const QTime& time);
 
 // The match cell of a content match: the value cut (not rounded) to two decimals.
 QString FormatMatchCell(double match);
