@@ -1,0 +1,76 @@
+// Saving and loading a list of 100,000 rows (20,000 groups of three files).
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+#include <string>
+#include <vector>
+
+#include "engine/dup_file.h"
+#include "list/dup_list.h"
+#include "list/list_file.h"
+
+namespace twinbane {
+namespace {
+
+constexpr int kGroups = 20000;
+
+void FillList(TDupList& list) {
+  list.SetTypeNameSource([](const QString&) { return QStringLiteral("Text document"); });
+  list.ApplyCaptions();
+  list.ClearList();
+  std::vector<TDupFile> records{TDupFile::GroupEnd()};
+  records.reserve(kGroups * 5 + 2);
+  for (int g = 0; g < kGroups; ++g) {
+    records.push_back(TDupFile::GroupBegin(g + 1));
+    for (int f = 0; f < 3; ++f) {
+      TDupFile file;
+      file.Path = "/home/user/photos/" + std::to_string(f) + "/album " + std::to_string(g % 97) +
+                  "/picture \"" + std::to_string(g) + "\".jpg";
+      file.Name = file.Path.substr(file.Path.rfind('/') + 1);
+      file.Size = 1000000 + g;
+      file.Time = ((45 << 9 | 6 << 5 | 15) << 16) | (10 << 11 | 30 << 5);
+      file.Match = f == 2 ? 97.5 : 100;
+      records.push_back(file);
+    }
+    records.push_back(TDupFile::GroupEnd());
+  }
+  records.push_back(TDupFile::GroupEnd());
+  list.FillFromScan(records, true);
+}
+
+void SaveList(benchmark::State& state, const char* name) {
+  TDupList list;
+  FillList(list);
+  TListFile file(list);
+  QTemporaryDir dir;
+  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+  for (auto _ : state) benchmark::DoNotOptimize(file.SaveListFile(path, true));
+  state.SetItemsProcessed(state.iterations() * list.RowCount());
+}
+
+void LoadList(benchmark::State& state, const char* name) {
+  TDupList source;
+  FillList(source);
+  TListFile writer(source);
+  QTemporaryDir dir;
+  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+  writer.SaveListFile(path, true);
+  TDupList list;
+  list.ApplyCaptions();
+  TListFile reader(list);
+  for (auto _ : state) benchmark::DoNotOptimize(reader.LoadListFile(path, true, false));
+  state.SetItemsProcessed(state.iterations() * list.RowCount());
+}
+
+void BM_SaveListTwl(benchmark::State& state) { SaveList(state, "list.twl"); }
+void BM_LoadListTwl(benchmark::State& state) { LoadList(state, "list.twl"); }
+void BM_SaveListCsv(benchmark::State& state) { SaveList(state, "list.csv"); }
+void BM_LoadListCsv(benchmark::State& state) { LoadList(state, "list.csv"); }
+
+BENCHMARK(BM_SaveListTwl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadListTwl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveListCsv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadListCsv)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace twinbane
