@@ -413,15 +413,15 @@ TEST_F(FileOperationsTest, MoveRemovesTheRowAndAsksFirstForReadOnlySources) {
 }
 
 TEST_F(FileOperationsTest, CopySelectedAsksTheFolderOnceAndStopsOnCancel) {
+  const QString e = Make(QStringLiteral("e/z"));
+  const QString f = Make(QStringLiteral("f/z"));
   const QString a = Make(QStringLiteral("a/x"));
   const QString b = Make(QStringLiteral("b/x"));
   const QString c = Make(QStringLiteral("c/y"));
   const QString d = Make(QStringLiteral("d/y"));
-  QDir().mkpath(At(QStringLiteral("dst")));
-  FillFiles({{a, b}, {c, d}});
-  Check(a);
-  Check(c);
-  Check(d);
+  Make(QStringLiteral("dst/x"), "taken");
+  FillFiles({{e, f}, {a, b}, {c, d}});
+  for (const QString& path : {e, a, c, d}) Check(path);
   QFile::remove(d);  // the first file of the walk is missing: reported, skipped
   int asked = 0;
   ops.ask_folder = [&](const QString& title, const QString&) -> std::optional<QString> {
@@ -429,12 +429,20 @@ TEST_F(FileOperationsTest, CopySelectedAsksTheFolderOnceAndStopsOnCancel) {
     EXPECT_EQ(title, QStringLiteral("Copy checked to"));
     return At(QStringLiteral("dst"));
   };
-  box.Answers({mr::kOk, mr::kCancel});  // d missing; then b/x... a/x exists as dst/x
+  // d is missing; c is copied; a meets dst/x and Cancel ends the run before e.
+  box.Answers({mr::kOk, mr::kCancel});
   ops.CopyOrMoveSelected(kCopyChecked);
+  EXPECT_EQ(box.Remaining(), 0);
+  ASSERT_EQ(box.Calls().size(), 2u);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(box.Calls()[0].flags, mb::kOk | mb::kIconError | mb::kCancel);
+  EXPECT_EQ(box.Calls()[0].caption, QStringLiteral("Copy checked"));
+  EXPECT_EQ(box.Calls()[1].flags, 98912 | mb::kCancel);
   EXPECT_EQ(ReadFile(At(QStringLiteral("dst/y"))), QByteArray("data"));
-  EXPECT_TRUE(PathExists(At(QStringLiteral("dst/x"))));
+  EXPECT_EQ(ReadFile(At(QStringLiteral("dst/x"))), QByteArray("taken"));
+  EXPECT_FALSE(PathExists(At(QStringLiteral("dst/z"))));
+  EXPECT_EQ(RowOf(c), -1);
+  EXPECT_NE(RowOf(a), -1);
 }
 
 TEST_F(FileOperationsTest, RenameChecksTheName) {
