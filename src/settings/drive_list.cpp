@@ -12,11 +12,7 @@ namespace {
 
 // The path of a drive entry: the text before any "|" option, trimmed, without a
 // trailing "/" (the root "/" stays).
-QString EntryPath(const QString& item) {
-  QString path = item.section(QLatin1Char('|'), 0, 0).trimmed();
-  if (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  return path;
-}
+QString EntryPath(const QString& item) { return StripTrailingSeparator(ItemPath(item)); }
 
 }  // namespace
 
@@ -103,18 +99,9 @@ int TDriveList::IndexOf(const QString& path) const {
   return -1;
 }
 
-int TDriveList::AddItem(const QString& item, bool check_existing, bool checked_if_new) {
-  const QString path = EntryPath(item);
-  if (path.isEmpty()) return -1;
-  const int found = IndexOf(path);
-  if (found >= 0) {
-    if (check_existing) entries_[found].checked = true;
-    entries_[found].text = path;
-    return found;
-  }
-  entries_.push_back({path, checked_if_new});
-  current_ = Count() - 1;
-  return current_;
+int TDriveList::Append(const QString& text, bool checked) {
+  entries_.push_back({text, checked});
+  return Count() - 1;
 }
 
 void TDriveList::DeleteEntry(int index) {
@@ -128,7 +115,7 @@ bool TDriveList::AddStoredDrive(const QString& text, bool checked) {
   mounts_.Refresh();
   const TMount* mount = mounts_.Find(path);
   if (!mount || mount->kind == TDriveKind::kUnknown) return false;
-  return AddItem(path, true, checked) >= 0;
+  return AddPathItem(*this, path, false, true, checked) >= 0;
 }
 
 void TDriveList::RebuildDriveList(bool no_update) {
@@ -154,7 +141,7 @@ void TDriveList::RebuildDriveList(bool no_update) {
 }
 
 void TDriveList::AddDrive(const TMount& mount, const QString& type_text, bool no_update) {
-  AddItem(mount.mount_point, false, true);
+  AddPathItem(*this, mount.mount_point, false, false, true);
   const bool may_read = !(no_update && IsSlowDriveKind(mount.kind));
   DriveInfo& info = table_[mount.mount_point];
   info.Root = mount.mount_point;

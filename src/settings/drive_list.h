@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/mounts.h"
+#include "settings/path_items.h"
 
 namespace twinbane {
 
@@ -52,19 +53,25 @@ struct TDriveEntry {
 
 // The drive list of the "scan drives" page without its drawing: the entries with
 // their check marks, the current entry, and the drive table keyed by mount point.
-class TDriveList {
+class TDriveList : public TPathItemListModel {
  public:
   explicit TDriveList(TSystemPaths paths = {});
+
+  // The path list operations (AddPathItem) work on it as on any other path list.
+  int Count() const override { return static_cast<int>(entries_.size()); }
+  QString ItemText(int index) const override { return entries_.at(index).text; }
+  void SetItemText(int index, const QString& text) override { entries_.at(index).text = text; }
+  void SetChecked(int index, bool checked) override { entries_.at(index).checked = checked; }
+  int Append(const QString& text, bool checked) override;
+  void SelectOnly(int index) override { SetCurrentIndex(index); }
 
   TDriveShowOptions& Options() { return options_; }
   const TDriveShowOptions& Options() const { return options_; }
 
   const std::vector<TDriveEntry>& Entries() const { return entries_; }
-  int Count() const { return static_cast<int>(entries_.size()); }
   int CurrentIndex() const { return current_; }
   void SetCurrentIndex(int index);
   bool IsChecked(int index) const { return entries_.at(index).checked; }
-  void SetChecked(int index, bool checked) { entries_.at(index).checked = checked; }
   // Double-click: inverts the current entry's mark.
   void ToggleCurrent();
   // The checked entries' mount points, in list order: the roots a scan searches.
@@ -98,8 +105,6 @@ class TDriveList {
 
  private:
   int IndexOf(const QString& path) const;
-  // Adds or finds an entry; see AddPathItem of the path lists (exact comparison).
-  int AddItem(const QString& path, bool check_existing, bool checked_if_new);
   void DeleteEntry(int index);
 
   TMountTable mounts_;

@@ -1,0 +1,167 @@
+#include "platform/single_instance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/dirs.h"
+
+namespace twinbane {
+
+namespace {
+
+constexpr char kInstanceName[] = "TwinbaneApplication";
+constexpr int kConnectMs = 2000;
+// A running instance reads the text in its event loop, which long operations keep
+// pumping; a hung instance must not keep the second start forever.
+constexpr int kReadMs = 30000;
+// An argument is a path: anything far longer is not a hand-over.
+constexpr int kMaxArgumentBytes = 1 << 20;
+constexpr char kAcknowledge = '\x01';
+
+// The runtime folder may be a shared /tmp fallback: use it only when it is ours and
+// nobody else can write into it, or another user could answer for our instance.
+bool RuntimeDirIsPrivate() {
+  struct stat st {};
+  if (::stat(QFile::encodeName(RuntimeDir()).constData(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+bool PeerIsSameUser(qintptr fd) {
+  struct ucred cred {};
+  socklen_t len = sizeof(cred);
+  if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return false;
+  return cred.uid == ::getuid();
+}
+
+}  // namespace
+
+QString InstanceMarkerPath() {
+  return RuntimeDir() + QLatin1Char('/') + QLatin1String(kInstanceName);
+}
+
+QString InstanceSocketPath() { return InstanceMarkerPath() + QStringLiteral(".socket"); }
+
+QByteArray HandOverText(const QStringList& arguments) {
+  if (arguments.isEmpty()) return QByteArrayLiteral("#");
+  QString argument = arguments.first();
+  if (!argument.startsWith(QLatin1Char('-')) && QDir::isRelativePath(argument) &&
+      QFileInfo::exists(argument)) {
+    argument = QFileInfo(argument).absoluteFilePath();
+  }
+  return QFile::encodeName(argument);
+}
+
+bool HandOver(const QByteArray& argument) {
+  QLocalSocket socket;
+  socket.connectToServer(InstanceSocketPath());
+  if (!socket.waitForConnected(kConnectMs)) return false;
+  if (!PeerIsSameUser(socket.socketDescriptor())) return false;
+  QByteArray data = argument;
+  data.append('\0');
+  socket.write(data);
+  while (socket.bytesToWrite() > 0) {
+    if (!socket.waitForBytesWritten(kReadMs)) return false;
+  }
+  // The instance answers once it has read the whole text (or hangs up).
+  while (socket.bytesAvailable() == 0 && socket.state() == QLocalSocket::ConnectedState) {
+    if (!socket.waitForReadyRead(kReadMs)) break;
+  }
+  return socket.bytesAvailable() > 0;
+}
+
+bool DecideStartUp(const QStringList& arguments) {
+  if (!RuntimeDirIsPrivate()) return true;
+  const QByteArray marker = QFile::encodeName(InstanceMarkerPath());
+  const int fd = ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    ::close(fd);
+    return true;
+  }
+  // Without a marker to hold there is no instance to find either: run.
+  if (errno != EEXIST) return true;
+  if (!arguments.isEmpty() && arguments.first() == QLatin1String("-r")) {
+    ::unlink(marker.constData());
+    return true;
+  }
+  HandOver(HandOverText(arguments));
+  return false;
+}
+
+void ReleaseInstanceMarker() { ::unlink(QFile::encodeName(InstanceMarkerPath()).constData()); }
+
+int RunAsSingleInstance(const QStringList& arguments, const std::function<int()>& run) {
+  if (!DecideStartUp(arguments)) return 0;
+  const int code = run();
+  ReleaseInstanceMarker();
+  return code;
+}
+
+TInstanceServer::TInstanceServer(QObject* parent)
+    : QObject(parent), server_(new QLocalServer(this)) {
+  connect(server_, &QLocalServer::newConnection, this, &TInstanceServer::Accept);
+}
+
+TInstanceServer::~TInstanceServer() = default;
+
+bool TInstanceServer::Listen() {
+  if (server_->isListening()) return true;
+  if (!RuntimeDirIsPrivate()) return false;
+  const QString path = InstanceSocketPath();
+  {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(kConnectMs)) {
+      probe.abort();
+      return false;
+    }
+  }
+  QLocalServer::removeServer(path);  // a socket file left by an instance that died
+  server_->setSocketOptions(QLocalServer::UserAccessOption);
+  return server_->listen(path);
+}
+
+bool TInstanceServer::IsListening() const { return server_->isListening(); }
+
+void TInstanceServer::Accept() {
+  while (QLocalSocket* socket = server_->nextPendingConnection()) {
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (!PeerIsSameUser(socket->socketDescriptor())) {
+      socket->abort();
+      continue;
+    }
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
+    if (socket->bytesAvailable() > 0) Read(socket);
+  }
+}
+
+void TInstanceServer::Read(QLocalSocket* socket) {
+  QByteArray buffer = socket->property("buffer").toByteArray();
+  buffer += socket->readAll();
+  const int end = buffer.indexOf('\0');
+  if (end < 0) {
+    if (buffer.size() > kMaxArgumentBytes) {
+      socket->abort();
+    } else {
+      socket->setProperty("buffer", buffer);
+    }
+    return;
+  }
+  socket->setProperty("buffer", QByteArray());
+  disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
+  Q_EMIT ParameterReceived(QFile::decodeName(buffer.left(end)));
+  socket->write(QByteArray(1, kAcknowledge));
+  socket->flush();
+  socket->disconnectFromServer();
+}
+
+}  // namespace twinbane
