@@ -106,6 +106,57 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
   if (width > limit) width = std::max(limit, 1);
 }
 
+// ---- Drawing helpers ----
+
+QString TDupList::FitCellText(int col, int row, int cell_width) const {
+  static const QString kEllipsis = QStringLiteral("...");
+  const QString display = DisplayText(col, row, store_.GetCell(col, row));
+  const bool header = IsGroupHeaderRow(row);
+  const int room = (col == kColFolder && !header) || row == 0 ? 26 : 5;
+  auto needed = [&](const QString& text) { return metrics_->TextWidth(text, header) + room; };
+  if (needed(display) < cell_width) return display;
+  const bool right = IsRightAligned(col, row);
+  QString rest = display;
+  QString shown = display;
+  while (!rest.isEmpty() && needed(shown) >= cell_width) {
+    if (right) {
+      rest.remove(0, 1);
+      shown = kEllipsis + rest;
+    } else {
+      rest.chop(1);
+      shown = rest + kEllipsis;
+    }
+  }
+  return rest.isEmpty() ? kEllipsis : shown;
+}
+
+QString TDupList::HintText(int col, int row) const {
+  const QString cell = store_.GetCell(col, row);
+  if (col == kColSize) return cell;
+  return DisplayText(col, row, cell);
+}
+
+bool TDupList::BelowFullMatch(int row) const {
+  double match = 100;
+  if (!ParseFloatCell(store_.GetCell(kColMatch, row), &match)) return false;
+  return match < 100;
+}
+
+TDupList::TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
+  int total = 0;
+  int visible = 0;
+  for (int col = 0; col < kColMarker; ++col) {
+    total += widths_[col];
+    if (col >= left_col) visible += widths_[col];
+  }
+  TFillerFit fit;
+  if (visible < grid_width) {
+    fit.width = grid_width - visible;
+    fit.both_scroll_bars = total >= grid_width;
+  }
+  return fit;
+}
+
 // ---- Rows and groups ----
 
 bool TDupList::IsGroupHeaderRow(int row) const {

@@ -164,6 +164,27 @@ class TDupList {
   // The width a cell text needs (text width plus the icon or check room).
   int NeededWidth(int col, int row, const QString& text) const;
 
+  // ---- Drawing helpers (the grid paints, these decide) ----
+  // Sizes and match values of file rows are right-aligned.
+  static bool IsRightAligned(int col, int row) {
+    return row > 0 && (col == kColSize || col == kColMatch);
+  }
+  // The display text shortened with "..." until it fits a cell of width pixels: cut
+  // at the start of right-aligned cells, at the end of the others.
+  QString FitCellText(int col, int row, int cell_width) const;
+  // The hint of a cell: its display text with the exact size, whether or not
+  // sizes are simplified.
+  QString HintText(int col, int row) const;
+  // True when the row's match cell reads as a number below 100.
+  bool BelowFullMatch(int row) const;
+  // The width of the filler column 8 for a grid of grid_width pixels whose leftmost
+  // visible column is left_col, and whether both scroll bars show.
+  struct TFillerFit {
+    int width = 1;
+    bool both_scroll_bars = true;
+  };
+  TFillerFit FitLastColumn(int grid_width, int left_col) const;
+
   // ---- Rows and groups ----
   bool IsGroupHeaderRow(int row) const;
   bool IsFileRow(int row) const;

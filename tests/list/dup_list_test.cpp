@@ -239,3 +239,45 @@ TEST_F(DupListTest, ColumnsWidenToTheirTextsWithinLimits) {
 
 }  // namespace
 }  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+using DrawingHelperTest = testing::ListTest;
+
+TEST_F(DrawingHelperTest, CellsShortenFromTheirAlignedSide) {
+  Fill({{testing::File("/a/very/long/folder/name/x", 1234567890, 97.5),
+         testing::File("/b/x", 1234567890, 100)}},
+       true);
+  // 7 pixels a character; folder cells reserve 26 pixels, others 5; a text fits
+  // only when it needs less than the cell width.
+  EXPECT_EQ(list.FitCellText(kColFolder, 4, 26 + 7 * 30),
+            QStringLiteral("/a/very/long/folder/name/"));
+  EXPECT_EQ(list.FitCellText(kColFolder, 4, 26 + 7 * 12 + 1), QStringLiteral("/a/very/l..."));
+  EXPECT_EQ(list.FitCellText(kColSize, 4, 5 + 7 * 9 + 1), QStringLiteral("...67,890"));
+  EXPECT_EQ(list.FitCellText(kColSize, 4, 3), QStringLiteral("..."));
+  list.Options().simplify_sizes = true;
+  EXPECT_EQ(list.FitCellText(kColSize, 4, 500), SimplifySize(1234567890));
+  EXPECT_EQ(list.HintText(kColSize, 4), QStringLiteral("1,234,567,890"));
+  EXPECT_TRUE(list.BelowFullMatch(4));
+  EXPECT_FALSE(list.BelowFullMatch(5));
+  EXPECT_FALSE(list.BelowFullMatch(3));  // a header has no number: full colour
+}
+
+TEST_F(DrawingHelperTest, FillerTakesTheRestOfTheGrid) {
+  for (int col = 0; col < kColMarker; ++col) list.SetColumnWidth(col, 100);
+  struct Case {
+    int grid_width;
+    int left_col;
+    int width;
+    bool both;
+  } cases[] = {{1000, 0, 200, false}, {700, 0, 1, true}, {700, 2, 100, true}, {800, 0, 1, true}};
+  for (const auto& c : cases) {
+    const auto fit = list.FitLastColumn(c.grid_width, c.left_col);
+    EXPECT_EQ(fit.width, c.width) << c.grid_width << " " << c.left_col;
+    EXPECT_EQ(fit.both_scroll_bars, c.both) << c.grid_width << " " << c.left_col;
+  }
+}
+
+}  // namespace
+}  // namespace twinbane
