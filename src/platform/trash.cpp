@@ -53,6 +53,8 @@ QString TopDirOf(const QString& folder, dev_t device) {
   return top;
 }
 
+}  // namespace
+
 QString TopDirTrash(const QString& top) {
   const QString base = top == QLatin1String("/") ? QString() : top;
   const QString uid = QString::number(::getuid());
@@ -67,8 +69,6 @@ QString TopDirTrash(const QString& top) {
   if (EnsureTrash(own)) return own;
   return QString();
 }
-
-}  // namespace
 
 QString HomeTrashDir() { return DataHome() + QStringLiteral("/Trash"); }
 

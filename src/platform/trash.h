@@ -14,6 +14,11 @@ namespace twinbane {
 // $XDG_DATA_HOME/Trash (default ~/.local/share/Trash).
 QString HomeTrashDir();
 
+// The trash of the file system whose top folder is top: $top/.Trash/$uid when
+// $top/.Trash is a real folder with the sticky bit, else $top/.Trash-$uid; made
+// when missing. Empty when neither can be used.
+QString TopDirTrash(const QString& top);
+
 // Moves a file, link or folder to the trash. On success, the new place of the
 // file (<trash>/files/<name>) goes to trashed_path when given.
 bool MoveToTrash(const QString& path, QString* trashed_path = nullptr);

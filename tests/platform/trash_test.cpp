@@ -1,9 +1,12 @@
 #include "platform/trash.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -79,6 +82,40 @@ TEST_F(TrashTest, LinkIsTrashedNotItsTarget) {
 TEST_F(TrashTest, MissingFileFailsAndLeavesNoInfoFile) {
   EXPECT_FALSE(MoveToTrash(Work() + QStringLiteral("/missing.txt")));
   EXPECT_TRUE(QDir(Trash() + QStringLiteral("/info")).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TrashTest, TopFolderTrashFollowsTheStickyRule) {
+  const QString uid = QString::number(::getuid());
+  enum Shared { kNone, kSticky, kPlain, kLinkToSticky };
+  struct Case {
+    Shared shared;
+    const char* expected;  // below the top folder
+  } cases[] = {{kNone, "/.Trash-"},
+               {kSticky, "/.Trash/"},
+               {kPlain, "/.Trash-"},
+               {kLinkToSticky, "/.Trash-"}};
+  for (const Case& c : cases) {
+    TempHome fresh;
+    const QString top = fresh.Path() + QStringLiteral("/top");
+    QDir().mkpath(top);
+    const QString shared = top + QStringLiteral("/.Trash");
+    if (c.shared == kSticky || c.shared == kPlain) {
+      ASSERT_TRUE(QDir().mkpath(shared));
+      ASSERT_EQ(::chmod(shared.toUtf8().constData(), c.shared == kSticky ? 01777 : 0777), 0);
+    } else if (c.shared == kLinkToSticky) {
+      const QString real = fresh.Path() + QStringLiteral("/sticky");
+      ASSERT_TRUE(QDir().mkpath(real));
+      ASSERT_EQ(::chmod(real.toUtf8().constData(), 01777), 0);
+      ASSERT_TRUE(CreateShortcut(real, shared));
+    }
+    const QString trash = TopDirTrash(top);
+    EXPECT_EQ(trash, top + QString::fromUtf8(c.expected) + uid) << c.shared;
+    struct stat st {};
+    ASSERT_EQ(::lstat((trash + QStringLiteral("/info")).toUtf8().constData(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(QFileInfo(trash + QStringLiteral("/files")).isDir());
+  }
 }
 
 }  // namespace
