@@ -257,12 +257,6 @@ bool SetFileAssociation(const QString& extension, const QString& type_name, int 
   const QString package = DataHome() + QStringLiteral("/mime/packages/twinbane.xml");
   const QString desktop = DataHome() + QStringLiteral("/applications/") + kDesktopId;
 
-  // The earlier association of this extension (under any of our types) goes first.
-  std::vector<TMimeEntry> entries;
-  for (const TMimeEntry& e : ReadPackage(package)) {
-    if (e.type == type || e.globs.contains(glob, Qt::CaseInsensitive)) continue;
-    entries.push_back(e);
-  }
   TMimeEntry entry;
   entry.type = type;
   entry.comment = type_name;
@@ -271,15 +265,39 @@ bool SetFileAssociation(const QString& extension, const QString& type_name, int 
   entry.icon = QString(type).replace(QLatin1Char('/'), QLatin1Char('-'));
   Q_UNUSED(icon_index);
   entry.globs = QStringList{glob};
-  entries.push_back(entry);
+
+  // The earlier association of this extension (under any of our types) is
+  // replaced in its place; the other types stay as they are.
+  std::vector<TMimeEntry> entries;
+  bool placed = false;
+  for (const TMimeEntry& e : ReadPackage(package)) {
+    if (e.type == type) {
+      if (!placed) entries.push_back(entry);
+      placed = true;
+    } else if (!e.globs.contains(glob, Qt::CaseInsensitive)) {
+      entries.push_back(e);
+    }
+  }
+  if (!placed) entries.push_back(entry);
 
   std::map<QString, QString> names = ReadActionNames(desktop);
   names[ActionId(entry)] = EscapeDesktopValue(verb_caption);
 
-  bool ok = WriteFileAtomically(package, FormatPackage(entries));
-  ok = WriteFileAtomically(desktop, FormatDesktopEntry(entries, exec, names)) && ok;
   const QString mimeapps = ConfigHome() + QStringLiteral("/mimeapps.list");
-  ok = WriteFileAtomically(mimeapps, WithDefaultApplication(ReadAll(mimeapps), type)) && ok;
+  const QByteArray old_mimeapps = ReadAll(mimeapps);
+  const std::pair<QString, QByteArray> files[] = {
+      {package, FormatPackage(entries)},
+      {desktop, FormatDesktopEntry(entries, exec, names)},
+      {mimeapps, WithDefaultApplication(old_mimeapps, type)}};
+  bool ok = true;
+  bool changed = false;
+  for (const auto& [path, bytes] : files) {
+    // Runs at every start: files that already say the same are left alone.
+    if (QFileInfo::exists(path) && ReadAll(path) == bytes) continue;
+    changed = true;
+    ok = WriteFileAtomically(path, bytes) && ok;
+  }
+  if (!changed) return true;
 
   RunIfInstalled(QStringLiteral("update-mime-database"), DataHome() + QStringLiteral("/mime"));
   RunIfInstalled(QStringLiteral("update-desktop-database"),

@@ -52,8 +52,8 @@ class TFileMask {
   std::vector<TToken> tokens_;
   std::vector<TSet> sets_;
   TShape shape_ = TShape::kGeneral;
-  std::u32string suffix_;           // kSuffix: the folded literal text after "*"
-  std::string ascii_suffix_;        // the same when it is plain ASCII
+  std::u32string suffix_;     // kSuffix: the folded literal text after "*"
+  std::string ascii_suffix_;  // the same when it is plain ASCII
 };
 
 // Case folding of one code point, as the masks use it.

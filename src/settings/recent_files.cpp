@@ -107,6 +107,22 @@ void PushRecentFile(TRecentFiles& recent, const QString& file_name) {
   AddToRecentDocuments(name);
 }
 
+TRecentMenu RecentMenuState(const TRecentFiles& recent, bool check_files) {
+  TRecentMenu menu;
+  const int count = std::clamp(recent.count, 0, TRecentFiles::kMaxCount);
+  menu.separator_visible = count > 0;
+  for (int tag = 1; tag <= TRecentFiles::kMaxCount; ++tag) {
+    TRecentMenu::Item& item = menu.items[tag];
+    if (tag > count) continue;
+    item.visible = true;
+    item.enabled = !check_files || QFileInfo(recent[tag]).isFile();
+    QString path = recent[tag];
+    path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    item.caption = QStringLiteral("&%1 ").arg(tag) + path;
+  }
+  return menu;
+}
+
 bool AddToRecentDocuments(const QString& file_name) {
   if (file_name.isEmpty()) return false;
   const QString path = QFileInfo(file_name).absoluteFilePath();

@@ -21,6 +21,21 @@ struct TRecentFiles {
 // file system does) and adds it to the desktop's recently used documents.
 void PushRecentFile(TRecentFiles& recent, const QString& file_name);
 
+// What the File menu shows for its nine recent items (tags 1 to 9) and the
+// separator before them.
+struct TRecentMenu {
+  bool separator_visible = false;
+  struct Item {
+    bool visible = false;
+    bool enabled = false;
+    QString caption;  // "&<tag> <path>", the path's "&" doubled for the menu
+  };
+  std::array<Item, TRecentFiles::kMaxCount + 1> items;  // [0] unused
+};
+// With check_files ("check MRU list on menu show"), an item whose file does not
+// exist is shown disabled.
+TRecentMenu RecentMenuState(const TRecentFiles& recent, bool check_files);
+
 // Adds or refreshes the file's entry in $XDG_DATA_HOME/recently-used.xbel,
 // keeping every other application's entries. Failures are silent; a file that
 // cannot be understood is left untouched. Returns true when the file was written.

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QXmlStreamReader>
+#include <tuple>
+
+#include <sys/stat.h>
 
 #include "i18n/string_table.h"
 #include "settings/associations.h"
@@ -96,6 +99,16 @@ TEST_F(Associations, BothTypesGoToTheUsersDesktopFiles) {
             QStringList{"application/x-twinbane-settings=twinbane.desktop;"});
   // Both defaults are in the default group, before the next group.
   EXPECT_LT(apps.indexOf("application/x-twinbane-settings="), apps.indexOf("[Added Associations]"));
+
+  // At the next start nothing has changed, so nothing is rewritten.
+  const auto inode = [](const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_ino;
+  };
+  const auto before = std::make_tuple(inode(Package()), inode(Desktop()), inode(MimeApps()));
+  RestoreAssociations(true, true);
+  EXPECT_EQ(std::make_tuple(inode(Package()), inode(Desktop()), inode(MimeApps())), before);
 
   // With the desktop's tools installed, the user's MIME database knows the types.
   if (!QStandardPaths::findExecutable(QStringLiteral("update-mime-database")).isEmpty()) {

@@ -126,3 +126,32 @@ TEST(RecentFiles, DesktopRecentListIsCreatedAndADamagedOneLeftAlone) {
 
 }  // namespace
 }  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+TEST(RecentFiles, MenuShowsTheEntriesAndDisablesMissingFiles) {
+  TempHome home;
+  const QString present = WriteFile(home.Path() + QStringLiteral("/R&D.twl"), "x");
+  TRecentFiles r;
+  r.count = 2;
+  r[1] = present;
+  r[2] = home.Path() + QStringLiteral("/gone.twl");
+  r[3] = QStringLiteral("/beyond/the/count.twl");
+  for (bool check : {false, true}) {
+    const TRecentMenu menu = RecentMenuState(r, check);
+    EXPECT_TRUE(menu.separator_visible);
+    EXPECT_TRUE(menu.items[1].visible && menu.items[1].enabled);
+    EXPECT_EQ(menu.items[1].caption, QStringLiteral("&1 ") + home.Path() + "/R&&D.twl");
+    EXPECT_TRUE(menu.items[2].visible);
+    EXPECT_EQ(menu.items[2].enabled, !check);
+    EXPECT_FALSE(menu.items[3].visible);
+  }
+  r.count = 0;  // "clean MRU"
+  const TRecentMenu cleaned = RecentMenuState(r, false);
+  EXPECT_FALSE(cleaned.separator_visible);
+  for (int tag = 1; tag <= 9; ++tag) EXPECT_FALSE(cleaned.items[tag].visible);
+}
+
+}  // namespace
+}  // namespace twinbane

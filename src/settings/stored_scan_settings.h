@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+#include "engine/dup_files_settings.h"
+#include "settings/plain_settings.h"
+
+namespace twinbane {
+
+// Where the command-line scanner takes its settings from.
+enum class TSettingsSource {
+  ProgramDefaults,  // --no-settings
+  UserStore,        // the settings the program saved ($XDG_CONFIG_HOME/twinbane/registry.reg)
+  SettingsFile,     // --settings FILE.tws
+};
+
+// Reads the settings without windows and without writing anything: the store file
+// or the settings file is read into a private in-memory store and loaded as the
+// program loads it (program defaults first, then the stored values). values gets
+// every setting; scan gets what a scan reads (see ScanSettingsFromValues). False,
+// with an English message in error, when a settings file cannot be read or a value
+// has the wrong type; what was read before a wrong value is kept in values and scan.
+bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSettings* values,
+                        TDupFilesSettings* scan, QString* error);
+
+// The scan record from the settings, as a scan start fills it from the window:
+// criteria, removal mode, attribute filters, priority, file and folder lists and
+// the roots (checked drives and folders by the folder radio buttons; nested roots
+// are not pruned here). No comparer plug-ins; no rescan.
+TDupFilesSettings ScanSettingsFromValues(TPlainSettings& values);
+
+// Every field of the record as "Name=value" lines (LF), in declaration order.
+// Booleans are true/false, Match the shortest decimal text with a dot; an array
+// gives "Name.Count=n" and then "Name[i]=item" lines.
+QString ScanSettingsText(const TDupFilesSettings& settings);
+
+}  // namespace twinbane
