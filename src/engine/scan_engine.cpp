@@ -157,7 +157,10 @@ void TScanEngine::CollectFile(const std::string& folder, const TListedEntry& ent
 }
 
 void TScanEngine::AddFoundFile(TDupFile&& record, bool check_repeats) {
-  if (check_repeats) {
+  // Once a file came in by its own path (a link target, a rescanned file), the walk may
+  // meet it again later; it is then dropped as well, or the same file would be listed
+  // as its own duplicate.
+  if (check_repeats || known_paths_) {
     if (!known_paths_) {
       known_paths_ = std::make_unique<std::unordered_set<std::string>>();
       known_paths_->reserve(state_.FoundFiles.size() * 2 + 16);

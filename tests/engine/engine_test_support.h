@@ -14,6 +14,11 @@
 #include "engine/scan_reporter.h"
 #include "support/temp_home.h"
 
+#include <ostream>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace twinbane::testing {
 
 inline std::string Std(const QString& s) { return s.toStdString(); }

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <QFile>
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "engine_test_support.h"
+#include "platform/file_attrs.h"
+
+namespace twinbane {
+namespace {
+
+using testing::PutFile;
+using testing::Std;
+
+class CollectionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = dir_.path() + "/root";
+    const QString r = root_;
+    PutFile(r + "/a.txt", "hello");
+    PutFile(r + "/b.TXT", "hello");
+    PutFile(r + "/readme.txt", "read me");
+    PutFile(r + "/empty.txt", "");
+    PutFile(r + "/noext", "x");
+    PutFile(r + "/.hidden", "h");
+    PutFile(r + "/ro.txt", "read only");
+    ::chmod((r + "/ro.txt").toUtf8().constData(), 0444);
+    PutFile(r + "/big.bin", QByteArray(5000, 'b'));
+    PutFile(r + "/sub/x.txt", "xx");
+    PutFile(r + "/sub/deeper/y.txt", "yy");
+    PutFile(r + "/skipfiles/own.txt", "own");
+    PutFile(r + "/skipfiles/inner/kept.txt", "kept");
+    PutFile(r + "/skipall/z.txt", "z");
+    PutFile(r + "/skipall/inner/w.txt", "w");
+    PutFile(r + "/.hiddendir/h.txt", "h");
+    PutFile(r + "/rodir/in.txt", "in");
+    ::chmod((r + "/rodir").toUtf8().constData(), 0555);
+    PutFile(dir_.path() + "/outside/o.txt", "o");
+    QFile::link(r + "/sub/x.txt", r + "/link_to_file");
+    QFile::link(r + "/sub/x.txt", r + "/second_link_to_file");
+    QFile::link(dir_.path() + "/outside", r + "/link_to_dir");
+    QFile::link(dir_.path() + "/nowhere", r + "/broken");
+  }
+  void TearDown() override { ::chmod((root_ + "/rodir").toUtf8().constData(), 0755); }
+
+  // Relative paths of the collected files, sorted.
+  std::vector<std::string> Collected(const TDupFilesSettings& s) {
+    TEngineState state;
+    state.ScanSettings = s;
+    TSilentReporter reporter;
+    TScanControl control;
+    TScanEngine engine(state, reporter, control);
+    engine.Collect();
+    std::vector<std::string> out;
+    const std::string base = Std(dir_.path()) + "/";
+    for (const TDupFile& f : state.FoundFiles) {
+      out.push_back(f.Path.rfind(base, 0) == 0 ? f.Path.substr(base.size()) : f.Path);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  QString root_;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(CollectionTest, FiltersDecideWhatIsCollected) {
+  const Names everything = {"root/.hidden",          "root/.hiddendir/h.txt",
+                            "root/a.txt",            "root/b.TXT",
+                            "root/big.bin",          "root/empty.txt",
+                            "root/noext",            "root/readme.txt",
+                            "root/ro.txt",           "root/rodir/in.txt",
+                            "root/skipall/inner/w.txt", "root/skipall/z.txt",
+                            "root/skipfiles/inner/kept.txt", "root/skipfiles/own.txt",
+                            "root/sub/deeper/y.txt", "root/sub/x.txt"};
+  struct Case {
+    const char* what;
+    std::function<void(TDupFilesSettings&)> change;
+    Names expected;
+  } cases[] = {
+      {"no filter", [](TDupFilesSettings&) {}, everything},
+      {"zero length skipped",
+       [](TDupFilesSettings& s) { s.SkipZeroLens = true; },
+       [&] {
+         Names n = everything;
+         n.erase(std::find(n.begin(), n.end(), "root/empty.txt"));
+         return n;
+       }()},
+      {"*.* needs a dot",
+       [](TDupFilesSettings& s) { s.IncludedFiles = {"*.*"}; },
+       [&] {
+         Names n = everything;
+         n.erase(std::find(n.begin(), n.end(), "root/noext"));
+         return n;
+       }()},
+      {"excluded masks win over included ones",
+       [](TDupFilesSettings& s) {
+         s.IncludedFiles = {"*.txt"};
+         s.ExcludedFiles = {"read*.txt", "[a-b].*"};
+       },
+       {"root/.hiddendir/h.txt", "root/empty.txt", "root/ro.txt", "root/rodir/in.txt",
+        "root/skipall/inner/w.txt", "root/skipall/z.txt", "root/skipfiles/inner/kept.txt",
+        "root/skipfiles/own.txt", "root/sub/deeper/y.txt", "root/sub/x.txt"}},
+      {"excluded folders with and without subfolders",
+       [&](TDupFilesSettings& s) {
+         s.ExcludedFolders = {Std(root_) + "/skipfiles|NoSubfolders", Std(root_) + "/skipall/"};
+       },
+       [&] {
+         Names n;
+         for (const auto& p : everything) {
+           if (p.rfind("root/skipall", 0) != 0 && p != "root/skipfiles/own.txt") n.push_back(p);
+         }
+         return n;
+       }()},
+      {"an excluded folder that is only a name part elsewhere does not match",
+       [&](TDupFilesSettings& s) { s.ExcludedFolders = {"/sub"}; }, everything},
+      {"relative excluded folder entries match anywhere",
+       [&](TDupFilesSettings& s) { s.ExcludedFolders = {"sub"}; },
+       [&] {
+         Names n;
+         for (const auto& p : everything) {
+           if (p.rfind("root/sub/", 0) != 0) n.push_back(p);
+         }
+         return n;
+       }()},
+      {"size limits are inclusive",
+       [](TDupFilesSettings& s) {
+         s.MoreChecked = s.LessChecked = true;
+         s.MoreBytes = 5;
+         s.LessBytes = 7;
+       },
+       {"root/a.txt", "root/b.TXT", "root/readme.txt"}},
+      {"hidden files and folders filtered",
+       [](TDupFilesSettings& s) {
+         s.AttrHidden = 1;
+         s.FolderHidden = 0;
+       },
+       {"root/.hidden"}},
+      {"read-only files only, read-only folders left out",
+       [](TDupFilesSettings& s) {
+         s.AttrReadOnly = 1;
+         s.FolderReadOnly = 0;
+       },
+       {"root/ro.txt"}},
+      {"archive bit never set here",
+       [](TDupFilesSettings& s) { s.AttrArchive = 1; }, {}},
+      {"links followed: a file once, a folder walked, a broken one nothing",
+       [](TDupFilesSettings& s) { s.ResolveShortcutsScan = true; },
+       [&] {
+         Names n = everything;
+         n.push_back("outside/o.txt");
+         std::sort(n.begin(), n.end());
+         return n;
+       }()},
+      {"root without subfolders",
+       [&](TDupFilesSettings& s) { s.Roots = {Std(root_) + " | nosubfolders"}; },
+       {"root/.hidden", "root/a.txt", "root/b.TXT", "root/big.bin", "root/empty.txt",
+        "root/noext", "root/readme.txt", "root/ro.txt"}},
+      {"a root given twice and a nested root are walked once",
+       [&](TDupFilesSettings& s) {
+         s.Roots = {Std(root_) + "/sub", Std(root_), Std(root_) + "/", Std(root_) + "/sub/deeper"};
+       },
+       everything},
+      {"a missing root and an empty one add nothing",
+       [&](TDupFilesSettings& s) { s.Roots = {"", Std(root_) + "/missing", "|NoSubfolders"}; },
+       {}},
+  };
+  for (const Case& c : cases) {
+    TDupFilesSettings s = testing::BareSettings({Std(root_)});
+    c.change(s);
+    EXPECT_EQ(Collected(s), c.expected) << c.what;
+  }
+}
+
+TEST_F(CollectionTest, RecordsCarryNameSizeTimeAndAttributes) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  struct utimbuf times {};
+  times.modtime = 1589723131;  // 2020-05-17 13:45:31 UTC
+  times.actime = times.modtime;
+  ::utime((root_ + "/ro.txt").toUtf8().constData(), &times);
+  TEngineState state;
+  state.ScanSettings = testing::BareSettings({Std(root_) + "|NoSubfolders"});
+  TSilentReporter reporter;
+  TScanControl control;
+  TScanEngine engine(state, reporter, control);
+  engine.Collect();
+  unsetenv("TZ");
+  tzset();
+  const TDupFile* ro = nullptr;
+  const TDupFile* hidden = nullptr;
+  for (const TDupFile& f : state.FoundFiles) {
+    if (f.Name == "ro.txt") ro = &f;
+    if (f.Name == ".hidden") hidden = &f;
+  }
+  ASSERT_TRUE(ro && hidden);
+  EXPECT_EQ(ro->Path, Std(root_) + "/ro.txt");
+  EXPECT_EQ(ro->Size, 9);
+  EXPECT_EQ(ro->Attr, kAttrReadOnly);
+  EXPECT_EQ(ro->Match, 0);
+  EXPECT_EQ(ro->Time, PackDosFields(2020, 5, 17, 13, 45, 30));
+  EXPECT_EQ(hidden->Attr, kAttrHidden);
+  EXPECT_EQ(state.FilesFoundCounter, state.FoundCount());
+}
+
+TEST_F(CollectionTest, RescanTakesTheListedFilesOnly) {
+  TDupFilesSettings s = testing::BareSettings({});
+  s.RescanMode = true;
+  s.ResolveShortcutsScan = true;  // links are still neither followed nor collected
+  s.RescanFiles = {Std(root_) + "/a.txt",         Std(root_) + "/sub",
+                   Std(root_) + "/link_to_file",  Std(root_) + "/a.txt",
+                   Std(root_) + "/sub/x.txt",     Std(root_) + "/gone.txt",
+                   Std(root_) + "/sub/deeper/y.*"};
+  EXPECT_EQ(Collected(s), (Names{"root/a.txt", "root/sub/deeper/y.txt", "root/sub/x.txt"}));
+}
+
+TEST(DosTime, PackedLocalTimeClampedToItsYears) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(PackDosTime(1589723131), PackDosFields(2020, 5, 17, 13, 45, 30));
+  EXPECT_EQ(PackDosTime(0), PackDosFields(1980, 1, 1, 0, 0, 0));
+  EXPECT_EQ(PackDosTime(7258118400), PackDosFields(2107, 12, 31, 23, 59, 58));  // 2200
+  EXPECT_EQ(PackDosFields(2020, 5, 17, 13, 45, 30),
+            static_cast<int32_t>((((40u << 9) | (5u << 5) | 17u) << 16) |
+                                 ((13u << 11) | (45u << 5) | 15u)));
+  // The cached packer agrees with the plain one across daylight-saving changes,
+  // including a zone that shifts by half an hour.
+  for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe"}) {
+    setenv("TZ", zone, 1);
+    tzset();
+    TDosTimePacker packer;
+    for (time_t t = 1711846800 - 7200; t < 1711846800 + 7200; t += 61) {
+      ASSERT_EQ(packer.Pack(t), PackDosTime(t)) << zone << " " << t;
+    }
+    for (time_t t = 1600000000; t < 1700000000; t += 86413) {
+      ASSERT_EQ(packer.Pack(t), PackDosTime(t)) << zone << " " << t;
+    }
+  }
+  unsetenv("TZ");
+  tzset();
+}
+
+}  // namespace
+}  // namespace twinbane
