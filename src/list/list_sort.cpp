@@ -143,7 +143,9 @@ void TDupList::SelectSortMark() {
 bool TDupList::SortInsideGroups() {
   const int column = sort_.column;
   const TSortKeyKind kind = SortKeyKindOf(column);
-  store_.SetCell(kColMarker, current_row_, kSortMark);
+  if (current_row_ > 0 && current_row_ < store_.RowCount()) {
+    store_.SetCell(kColMarker, current_row_, kSortMark);
+  }
 
   const bool reverse = (sort_.new_column && (!sort_.ascending || column == kColMatch)) ||
                        (!sort_.new_column && column != kColMatch);
@@ -188,7 +190,9 @@ bool TDupList::SortInsideGroups() {
 bool TDupList::SortGroups() {
   const int column = sort_.column;
   const TSortKeyKind kind = SortKeyKindOf(column);
-  if (!store_.FullPathEmpty(current_row_)) store_.SetCell(kColMarker, current_row_, kSortMark);
+  if (current_row_ > 0 && !store_.FullPathEmpty(current_row_)) {
+    store_.SetCell(kColMarker, current_row_, kSortMark);
+  }
 
   std::vector<TGroupBounds> groups;
   TGroupBounds group;
