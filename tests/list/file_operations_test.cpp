@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
@@ -524,6 +525,33 @@ TEST_F(FileOperationsTest, ReplacingStopsWhenTheGroupCollapses) {
   ops.ReplaceSelectedWithShortcuts();
   EXPECT_EQ(box.Calls().back().text, QStringLiteral("The current file is checked"));
   EXPECT_FALSE(IsSymbolicLink(x2));
+}
+
+TEST_F(FileOperationsTest, AnsweringNoChangesNothing) {
+  const QString a = Make(QStringLiteral("a/x"), "one");
+  const QString b = Make(QStringLiteral("b/x"), "one");
+  const QString taken = Make(QStringLiteral("dst/x"), "taken");
+  FillFiles({{a, b}});
+  Check(b);
+  list.SelectRow(RowOf(a));
+  folder_answer = At(QStringLiteral("dst"));
+  const std::vector<std::function<void()>> commands{
+      [this] { ops.DeleteSelected(); },
+      [this] { ops.ReplaceSelectedWithShortcuts(); },
+      [this] { ops.CopyOrMoveCurrent(kMoveCurrent); },  // dst/x exists: No skips the file
+      [this] { ops.DeleteCurrent(false); },
+  };
+  for (const auto& command : commands) {
+    box.Answer(mr::kNo);
+    command();
+  }
+  EXPECT_EQ(box.Calls().size(), commands.size());
+  EXPECT_EQ(ReadFile(a), QByteArray("one"));
+  EXPECT_EQ(ReadFile(b), QByteArray("one"));
+  EXPECT_EQ(ReadFile(taken), QByteArray("taken"));
+  EXPECT_EQ(RowOf(a), 4);
+  EXPECT_EQ(RowOf(b), 5);
+  EXPECT_TRUE(Trashed().isEmpty());
 }
 
 }  // namespace
