@@ -1,0 +1,152 @@
+#include "settings/activity_log.h"
+
+#include <QFile>
+
+#include "app/number_texts.h"
+#include "dialogs/message_box.h"
+#include "i18n/string_table.h"
+#include "platform/atomic_file.h"
+#include "platform/dirs.h"
+#include "platform/text_decoding.h"
+
+namespace twinbane {
+
+namespace {
+
+QString Plural(int64_t count) { return count == 1 ? QString() : Text(115); }
+
+QByteArray JoinCrLf(const QStringList& lines) {
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    bytes += line.toUtf8();
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
+}  // namespace
+
+QString TActivityLog::LogFilePath() { return UserDir() + QStringLiteral("/Twinbane.log"); }
+
+void TActivityLog::LoadLogFile() {
+  QFile file(LogFilePath());
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) return;
+  temp_log_ = SplitTextLines(DecodeUtf8OrWindows1252(file.readAll()));
+}
+
+bool TActivityLog::SaveLogFile(int64_t append_kb) {
+  temp_log_ += mem_log_.Lines();
+  const int64_t limit = append_kb * 1024;
+  int64_t sum = 0;
+  int first = temp_log_.size();
+  while (first > 0) {
+    const int64_t cost = temp_log_[first - 1].toUtf8().size() + 2;
+    if (sum + cost > limit) break;
+    sum += cost;
+    --first;
+  }
+  temp_log2_ = temp_log_.mid(first);
+  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log2_))) {
+    ShowInformation(Text(113));
+    return false;
+  }
+  return true;
+}
+
+void TActivityLog::ViewEntireLog() {
+  if (!can_view_entire_log_) return;
+  can_view_entire_log_ = false;
+  temp_log_ += mem_log_.Lines();
+  mem_log_.SetLines(temp_log_);
+  temp_log_.clear();
+}
+
+void TActivityLog::ClearLog() {
+  mem_log_.Clear();
+  temp_log_.clear();
+  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log_))) ShowInformation(Text(113));
+  mem_log_.AddDoubleRule();
+  mem_log_.AddLogLine(Text(138));
+  mem_log_.AddSingleRule();
+}
+
+void TActivityLog::LogStart(const QString& version) {
+  mem_log_.AddDoubleRule();
+  mem_log_.AddRawLogLine(QString(21, QLatin1Char(' ')) + QStringLiteral("~~~~~ Twinbane ") +
+                         version + QStringLiteral(" ~~~~~"));
+  mem_log_.AddSingleRule();
+  mem_log_.AddLogLine(Text(122));
+  mem_log_.AddSingleRule();
+}
+
+void TActivityLog::LogScanPreparing() { mem_log_.AddLogLine(Text(353) + QStringLiteral("...")); }
+
+void TActivityLog::LogScanNotStarted(const QString& scan_message) {
+  mem_log_.AddLogLine(scan_message);
+  mem_log_.AddSingleRule();
+}
+
+void TActivityLog::LogScanStarted() { mem_log_.AddLogLine(Text(125)); }
+
+void TActivityLog::LogScanEnded(bool interrupted, const QString& scan_message) {
+  if (interrupted) mem_log_.AddLogLine(scan_message);
+  mem_log_.AddLogLine(Text(129) + QStringLiteral("..."));
+}
+
+void TActivityLog::LogScanResult(bool list_interrupted, const QString& scan_message, int64_t groups,
+                                 int64_t files, int64_t bytes) {
+  if (list_interrupted) {
+    mem_log_.AddLogLine(scan_message);
+    return;
+  }
+  if (groups > 0) {
+    mem_log_.AddLogLine(FormatText(Text(180), {FormatSize(groups), Plural(groups)}));
+    mem_log_.AddLogLine(FormatText(Text(116), {FormatSize(files)}));
+    mem_log_.AddLogLine(FormatText(Text(117), {SimplifySize(bytes)}));
+  } else {
+    mem_log_.AddLogLine(Text(120));
+  }
+}
+
+void TActivityLog::LogScanClosing(int64_t elapsed_ms, bool content_compared,
+                                  int64_t compare_speed) {
+  mem_log_.AddLogLine(FormatText(Text(118), {FormatElapsed(elapsed_ms, false)}));
+  if (content_compared && compare_speed > 0) {
+    mem_log_.AddLogLine(Text(304) + QLatin1Char(' ') + SimplifySize(compare_speed) +
+                        QLatin1Char('/') + Text(387));
+  }
+  mem_log_.AddLogLine(Text(132));
+  mem_log_.AddSingleRule();
+}
+
+void TActivityLog::LogExit(int64_t files_removed, int64_t bytes_removed) {
+  mem_log_.AddLogLine(
+      FormatText(Text(283), {FormatSize(files_removed), Plural(files_removed),
+                             FormatSize(bytes_removed), SimplifySize(bytes_removed)}));
+  mem_log_.AddLogLine(Text(121));
+  mem_log_.AddDoubleRule();
+  mem_log_.AddEmptyLine();
+  mem_log_.AddEmptyLine();
+}
+
+void StatisticsFinishClicked(TStatisticsOptions& options) {
+  if (options.StatisticsFinish) options.ListFinish = false;
+}
+
+void ListFinishClicked(TStatisticsOptions& options) {
+  if (options.ListFinish) options.StatisticsFinish = false;
+}
+
+int PageOnScanStart(const TStatisticsOptions& options) {
+  return options.StatisticsStart ? kStatisticsPage : -1;
+}
+
+std::vector<int> PagesOnScanFinish(const TStatisticsOptions& options, bool list_has_groups) {
+  std::vector<int> pages;
+  if (options.StatisticsFinish) pages.push_back(kStatisticsPage);
+  if (options.ListFinish && list_has_groups) pages.push_back(kListPage);
+  return pages;
+}
+
+}  // namespace twinbane
