@@ -4,6 +4,7 @@
 #include <QLocale>
 
 #include "dialogs/message_box.h"
+#include "engine/scan_preparation.h"
 #include "platform/dirs.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
@@ -31,45 +32,16 @@ class TQuietHost : public TMessageBoxHost {
   TMessageBoxHost* previous_;
 };
 
-int64_t NumberOf(const QString& text) {
-  QString digits;
-  for (QChar c : text) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
-  }
-  bool ok = false;
-  const qint64 v = digits.toLongLong(&ok);
-  return ok ? v : 0;
+TCheckState StateOf(int32_t stored) {
+  return stored == 0   ? TCheckState::kUnchecked
+         : stored == 1 ? TCheckState::kChecked
+                       : TCheckState::kGrayed;
 }
 
-int32_t AttrFilter(int32_t state) { return state == 0 ? 0 : state == 1 ? 1 : -1; }
-
-std::vector<std::string> Utf8(const QStringList& list) {
-  std::vector<std::string> out;
-  for (const QString& s : list) {
-    if (!s.isEmpty()) out.push_back(s.toStdString());
-  }
+std::vector<TCheckedItem> Items(const std::vector<TCheckItem>& items) {
+  std::vector<TCheckedItem> out;
+  for (const TCheckItem& i : items) out.push_back({i.text.toStdString(), i.checked});
   return out;
-}
-
-// The path of a path item (the part before "|", trimmed).
-QString ItemPathOf(const QString& item) { return item.section(QLatin1Char('|'), 0, 0).trimmed(); }
-
-bool Contains(const QString& drive, const QString& path) {
-  if (drive == QLatin1String("/")) return path.startsWith(QLatin1Char('/'));
-  return path == drive || path.startsWith(drive + QLatin1Char('/'));
-}
-
-// Whether a folder lies on a checked drive: the innermost listed drive holding it
-// decides, since a walk stays on the file system it started from.
-bool OnCheckedDrive(const std::vector<TCheckItem>& drives, const QString& item) {
-  const QString path = ItemPathOf(item);
-  const TCheckItem* best = nullptr;
-  for (const TCheckItem& d : drives) {
-    const QString drive = ItemPathOf(d.text);
-    if (!Contains(drive, path)) continue;
-    if (!best || drive.size() > ItemPathOf(best->text).size()) best = &d;
-  }
-  return best && best->checked;
 }
 
 QString Bool(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
@@ -127,85 +99,73 @@ bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSetti
   return ok;
 }
 
-TDupFilesSettings ScanSettingsFromValues(TPlainSettings& v) {
-  TDupFilesSettings s;
-  s.SameTime = v.Bool(S::SameTime);
-  s.SameName = v.Bool(S::SameName);
-  s.SameSize = v.Bool(S::SameSize);
-  s.SameType = v.Bool(S::SameType);
-  s.SameContent = v.Bool(S::SameContent);
-  s.QuickCompare = v.Bool(S::QuickCompare);
-  s.IgnoreExt = v.Bool(S::IgnoreExt);
-  s.SimilarName = v.Bool(S::SimilarName);
-  s.SimilarNameIgnoreExt = v.Bool(S::SimilarNameIgnoreExt);
-  s.UseScanPlugins = v.Bool(S::UseScanPlugins);
-  s.IgnoreExactNames = v.Bool(S::IgnoreExactNames);
-  s.SimilarNameValue = std::clamp(v.Int(S::SimilarNameValue), 0, 100);
+TScanInput ScanInputFromValues(TPlainSettings& v) {
+  TScanInput in;
+  TDupCriteria& c = in.criteria;
+  c.SameTime = v.Bool(S::SameTime);
+  c.SameName = v.Bool(S::SameName);
+  c.SameSize = v.Bool(S::SameSize);
+  c.SameType = v.Bool(S::SameType);
+  c.SameContent = v.Bool(S::SameContent);
+  c.QuickCompare = v.Bool(S::QuickCompare);
+  c.IgnoreExt = v.Bool(S::IgnoreExt);
+  c.SimilarName = v.Bool(S::SimilarName);
+  c.SimilarNameIgnoreExt = v.Bool(S::SimilarNameIgnoreExt);
+  c.UseScanPlugins = v.Bool(S::UseScanPlugins);
+  c.IgnoreExactNames = v.Bool(S::IgnoreExactNames);
+  c.SimilarNameValue = std::clamp(v.Int(S::SimilarNameValue), 0, 100);
   // Stored form: groups joined by "|"; reading stops at the first empty group.
-  s.SameTypeList.clear();
+  c.SameTypeList.clear();
   for (const QString& piece : v.Str(S::SameTypeList).split(QLatin1Char('|'))) {
     const QString group = piece.trimmed();
     if (group.isEmpty()) break;
-    s.SameTypeList.push_back(group.toStdString());
+    c.SameTypeList.push_back(group.toStdString());
   }
-  s.Match = v.Float(S::Match);
-  s.SkipZeroLens = v.Bool(S::SkipZeroLens);
-  s.Compare = v.Int(S::Compare);
-  s.LessChecked = v.Bool(S::LessChecked);
-  s.MoreChecked = v.Bool(S::MoreChecked);
-  s.LessBytes = NumberOf(v.Str(S::LessBytes));
-  s.MoreBytes = NumberOf(v.Str(S::MoreBytes));
+  c.Match = v.Float(S::Match);
+  c.SkipZeroLens = v.Bool(S::SkipZeroLens);
+  c.Compare = v.Int(S::Compare);
+  c.LessChecked = v.Bool(S::LessChecked);
+  c.MoreChecked = v.Bool(S::MoreChecked);
+  c.LessBytes = ReadNumberEdit(v.Str(S::LessBytes));
+  c.MoreBytes = ReadNumberEdit(v.Str(S::MoreBytes));
   // The difference limit is enabled only with the content pass and without the
   // same-size pass.
-  s.DifferChecked = v.Bool(S::DifferChecked) && v.Bool(S::SameContent) && !v.Bool(S::SameSize);
-  s.DifferBytes = NumberOf(v.Str(S::DifferBytes));
-  s.Truncate32000 = v.Bool(S::Truncate32000);
-  s.ResolveShortcutsScan = v.Bool(S::ResolveShortcutsScan);
+  c.DifferChecked = v.Bool(S::DifferChecked) && v.Bool(S::SameContent) && !v.Bool(S::SameSize);
+  c.DifferBytes = ReadNumberEdit(v.Str(S::DifferBytes));
+  c.Truncate32000 = v.Bool(S::Truncate32000);
+  c.ResolveShortcutsScan = v.Bool(S::ResolveShortcutsScan);
 
-  s.RemovalMode = v.Int(S::Removal);
-  s.ConfirmRemoval = v.Bool(S::ConfirmRemoval);
-  const int32_t priority_index = v.Int(S::Priority);
-  s.Priority =
-      static_cast<uint8_t>(priority_index >= 0 && priority_index <= 6 ? 6 - priority_index : 3);
-  s.AttrReadOnly = AttrFilter(v.Int(S::AttrReadOnly));
-  s.AttrHidden = AttrFilter(v.Int(S::AttrHidden));
-  s.AttrSystem = AttrFilter(v.Int(S::AttrSystem));
-  s.AttrArchive = AttrFilter(v.Int(S::AttrArchive));
-  s.FolderReadOnly = AttrFilter(v.Int(S::FolderReadOnly));
-  s.FolderHidden = AttrFilter(v.Int(S::FolderHidden));
-  s.FolderSystem = AttrFilter(v.Int(S::FolderSystem));
-  s.FolderArchive = AttrFilter(v.Int(S::FolderArchive));
-  s.BufferSize = 4096;
+  in.removal_mode = v.Int(S::Removal);
+  in.confirm_removal = v.Bool(S::ConfirmRemoval);
+  in.priority_index = v.Int(S::Priority);
+  in.attr_read_only = StateOf(v.Int(S::AttrReadOnly));
+  in.attr_hidden = StateOf(v.Int(S::AttrHidden));
+  in.attr_system = StateOf(v.Int(S::AttrSystem));
+  in.attr_archive = StateOf(v.Int(S::AttrArchive));
+  in.folder_read_only = StateOf(v.Int(S::FolderReadOnly));
+  in.folder_hidden = StateOf(v.Int(S::FolderHidden));
+  in.folder_system = StateOf(v.Int(S::FolderSystem));
+  in.folder_archive = StateOf(v.Int(S::FolderArchive));
 
-  s.ExcludedFolders = Utf8(v.Checked(TCheckList::ExcludedFolders));
-  s.ExcludedFiles = v.Bool(S::ExcludeFiles) ? Utf8(v.Checked(TCheckList::ExcludedFiles))
-                                            : std::vector<std::string>{};
-  const std::vector<TCheckItem>& drives = v.List(TCheckList::Drives);
-  const bool only = v.Bool(S::OnlyFoldersNamed);
-  const bool also = !only && v.Bool(S::AlsoFoldersNamed);
-  s.IncludedFolders.clear();
-  for (const QString& item : v.Checked(TCheckList::IncludedFolders)) {
-    if (only && (OnCheckedDrive(drives, item) || v.Bool(S::FoldersUnchecked))) {
-      s.IncludedFolders.push_back(item.toStdString());
-    } else if (also && !OnCheckedDrive(drives, item)) {
-      s.IncludedFolders.push_back(item.toStdString());
-    }
-  }
-  if (v.Bool(S::FilesNamed)) {
-    s.IncludedFiles = Utf8(v.Checked(TCheckList::IncludedFiles));
-  } else {
-    s.IncludedFiles = {"*.*", "*"};
-  }
-  s.ActiveComparers.clear();
-  s.Roots.clear();
-  if (!only) s.Roots = Utf8(v.Checked(TCheckList::Drives));
-  if (only || also) {
-    s.Roots.insert(s.Roots.end(), s.IncludedFolders.begin(), s.IncludedFolders.end());
-  }
-  s.RescanMode = false;
-  s.RescanFiles.clear();
-  s.ScanInterrupted = false;
-  return s;
+  in.drives = Items(v.List(TCheckList::Drives));
+  in.included_files_mode =
+      v.Bool(S::FilesNamed) ? TIncludedFilesMode::kFilesNamed : TIncludedFilesMode::kAllFiles;
+  in.included_files = Items(v.List(TCheckList::IncludedFiles));
+  in.included_folders_mode = v.Bool(S::OnlyFoldersNamed)   ? TIncludedFoldersMode::kOnlyFoldersNamed
+                             : v.Bool(S::AlsoFoldersNamed) ? TIncludedFoldersMode::kAlsoFoldersNamed
+                                                           : TIncludedFoldersMode::kAllFolders;
+  in.included_folders_unchecked = v.Bool(S::FoldersUnchecked);
+  in.included_folders = Items(v.List(TCheckList::IncludedFolders));
+  in.exclude_files = v.Bool(S::ExcludeFiles);
+  in.excluded_files = Items(v.List(TCheckList::ExcludedFiles));
+  in.excluded_folders = Items(v.List(TCheckList::ExcludedFolders));
+  return in;
+}
+
+TDupFilesSettings ScanSettingsFromValues(TPlainSettings& values) {
+  TDupFilesSettings settings;
+  PrepareScanSettings(ScanInputFromValues(values), settings);
+  return settings;
 }
 
 QString ScanSettingsText(const TDupFilesSettings& s) {

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "engine/dup_files_settings.h"
+#include "engine/scan_preparation.h"
 #include "settings/plain_settings.h"
 
 namespace twinbane {
@@ -23,10 +24,12 @@ enum class TSettingsSource {
 bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSettings* values,
                         TDupFilesSettings* scan, QString* error);
 
-// The scan record from the settings, as a scan start fills it from the window:
-// criteria, removal mode, attribute filters, priority, file and folder lists and
-// the roots (checked drives and folders by the folder radio buttons; nested roots
-// are not pruned here). No comparer plug-ins; no rescan.
+// The state of the settings pages as the scan preparation takes it (no comparers,
+// no rescan: the caller adds them when it has any).
+TScanInput ScanInputFromValues(TPlainSettings& values);
+// The scan record from the settings, as a scan start fills it from the window
+// (PrepareScanSettings): criteria, removal mode, attribute filters, priority, file
+// and folder lists, and the roots with nested roots pruned.
 TDupFilesSettings ScanSettingsFromValues(TPlainSettings& values);
 
 // Every field of the record as "Name=value" lines (LF), in declaration order.

@@ -66,8 +66,9 @@ TEST(StoredScanSettings, SettingsFileAndStoreGiveTheRecordAndThePrintout) {
   saved.List(TCheckList::IncludedFiles) = {{QStringLiteral("*.JPG"), true}};
   saved.Bool(S::AllFolders) = false;
   saved.Bool(S::AlsoFoldersNamed) = true;
-  const QString root = home.Path();
+  const QString root = home.Path() + QStringLiteral("/disk");
   const QString mounted = home.Path() + QStringLiteral("/mnt");
+  QDir().mkpath(root);
   QDir().mkpath(mounted);
   saved.List(TCheckList::Drives) = {{root, true}, {mounted, false}};
   saved.List(TCheckList::IncludedFolders) = {
