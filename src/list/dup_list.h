@@ -72,7 +72,6 @@ struct TListOptions {
   bool simplify_sizes = false;       // "simplify file sizes in list"
   bool truncate32000 = false;        // "truncate list by 32000 lines"
   bool check_file_existence = true;  // "check file existence" (display)
-  bool enable_viewer = true;         // "enable viewer"
 };
 
 struct TGroupBounds {
