@@ -84,6 +84,10 @@ bool TFileOperations::RemoveFile(const QString& path, int flags) {
   try {
     const bool folder = flags & rf::kFolder;
     if (path.isEmpty() || (folder && IsMountPoint(path))) return false;
+    // A listed file that has become a folder since the scan is not removed as a
+    // file: that would take the whole folder with it.
+    const int32_t attributes = FileAttributes(path);
+    if (!folder && attributes >= 0 && (attributes & kAttrDirectory)) return false;
     // Network file systems have no trash of ours: their files go for good, and the
     // question says so.
     const bool trash = options_.removal_mode == 0 && (flags & rf::kTrash) && !is_remote(path);
@@ -298,6 +302,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
     return ShowMessageBox(FormatText(Text(463), {source}) + QStringLiteral("!"), caption,
                           error_flags, 0, 0) != mr::kCancel;
   }
+  const int32_t attributes = FileAttributes(source);
+  const bool is_folder = attributes >= 0 && (attributes & kAttrDirectory);
   QString& folder = move ? move_folder : copy_folder;
   if (ask_for_folder) {
     const std::optional<QString> chosen =
@@ -362,7 +368,9 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   }
 
   if (!failed) {
-    failed = move ? !MoveFileTo(source, target) : !CopyFileKeepingTimes(source, target);
+    // Only files are copied or moved, never a folder that took a listed file's place.
+    failed =
+        is_folder || (move ? !MoveFileTo(source, target) : !CopyFileKeepingTimes(source, target));
   }
   if (failed) {
     return ShowMessageBox(FormatText(Text(kFailure[mode]), {source}), caption, error_flags, 0, 0) !=

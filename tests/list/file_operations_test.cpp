@@ -554,5 +554,25 @@ TEST_F(FileOperationsTest, AnsweringNoChangesNothing) {
   EXPECT_TRUE(Trashed().isEmpty());
 }
 
+TEST_F(FileOperationsTest, AFolderInAFilesPlaceIsNeitherRemovedNorMoved) {
+  const QString a = Make(QStringLiteral("a/x"));
+  const QString b = Make(QStringLiteral("b/x"));
+  FillFiles({{a, b}});
+  ASSERT_TRUE(QFile::remove(a));
+  Make(QStringLiteral("a/x/inside.txt"), "precious");
+  list.SelectRow(RowOf(a));
+  ops.Options().confirm_removal = false;
+  ops.DeleteCurrent(false);
+  folder_answer = At(QStringLiteral("dst"));
+  QDir().mkpath(*folder_answer);
+  box.Answer(mr::kOk);
+  ops.CopyOrMoveCurrent(kMoveCurrent);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot move ") + a);
+  EXPECT_EQ(ReadFile(At(QStringLiteral("a/x/inside.txt"))), QByteArray("precious"));
+  EXPECT_TRUE(Trashed().isEmpty());
+  EXPECT_EQ(RowOf(a), 4);
+}
+
 }  // namespace
 }  // namespace twinbane
