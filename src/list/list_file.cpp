@@ -12,6 +12,7 @@
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
+#include "list/html_export.h"
 #include "list/list_cells.h"
 #include "platform/dirs.h"
 
@@ -458,6 +459,13 @@ void TListFile::SaveAutosave() {
   } else if (QFile::exists(path)) {
     QFile::remove(path);  // a failure to delete changes nothing worth telling
   }
+}
+
+bool SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
+                    const THtmlColors& colors) {
+  const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
+  if (target.kind == TSaveKind::kHtml) return ExportHtml(list, target.file_name, Text(193), colors);
+  return file.SaveListFile(target.file_name, false);
 }
 
 }  // namespace twinbane

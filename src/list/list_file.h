@@ -7,6 +7,7 @@
 namespace twinbane {
 
 class TDupList;
+struct THtmlColors;
 
 // The list file: one list row per line of semicolon-separated, double-quoted
 // fields, after a first line with the writer's version. ".twl" files keep dates as
@@ -100,5 +101,10 @@ class TListFile {
   std::function<void(const QString&)> recent_sink_;
   std::function<void()> show_list_page_;
 };
+
+// The save command after its dialog: the filter decides the name and whether the
+// HTML page (busy text 193) or a list file is written. True when it was written.
+bool SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
+                    const THtmlColors& colors);
 
 }  // namespace twinbane

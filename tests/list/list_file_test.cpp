@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "dialogs/message_box.h"
+#include "list/html_export.h"
 #include "list/list_cells.h"
 #include "list_fixture.h"
 #include "platform/dirs.h"
@@ -319,6 +320,16 @@ TEST_F(ListFileTest, TruncationStopsReadingAfter32000Rows) {
     EXPECT_FALSE(list.IsGroupHeaderRow(rows - 3));
   }
   EXPECT_TRUE(recent.isEmpty());  // autosave loads are not recent files
+}
+
+TEST_F(ListFileTest, SaveCommandWritesWhatTheFilterSays) {
+  FillSample();
+  ASSERT_TRUE(SaveWithFilter(file, list, Path("list"), 3, THtmlColors{}));
+  EXPECT_TRUE(ReadFile(Path("list.html")).startsWith("<!DOCTYPE HTML"));
+  ASSERT_TRUE(SaveWithFilter(file, list, Path("list.txt"), 2, THtmlColors{}));
+  EXPECT_TRUE(ReadFile(Path("list.txt.csv")).startsWith(TWINBANE_VERSION "\r\n"));
+  EXPECT_FALSE(QFile::exists(Path("list.txt")));
+  EXPECT_EQ(recent, QStringList{Path("list.txt.csv")});
 }
 
 TEST_F(ListFileTest, AutosaveWritesReadsAndDeletes) {
