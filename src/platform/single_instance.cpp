@@ -1,14 +1,17 @@
 #include "platform/single_instance.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QThread>
 
 #include <cerrno>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +24,8 @@ namespace {
 
 constexpr char kInstanceName[] = "TwinbaneApplication";
 constexpr int kConnectMs = 2000;
+// How long a second start waits for a live instance that does not listen yet.
+constexpr int kStartingInstanceMs = 5000;
 // A running instance reads the text in its event loop, which long operations keep
 // pumping; a hung instance must not keep the second start forever.
 constexpr int kReadMs = 30000;
@@ -34,6 +39,39 @@ bool RuntimeDirIsPrivate() {
   struct stat st {};
   if (::stat(QFile::encodeName(RuntimeDir()).constData(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+enum class TAddMarker { kAdded, kExists, kFailed };
+
+// Adds the marker holding this process's id, atomically: it appears complete or not
+// at all, and only one of two processes starting together can add it.
+TAddMarker AddMarker(const QByteArray& marker) {
+  const QByteArray temporary = marker + ".new." + QByteArray::number(::getpid());
+  const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return TAddMarker::kFailed;
+  const QByteArray pid = QByteArray::number(::getpid()) + '\n';
+  const bool written = ::write(fd, pid.constData(), pid.size()) == pid.size();
+  ::close(fd);
+  TAddMarker result = TAddMarker::kFailed;
+  if (written) {
+    if (::link(temporary.constData(), marker.constData()) == 0) {
+      result = TAddMarker::kAdded;
+    } else if (errno == EEXIST) {
+      result = TAddMarker::kExists;
+    }
+  }
+  ::unlink(temporary.constData());
+  return result;
+}
+
+// Whether the process named in the marker still runs.
+bool MarkerOwnerLives() {
+  QFile file(InstanceMarkerPath());
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  bool ok = false;
+  const qint64 pid = file.read(32).trimmed().toLongLong(&ok);
+  if (!ok || pid <= 0) return false;
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool PeerIsSameUser(qintptr fd) {
@@ -63,8 +101,18 @@ QByteArray HandOverText(const QStringList& arguments) {
 
 bool HandOver(const QByteArray& argument) {
   QLocalSocket socket;
-  socket.connectToServer(InstanceSocketPath());
-  if (!socket.waitForConnected(kConnectMs)) return false;
+  QElapsedTimer waited;
+  waited.start();
+  for (;;) {
+    socket.connectToServer(InstanceSocketPath());
+    if (socket.waitForConnected(kConnectMs)) break;
+    socket.abort();
+    // The instance that holds the marker may still be starting (two files opened at
+    // once from a file manager start two processes together): wait for it while it
+    // lives. A marker without a live process is stale.
+    if (!MarkerOwnerLives() || waited.elapsed() >= kStartingInstanceMs) return false;
+    QThread::msleep(20);
+  }
   if (!PeerIsSameUser(socket.socketDescriptor())) return false;
   QByteArray data = argument;
   data.append('\0');
@@ -82,13 +130,15 @@ bool HandOver(const QByteArray& argument) {
 bool DecideStartUp(const QStringList& arguments) {
   if (!RuntimeDirIsPrivate()) return true;
   const QByteArray marker = QFile::encodeName(InstanceMarkerPath());
-  const int fd = ::open(marker.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd >= 0) {
-    ::close(fd);
-    return true;
+  switch (AddMarker(marker)) {
+    case TAddMarker::kAdded:
+      return true;
+    case TAddMarker::kFailed:
+      // Without a marker to hold there is no instance to find either: run.
+      return true;
+    case TAddMarker::kExists:
+      break;
   }
-  // Without a marker to hold there is no instance to find either: run.
-  if (errno != EEXIST) return true;
   if (!arguments.isEmpty() && arguments.first() == QLatin1String("-r")) {
     ::unlink(marker.constData());
     return true;

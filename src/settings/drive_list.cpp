@@ -110,12 +110,15 @@ void TDriveList::DeleteEntry(int index) {
   current_ = index < Count() ? index : -1;
 }
 
-bool TDriveList::AddStoredDrive(const QString& text, bool checked) {
-  const QString path = EntryPath(text);
+bool TDriveList::DriveKnown(const QString& text) {
   mounts_.Refresh();
-  const TMount* mount = mounts_.Find(path);
-  if (!mount || mount->kind == TDriveKind::kUnknown) return false;
-  return AddPathItem(*this, path, false, true, checked) >= 0;
+  const TMount* mount = mounts_.Find(EntryPath(text));
+  return mount && mount->kind != TDriveKind::kUnknown;
+}
+
+bool TDriveList::AddStoredDrive(const QString& text, bool checked) {
+  if (!DriveKnown(text)) return false;
+  return AddPathItem(*this, EntryPath(text), false, true, checked) >= 0;
 }
 
 void TDriveList::RebuildDriveList(bool no_update) {

@@ -80,6 +80,10 @@ class TDriveList : public TPathItemListModel {
   // Empties the list and the table.
   void ClearDriveList();
 
+  // True when the entry's mount point is mounted now as a kind that can be listed
+  // (whatever the show options say): the settings load keeps only such entries.
+  bool DriveKnown(const QString& text);
+
   // Settings load: adds a stored entry with its stored mark when its mount point is
   // mounted now as a listable kind. An equal entry present is checked instead.
   // Returns whether the entry is in the list.

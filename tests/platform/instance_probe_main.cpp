@@ -23,6 +23,9 @@ int main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << QFile::decodeName(argv[i]);
   const int code = twinbane::RunAsSingleInstance(arguments, [&] {
+    // A slow start-up: the marker is held before the instance listens.
+    const int delay_ms = qEnvironmentVariableIntValue("PROBE_LISTEN_DELAY_MS");
+    if (delay_ms > 0) ::usleep(static_cast<useconds_t>(delay_ms) * 1000);
     QCoreApplication app(argc, argv);
     twinbane::TInstanceServer server;
     QObject::connect(&server, &twinbane::TInstanceServer::ParameterReceived,

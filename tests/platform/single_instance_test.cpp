@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 
 #include "support/temp_home.h"
@@ -29,8 +30,14 @@ constexpr int kPatienceMs = 30000;
 // One start of the program's entry, as its own process.
 class Start {
  public:
-  explicit Start(const QStringList& arguments, const QString& folder = QString()) {
+  explicit Start(const QStringList& arguments, const QString& folder = QString(),
+                 int listen_delay_ms = 0) {
     if (!folder.isEmpty()) process_.setWorkingDirectory(folder);
+    if (listen_delay_ms > 0) {
+      QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+      env.insert(QStringLiteral("PROBE_LISTEN_DELAY_MS"), QString::number(listen_delay_ms));
+      process_.setProcessEnvironment(env);
+    }
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral(TWINBANE_BUILD_BIN_DIR "/instance_probe"), arguments);
     started_ = process_.waitForStarted(kPatienceMs);
@@ -151,12 +158,26 @@ TEST_F(SingleInstanceTest, ResetSwitchRunsAFullInstanceAndClearsTheMarker) {
   EXPECT_EQ(first.Quit(), QStringList{"ended"});
 }
 
+TEST_F(SingleInstanceTest, SecondStartWaitsForAnInstanceThatIsStillStarting) {
+  Start first({}, QString(), 700);
+  for (int i = 0; i < kPatienceMs / 5 && !MarkerExists(); ++i) QThread::msleep(5);
+  ASSERT_TRUE(MarkerExists());
+  Start second({"/x/early.twl"});
+  EXPECT_EQ(second.Finish(), QStringList{"ended"});
+  EXPECT_EQ(first.NextLine(), "running listening");
+  EXPECT_EQ(first.NextLine(), "received:/x/early.twl");
+  EXPECT_EQ(first.Quit(), QStringList{"ended"});
+}
+
 TEST_F(SingleInstanceTest, StaleMarkerMakesStartsEndSilentlyUntilReset) {
-  WriteFile(InstanceMarkerPath(), "");
-  for (const QStringList& arguments : {QStringList{}, QStringList{"/x/list.twl"}}) {
-    Start start(arguments);
-    EXPECT_EQ(start.Finish(), QStringList{"ended"});
-    EXPECT_EQ(start.ExitCode(), 0);
+  // Left by an instance that died: empty, or naming a process that is gone.
+  for (const QByteArray& marker : {QByteArray(), QByteArray("999999999\n")}) {
+    WriteFile(InstanceMarkerPath(), marker);
+    for (const QStringList& arguments : {QStringList{}, QStringList{"/x/list.twl"}}) {
+      Start start(arguments);
+      EXPECT_EQ(start.Finish(), QStringList{"ended"});
+      EXPECT_EQ(start.ExitCode(), 0);
+    }
   }
   EXPECT_TRUE(MarkerExists());
 
