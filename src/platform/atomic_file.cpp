@@ -35,7 +35,12 @@ void SyncFolder(const QByteArray& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+bool WriteFileAtomically(const QString& path_in, const QByteArray& bytes) {
+  // A symbolic link (a dotfile kept elsewhere) stays a link: its target is replaced.
+  QString path = path_in;
+  for (int hops = 0; hops < 16 && QFileInfo(path).isSymLink(); ++hops) {
+    path = QFileInfo(path).symLinkTarget();
+  }
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
   if (!QDir().mkpath(folder)) return false;

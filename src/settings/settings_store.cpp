@@ -708,6 +708,48 @@ void LoadExitFlag(TRegistryStore& store, TSettingsTarget& target) {
   }
 }
 
+namespace {
+
+const char kUserSet[] = "1";
+
+QString RestoreQuestion(int text_id) {
+  return Text(text_id) + QStringLiteral("\n\n") + Text(513) + QLatin1Char('.');
+}
+
+}  // namespace
+
+bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
+  if (ShowMessageBox(Text(510), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kYes,
+                     mr::kNo) != mr::kYes) {
+    return false;
+  }
+  SaveAllSettings(store, target, QLatin1String(kUserSet), true);
+  ShowInformation(Text(514));
+  return true;
+}
+
+bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
+  if (ShowMessageBox(RestoreQuestion(511), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                     mr::kNo) != mr::kYes) {
+    return false;
+  }
+  LoadAllSettings(store, target, QLatin1String(kUserSet), true);
+  ShowInformation(Text(515));
+  return true;
+}
+
+bool RestoreProgramDefaultsCommand(TSettingsTarget& target) {
+  if (ShowMessageBox(RestoreQuestion(512), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                     mr::kNo) != mr::kYes) {
+    return false;
+  }
+  target.ClearDrives();
+  target.RebuildDriveList();
+  ApplyProgramDefaults(target);
+  ShowInformation(Text(515));
+  return true;
+}
+
 TBounds FitFormToScreen(const TBounds& wanted, int sw, int sh, int min_width, int min_height) {
   TBounds b = wanted;
   if (b.left + b.width >= sw) b.left = sw - b.width;

@@ -52,6 +52,14 @@ void ApplyDefaultColors(TSettingsTarget& target);
 void SaveExitFlag(TRegistryStore& store, TSettingsTarget& target);
 void LoadExitFlag(TRegistryStore& store, TSettingsTarget& target);
 
+// The three buttons of the "other settings" page. Each asks first (Yes/No); on Yes:
+// saves all settings as the user defaults set "1" (text 514 after), restores them
+// from that set (text 515), or puts back the program defaults without touching the
+// store (drive list rebuilt, text 515). They return whether the user said yes.
+bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target);
+bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target);
+bool RestoreProgramDefaultsCommand(TSettingsTarget& target);
+
 // Places a window and pulls it back onto a screen of the given size.
 TBounds FitFormToScreen(const TBounds& wanted, int screen_width, int screen_height, int min_width,
                         int min_height);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCodec>
 
 #include "platform/atomic_file.h"
@@ -235,6 +236,16 @@ TEST(AtomicFile, ReplacesContentAndLeavesNoTemporaryFiles) {
   QDir().mkpath(folder + QStringLiteral("/sub"));
   EXPECT_FALSE(WriteFileAtomically(folder + QStringLiteral("/sub"), "x"));
   EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"data.txt"});
+}
+
+TEST(AtomicFile, SymbolicLinkStaysALink) {
+  TempHome home;
+  const QString target = WriteFile(home.Path() + QStringLiteral("/dotfiles/registry.reg"), "old");
+  const QString link = home.Path() + QStringLiteral("/registry.reg");
+  ASSERT_TRUE(QFile::link(target, link));
+  ASSERT_TRUE(WriteFileAtomically(link, "new"));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadFile(target), QByteArray("new"));
 }
 
 TEST(ProgramRegistry, LivesInTheConfigurationFolder) {

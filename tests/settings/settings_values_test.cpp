@@ -435,6 +435,53 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
   EXPECT_EQ(store_.SubkeyNames(kRoot + QStringLiteral("\\UserSettings")), QStringList{"1"});
 }
 
+TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
+  Strings().Slot(1, 510) = QStringLiteral("Save as defaults?");
+  Strings().Slot(1, 511) = QStringLiteral("Restore your defaults?");
+  Strings().Slot(1, 512) = QStringLiteral("Restore program defaults?");
+  Strings().Slot(1, 513) = QStringLiteral("Current settings will be lost");
+  Strings().Slot(1, 514) = QStringLiteral("Saved");
+  Strings().Slot(1, 515) = QStringLiteral("Restored");
+  const QString set = kRoot + QStringLiteral("\\UserSettings\\1\\AdvancedOptions");
+  TPlainSettings t = Fresh();
+  ApplyProgramDefaults(t);
+
+  // No: nothing happens.
+  boxes_.Answers({mr::kNo, mr::kNo, mr::kNo});
+  EXPECT_FALSE(SaveUserDefaultsCommand(store_, t));
+  EXPECT_FALSE(RestoreUserDefaultsCommand(store_, t));
+  EXPECT_FALSE(RestoreProgramDefaultsCommand(t));
+  EXPECT_FALSE(store_.KeyExists(set));
+  ASSERT_EQ(boxes_.Calls().size(), 3u);
+  EXPECT_EQ(boxes_.Calls()[0].text, QStringLiteral("Save as defaults?"));
+  EXPECT_EQ(boxes_.Calls()[0].flags, 96);
+  EXPECT_EQ(boxes_.Calls()[0].focus_button, mr::kYes);
+  EXPECT_EQ(boxes_.Calls()[1].text,
+            QStringLiteral("Restore your defaults?\n\nCurrent settings will be lost."));
+  EXPECT_EQ(boxes_.Calls()[1].focus_button, mr::kNo);
+  EXPECT_EQ(boxes_.Calls()[2].text,
+            QStringLiteral("Restore program defaults?\n\nCurrent settings will be lost."));
+  for (const auto& call : boxes_.Calls()) EXPECT_EQ(call.cancel_button, mr::kNo);
+
+  // Yes: save the set, change a setting, restore the set, then the program defaults.
+  t.Int(S::Priority) = 5;
+  boxes_.Answers({mr::kYes, mr::kOk, mr::kYes, mr::kOk, mr::kYes, mr::kOk});
+  EXPECT_TRUE(SaveUserDefaultsCommand(store_, t));
+  EXPECT_EQ(store_.Value(set, QStringLiteral("Priority"))->dword, 5);
+  t.Int(S::Priority) = 1;
+  EXPECT_TRUE(RestoreUserDefaultsCommand(store_, t));
+  EXPECT_EQ(t.Int(S::Priority), 5);
+  t.events.clear();
+  EXPECT_TRUE(RestoreProgramDefaultsCommand(t));
+  EXPECT_EQ(t.Int(S::Priority), 3);
+  EXPECT_TRUE(t.events.contains(QStringLiteral("RebuildDriveList")));
+  EXPECT_EQ(store_.Value(set, QStringLiteral("Priority"))->dword, 5);  // store untouched
+  ASSERT_EQ(boxes_.Calls().size(), 9u);
+  EXPECT_EQ(boxes_.Calls()[4].text, QStringLiteral("Saved"));
+  EXPECT_EQ(boxes_.Calls()[6].text, QStringLiteral("Restored"));
+  EXPECT_EQ(boxes_.Calls()[8].text, QStringLiteral("Restored"));
+}
+
 TEST_F(SettingsValues, LanguageIsChosenOnlyAtStartUp) {
   const struct {
     const char* stored;  // nullptr: not stored
