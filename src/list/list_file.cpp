@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QSaveFile>
-#include <QTextCodec>
 #include <algorithm>
 
 #include "app/number_texts.h"
@@ -15,6 +14,7 @@
 #include "list/html_export.h"
 #include "list/list_cells.h"
 #include "platform/dirs.h"
+#include "platform/text_decoding.h"
 
 namespace twinbane {
 
@@ -184,16 +184,7 @@ bool ListVersionBelow(const QString& version, const QString& than) {
 
 QString ListFileVersion() { return QStringLiteral(TWINBANE_VERSION); }
 
-QString DecodeListFileBytes(const QByteArray& bytes) {
-  QByteArray data = bytes;
-  if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-  QTextCodec* utf8 = QTextCodec::codecForName("UTF-8");
-  QTextCodec::ConverterState state;
-  const QString text = utf8->toUnicode(data.constData(), data.size(), &state);
-  if (state.invalidChars == 0 && state.remainingChars == 0) return text;
-  QTextCodec* cp1252 = QTextCodec::codecForName("windows-1252");
-  return cp1252 ? cp1252->toUnicode(data) : QString::fromLatin1(data);
-}
+QString DecodeListFileBytes(const QByteArray& bytes) { return DecodeUtf8OrWindows1252(bytes); }
 
 bool ParseDateTimeText(const QString& text, double* day_count) {
   const QString trimmed = text.trimmed();

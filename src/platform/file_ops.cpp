@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "engine/dup_file.h"
+#include "platform/mounts.h"
 
 namespace twinbane {
 
@@ -40,26 +41,6 @@ QString WithoutTrailingSlash(const QString& path) {
   QString p = path;
   while (p.size() > 1 && p.endsWith(QLatin1Char('/'))) p.chop(1);
   return p;
-}
-
-// Mount points in mountinfo escape blanks, tabs, newlines and backslashes as \ooo.
-QString DecodeMountField(const QByteArray& field) {
-  QByteArray out;
-  out.reserve(field.size());
-  for (int i = 0; i < field.size(); ++i) {
-    if (field[i] == '\\' && i + 3 < field.size()) {
-      const QByteArray oct = field.mid(i + 1, 3);
-      bool ok = false;
-      const int v = oct.toInt(&ok, 8);
-      if (ok && oct.size() == 3) {
-        out.append(static_cast<char>(v));
-        i += 3;
-        continue;
-      }
-    }
-    out.append(field[i]);
-  }
-  return QString::fromUtf8(out);
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -112,11 +93,6 @@ bool CopyContents(int in, int out, int64_t size) {
     if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
   }
 }
-
-const char* const kRemoteTypes[] = {
-    "nfs",         "nfs4",           "cifs",      "smb3",  "smbfs",      "9p",
-    "afs",         "ceph",           "glusterfs", "davfs", "fuse.sshfs", "fuse.rclone",
-    "fuse.davfs2", "fuse.glusterfs", "ncpfs",     "coda"};
 
 }  // namespace
 
@@ -315,18 +291,8 @@ bool CreateShortcut(const QString& target, const QString& link_path) {
 
 std::vector<TMountEntry> ParseMountEntries(const QByteArray& text) {
   std::vector<TMountEntry> mounts;
-  for (const QByteArray& line : text.split('\n')) {
-    const QList<QByteArray> fields = line.split(' ');
-    if (fields.size() < 7) continue;
-    int dash = -1;
-    for (int i = 6; i < fields.size(); ++i) {
-      if (fields[i] == "-") {
-        dash = i;
-        break;
-      }
-    }
-    if (dash < 0 || dash + 1 >= fields.size()) continue;
-    mounts.push_back({DecodeMountField(fields[4]), QString::fromUtf8(fields[dash + 1])});
+  for (const TMountInfoLine& line : ParseMountInfo(text)) {
+    mounts.push_back({line.mount_point, line.fs_type});
   }
   return mounts;
 }
@@ -361,12 +327,7 @@ QString FileSystemTypeOf(const QString& path) {
   return m ? m->type : QString();
 }
 
-bool IsRemoteFileSystemType(const QString& type) {
-  for (const char* t : kRemoteTypes) {
-    if (type == QLatin1String(t)) return true;
-  }
-  return false;
-}
+bool IsRemoteFileSystemType(const QString& type) { return IsRemoteFileSystem(type); }
 
 bool IsOnRemoteFileSystem(const QString& path) {
   return IsRemoteFileSystemType(FileSystemTypeOf(path));
