@@ -181,6 +181,13 @@ void TDupList::SetChecked(int row, bool on) {
   store_.SetCell(kColCheck, row, on ? kCheckMark : QString());
 }
 
+bool TDupList::ToggleCheck(int row) {
+  if (!IsFileRow(row)) return false;
+  SetChecked(row, !IsChecked(row));
+  UpdateStatus();
+  return true;
+}
+
 void TDupList::SelectRow(int row) {
   if (row < 0 || row >= store_.RowCount()) return;
   current_row_ = row;
@@ -436,7 +443,7 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
     const TDupFile& record = records[static_cast<size_t>(j)];
     // Progress in tenths of a percent changes about a thousand times per fill;
     // the texts are only rebuilt then.
-    const int tenths = static_cast<int>(std::floor((j + 1) * 1000.0 / count));
+    const int tenths = static_cast<int>(std::llround((j + 1) * 1000.0 / count));
     if (tenths != last_tenths) {
       last_tenths = tenths;
       SetProgress((j + 1) * 100.0 / count);

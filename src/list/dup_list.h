@@ -190,6 +190,9 @@ class TDupList {
   bool IsRemovalMarked(int row) const;
   bool IsChecked(int row) const;
   void SetChecked(int row, bool on);
+  // A click in the check column or Space: switches a file row's mark and updates
+  // the status texts. False for any other row.
+  bool ToggleCheck(int row);
 
   int CurrentRow() const { return current_row_; }
   // Makes row the current (selected) row when it exists.

@@ -199,6 +199,9 @@ TEST_F(AutoselectTest, UncheckFirstFilesOnlyWhereAllAreChecked) {
   list.CheckAllRows(TDupList::TCheckCommand::kUncheck);
   EXPECT_EQ(list.UncheckFirstFiles(false), 0);
   EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("none"));
+  EXPECT_TRUE(list.ToggleCheck(4));
+  EXPECT_FALSE(list.ToggleCheck(3));  // a header row has no mark
+  EXPECT_EQ(CheckedPaths(list), (QStringList{"/a/1"}));
   // Marks never land on headers or empty rows.
   list.CheckAllRows(TDupList::TCheckCommand::kCheck);
   for (int row = 1; row < list.RowCount(); ++row) {
