@@ -66,6 +66,21 @@ QString PercentText(double percent) {
   return QStringLiteral(" (") + number + QStringLiteral("%)");
 }
 
+TDriveTexts DriveTexts(const DriveInfo& info) {
+  TDriveTexts t;
+  t.root = info.Root;
+  t.display_name = info.DisplayName;
+  t.type_text = info.TypeText;
+  t.file_system = info.FileSystem;
+  if (info.TotalBytes >= 0) t.size = SimplifySize(info.TotalBytes);
+  if (info.FreeBytes >= 0 && info.TotalBytes > 0) {
+    t.free = SimplifySize(info.FreeBytes);
+    t.percent = PercentText(info.FreePercent);
+  }
+  t.mapped_path = info.MappedPath;
+  return t;
+}
+
 TDriveList::TDriveList(TSystemPaths paths) : mounts_(std::move(paths)) {}
 
 void TDriveList::SetCurrentIndex(int index) {
@@ -194,13 +209,9 @@ void TDriveList::MeasureDrives() {
 QString TDriveList::DriveSummary(int index) {
   if (index < 0 || index >= Count()) return {};
   MeasureDrives();
-  const DriveInfo& info = table_[EntryPath(entries_[index].text)];
-  const QString size = info.TotalBytes >= 0 ? SimplifySize(info.TotalBytes) : QString();
-  const QString free = (info.FreeBytes >= 0 && info.TotalBytes > 0)
-                           ? SimplifySize(info.FreeBytes) + PercentText(info.FreePercent)
-                           : QString();
-  return QStringList{info.Root, info.DisplayName, info.TypeText, info.FileSystem, size,
-                     free,      info.MappedPath}
+  const TDriveTexts t = DriveTexts(table_[EntryPath(entries_[index].text)]);
+  return QStringList{t.root, t.display_name,     t.type_text,  t.file_system,
+                     t.size, t.free + t.percent, t.mapped_path}
       .join(QStringLiteral(" | "));
 }
 

@@ -45,6 +45,20 @@ int KindTextId(TDriveKind kind);
 // " (12.5%)": one decimal with the locale's decimal separator.
 QString PercentText(double percent);
 
+// The column texts of a drive's row, in drawing order. Sizes are empty while unknown;
+// free space and percentage only show when the total is above 0.
+struct TDriveTexts {
+  QString root;
+  QString display_name;
+  QString type_text;
+  QString file_system;
+  QString size;
+  QString free;
+  QString percent;
+  QString mapped_path;
+};
+TDriveTexts DriveTexts(const DriveInfo& info);
+
 // One entry of the drive check list: a path item (the mount point) and its mark.
 struct TDriveEntry {
   QString text;

@@ -239,6 +239,37 @@ TEST_F(DriveListTest, SummaryLeavesSizesEmptyForADriveThatIsGone) {
                          " | ");
 }
 
+TEST(DriveTexts, SizesShowOnlyWhenKnownAndFreeOnlyWithATotalAboveZero) {
+  Strings().Reset();
+  Strings().Slot(1, 158) = "bytes";
+  Strings().Slot(1, 67) = "KB";
+  const QLocale saved;
+  QLocale::setDefault(QLocale::c());
+  struct Case {
+    int64_t total, free;
+    const char *size, *free_text, *percent;
+  } cases[] = {
+      {2048, 512, "2.00 KB", "512.00 bytes", " (25.0%)"},
+      {0, 0, "0.00 bytes", "", ""},  // an empty medium: no free space, no percentage
+      {-1, -1, "", "", ""},          // not measured
+      {2048, -1, "2.00 KB", "", ""},
+  };
+  for (const Case& c : cases) {
+    DriveInfo info;
+    info.Root = "/media/x";
+    info.TotalBytes = c.total;
+    info.FreeBytes = c.free;
+    info.FreePercent = c.total > 0 ? 100.0 * c.free / c.total : 0;
+    const TDriveTexts t = DriveTexts(info);
+    EXPECT_EQ(t.root, "/media/x");
+    EXPECT_EQ(t.size, QLatin1String(c.size)) << c.total;
+    EXPECT_EQ(t.free, QLatin1String(c.free_text)) << c.total;
+    EXPECT_EQ(t.percent, QLatin1String(c.percent)) << c.total;
+  }
+  QLocale::setDefault(saved);
+  Strings().Reset();
+}
+
 TEST(PercentText, OneDecimalInTheLocalesFormat) {
   struct Case {
     double value;
