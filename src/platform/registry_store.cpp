@@ -225,8 +225,14 @@ void TRegistryStore::Load() {
   const TRegFileContent content = ParseRegFile(bytes);
   ApplySections(content.keys, QString());
   dirty_ = false;
-  const bool damaged =
-      (!content.has_header && !bytes.trimmed().isEmpty()) || !content.damaged_lines.isEmpty();
+  // Keys of other roots cannot live here; the file is kept aside so they are not
+  // lost when the clean file replaces it.
+  bool foreign = false;
+  for (const TRegFileKey& k : content.keys) {
+    if (!KeyPathIsAtOrBelow(k.path, QString::fromLatin1(kRootName))) foreign = true;
+  }
+  const bool damaged = (!content.has_header && !bytes.trimmed().isEmpty()) ||
+                       !content.damaged_lines.isEmpty() || foreign;
   if (!damaged) return;
   const QString aside = file_ + QStringLiteral(".damaged-") +
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

@@ -150,6 +150,22 @@ TEST(RegistryStore, ForeignOrBinaryFileNeverStopsTheProgram) {
   }
 }
 
+TEST(RegistryStore, KeysOfOtherRootsAreKeptAsideNotLost) {
+  TempHome home;
+  const QString file = ConfigDir() + QStringLiteral("/registry.reg");
+  const QByteArray foreign =
+      "REGEDIT4\n[HKEY_LOCAL_MACHINE\\Software\\Vendor]\n\"Licence\"=\"abc\"\n"
+      "[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Options]\n"
+      "\"SameSize\"=dword:00000000\n";
+  WriteFile(file, foreign);
+  TRegistryStore store(file);
+  EXPECT_EQ(store.Value(kKey, QStringLiteral("SameSize"))->dword, 0);
+  EXPECT_FALSE(store.KeyExists(QStringLiteral("Software\\Vendor")));
+  EXPECT_TRUE(store.TakeDamageNotice());
+  EXPECT_EQ(ReadFile(store.DamagedCopy()), foreign);
+  EXPECT_FALSE(ReadFile(file).contains("HKEY_LOCAL_MACHINE"));
+}
+
 TEST(RegistryStore, EmptyFileIsNotDamage) {
   TempHome home;
   const QString file = ConfigDir() + QStringLiteral("/registry.reg");
