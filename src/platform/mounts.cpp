@@ -320,9 +320,13 @@ void TMountTable::Refresh() {
   const std::vector<TMountInfoLine> lines = ParseMountInfo(file.readAll());
   TClassifier classifier(paths_, lines);
   for (const TMountInfoLine& line : lines) {
-    // A file bound over a file (a container's /etc/hosts) is no drive.
-    const QFileInfo point(line.mount_point);
-    if (point.exists() && !point.isDir()) continue;
+    // A file bound over a file (a container's /etc/hosts) is no drive. Only a mount
+    // of something below a file system's top can be a file; and a network mount point
+    // is never looked at here, as that may block on a server that does not answer.
+    if (line.root != QLatin1String("/") && !RemoteTypes().contains(line.fs_type)) {
+      const QFileInfo point(line.mount_point);
+      if (point.exists() && !point.isDir()) continue;
+    }
     TMount mount = classifier.Classify(line);
     for (auto it = mounts_.begin(); it != mounts_.end(); ++it) {
       if (it->mount_point == mount.mount_point) {
