@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include "settings/path_items.h"
+
 namespace twinbane {
 
 TPlainSettings::TPlainSettings() {
@@ -17,16 +19,32 @@ QStringList TPlainSettings::Checked(TCheckList list) {
   return out;
 }
 
-void TPlainSettings::AddCheckItem(TCheckList list, const QString& text, bool checked) {
-  QString item = text;
-  if (item.size() > 1 && item.endsWith(QLatin1Char('/'))) item.chop(1);
-  for (TCheckItem& existing : List(list)) {
-    if (existing.text == item) {
-      existing.checked = true;
-      return;
-    }
+namespace {
+
+// The plain list seen through the path-list interface, so that adding follows the
+// same rules as in the window.
+class TCheckItemsModel : public TPathItemListModel {
+ public:
+  explicit TCheckItemsModel(std::vector<TCheckItem>& items) : items_(items) {}
+  int Count() const override { return static_cast<int>(items_.size()); }
+  QString ItemText(int index) const override { return items_[index].text; }
+  void SetItemText(int index, const QString& text) override { items_[index].text = text; }
+  void SetChecked(int index, bool checked) override { items_[index].checked = checked; }
+  int Append(const QString& text, bool checked) override {
+    items_.push_back({text, checked});
+    return Count() - 1;
   }
-  List(list).push_back({item, checked});
+  void SelectOnly(int) override {}
+
+ private:
+  std::vector<TCheckItem>& items_;
+};
+
+}  // namespace
+
+void TPlainSettings::AddCheckItem(TCheckList list, const QString& text, bool checked) {
+  TCheckItemsModel model(List(list));
+  AddPathItem(model, text, /*compare_short_names=*/false, /*check_existing=*/true, checked);
 }
 
 void TPlainSettings::ClearDrives() {
@@ -39,13 +57,12 @@ bool TPlainSettings::DriveKnown(const QString& drive) {
   return QFileInfo(drive).isDir();
 }
 
-QStringList TPlainSettings::LoadLanguageFiles() {
-  events.append(QStringLiteral("LoadLanguageFiles"));
-  return languages;
-}
-
-void TPlainSettings::ApplyLanguage(int index) {
-  Str(TSetting::CurrentLanguageName) = languages.value(index);
+void TPlainSettings::LoadLanguages(const QString& current_language_name) {
+  events.append(QStringLiteral("LoadLanguages ") + current_language_name);
+  int index = languages.indexOf(current_language_name);
+  if (index < 0) index = languages.indexOf(QStringLiteral("English"));
+  if (index < 0 && !languages.isEmpty()) index = 0;
+  if (index >= 0) Str(TSetting::CurrentLanguageName) = languages[index];
 }
 
 void TPlainSettings::SavePluginSettings(const QString& key_path) {

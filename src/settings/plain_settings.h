@@ -30,7 +30,7 @@ class TPlainSettings : public TSettingsTarget {
   int screen_height = 1080;
   int32_t default_text_color = 0;
   TRecentFiles recent;
-  // Languages offered to the load; ApplyLanguage puts the chosen name into
+  // Languages offered to the load; LoadLanguages puts the chosen name into
   // CurrentLanguageName.
   QStringList languages;
   // Whether a stored drive is present; default: the mount point is a folder.
@@ -88,8 +88,7 @@ class TPlainSettings : public TSettingsTarget {
   void ClearDrives() override;
   bool DriveKnown(const QString& drive) override;
   void RebuildDriveList() override { events.append(QStringLiteral("RebuildDriveList")); }
-  QStringList LoadLanguageFiles() override;
-  void ApplyLanguage(int index) override;
+  void LoadLanguages(const QString& current_language_name) override;
   void RefreshLanguageLists() override { events.append(QStringLiteral("RefreshLanguageLists")); }
   void SavePluginSettings(const QString& key_path) override;
   void LoadPluginSettings(const QString& key_path) override;

@@ -409,22 +409,12 @@ class TLoader {
     }
   }
 
-  static int PickLanguage(const QStringList& names, const QString& wanted) {
-    int index = names.indexOf(wanted);
-    if (index < 0) index = names.indexOf(QStringLiteral("English"));
-    if (index < 0 && !names.isEmpty()) index = 0;
-    return index;
-  }
-
   void LoadOthers(const QString& base, bool start_up) {
     const TKeyReader r = Open(Sub(base, "Others"));
     Text(r, "CopyToFolderDir", S::CopyToFolderDir);
     Text(r, "MoveToFolderDir", S::MoveToFolderDir);
     if (start_up) {
-      const QStringList names = target_.LoadLanguageFiles();
-      const int index =
-          PickLanguage(names, r.ReadString(N("CurrentLanguageName"), QStringLiteral("English")));
-      if (index >= 0) target_.ApplyLanguage(index);
+      target_.LoadLanguages(r.ReadString(N("CurrentLanguageName"), QStringLiteral("English")));
     }
     target_.SetText(S::HelpLanguageName, r.ReadString(N("HelpLanguageName"), QString()));
     target_.SetText(S::TipLanguageName, r.ReadString(N("TipLanguageName"), QString()));

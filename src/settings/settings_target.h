@@ -212,10 +212,10 @@ class TSettingsTarget {
   // Rebuilds the drive list from the drives present ("do not update" off).
   virtual void RebuildDriveList() = 0;
 
-  // Loads the language files; the display names in load order.
-  virtual QStringList LoadLanguageFiles() = 0;
-  // Applies language number index (0-based) as if chosen in the Language menu.
-  virtual void ApplyLanguage(int index) = 0;
+  // Start-up only: loads the language files, then applies the language with the
+  // stored name (exact, case-sensitive), else "English", else the first, as if it
+  // had been chosen in the Language menu (SelectStartupLanguage).
+  virtual void LoadLanguages(const QString& current_language_name) = 0;
   // The language dialog refreshes its help and tips lists.
   virtual void RefreshLanguageLists() = 0;
 

@@ -424,7 +424,7 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
   EXPECT_TRUE(t.Bool(S::SameContent));
   EXPECT_FALSE(t.Bool(S::SameTime));  // not in the set: stays as it was
   EXPECT_FALSE(t.events.contains(QStringLiteral("LoadPluginDefaultSettings")));
-  EXPECT_FALSE(t.events.contains(QStringLiteral("LoadLanguageFiles")));
+  EXPECT_FALSE(t.events.filter(QStringLiteral("LoadLanguages")).size());
 
   // A user set without a name does nothing at all.
   TPlainSettings untouched = Fresh();
@@ -485,14 +485,8 @@ TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
 TEST_F(SettingsValues, LanguageIsChosenOnlyAtStartUp) {
   const struct {
     const char* stored;  // nullptr: not stored
-    QStringList offered;
-    const char* chosen;
-  } cases[] = {
-      {"Deutsch", {"English", "Deutsch"}, "Deutsch"},
-      {"deutsch", {"English", "Deutsch"}, "English"},  // names compare exactly
-      {nullptr, {"Deutsch", "English"}, "English"},
-      {"Klingon", {"Deutsch", "Français"}, "Deutsch"},
-  };
+    const char* asked;
+  } cases[] = {{"Deutsch", "Deutsch"}, {nullptr, "English"}, {"", ""}};
   for (const auto& c : cases) {
     TRegistryStore store;
     if (c.stored) {
@@ -500,12 +494,14 @@ TEST_F(SettingsValues, LanguageIsChosenOnlyAtStartUp) {
                       QString::fromUtf8(c.stored));
     }
     TPlainSettings t = Fresh();
-    t.languages = c.offered;
     LoadAllSettings(store, t, QString(), false);
-    EXPECT_EQ(t.Str(S::CurrentLanguageName), QString::fromUtf8(c.chosen));
-    t.Str(S::CurrentLanguageName) = QStringLiteral("kept");
+    EXPECT_EQ(t.events.filter(QStringLiteral("LoadLanguages")),
+              QStringList{QStringLiteral("LoadLanguages ") + QString::fromUtf8(c.asked)});
+    // Neither a user set nor a settings file changes the language.
+    t.events.clear();
+    SaveAllSettings(store, t, QStringLiteral("1"), true);
     LoadAllSettings(store, t, QStringLiteral("1"), true);
-    EXPECT_EQ(t.Str(S::CurrentLanguageName), QStringLiteral("kept"));
+    EXPECT_TRUE(t.events.filter(QStringLiteral("LoadLanguages")).isEmpty());
   }
 }
 
