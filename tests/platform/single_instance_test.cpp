@@ -159,7 +159,7 @@ TEST_F(SingleInstanceTest, ResetSwitchRunsAFullInstanceAndClearsTheMarker) {
 }
 
 TEST_F(SingleInstanceTest, SecondStartWaitsForAnInstanceThatIsStillStarting) {
-  Start first({}, QString(), 700);
+  Start first({}, QString(), 300);
   for (int i = 0; i < kPatienceMs / 5 && !MarkerExists(); ++i) QThread::msleep(5);
   ASSERT_TRUE(MarkerExists());
   Start second({"/x/early.twl"});
