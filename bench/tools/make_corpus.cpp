@@ -46,19 +46,18 @@ struct Rng {
 // Words of the names: Latin with and without accents, Cyrillic, Greek, CJK, Hangul,
 // and pairs that differ only in case so that the name pass has work.
 const char* const kWords[] = {
-    "report",   "Report",   "photo",     "résumé",   "Résumé",   "naïve",
-    "Ærøskøbing", "façade",   "Über",      "über",     "Привет",   "привет",
-    "Документ", "документ", "Фотография", "Ελληνικά", "αρχείο",   "日本語",
-    "写真",     "資料",     "音楽",      "中文文件", "한국어",   "사진",
-    "data",     "backup",   "notes",     "draft",    "final",    "Copy of",
-    "IMG",      "readme",   "README",    "config",   "index",    "straße"};
+    "report", "Report", "photo",  "résumé", "Résumé",   "naïve",    "Ærøskøbing", "façade",
+    "Über",   "über",   "Привет", "привет", "Документ", "документ", "Фотография", "Ελληνικά",
+    "αρχείο", "日本語", "写真",   "資料",   "音楽",     "中文文件", "한국어",     "사진",
+    "data",   "backup", "notes",  "draft",  "final",    "Copy of",  "IMG",        "readme",
+    "README", "config", "index",  "straße"};
 constexpr size_t kWordCount = sizeof(kWords) / sizeof(kWords[0]);
 
-const char* const kExts[] = {".txt", ".jpg", ".jpeg", ".JPG", ".bmp", ".doc", ".dat",
-                             ".png", ".c",   ".h",    ".html", "",    ".tar.gz", ".mp3"};
+const char* const kExts[] = {".txt", ".jpg", ".jpeg", ".JPG",  ".bmp", ".doc",    ".dat",
+                             ".png", ".c",   ".h",    ".html", "",     ".tar.gz", ".mp3"};
 constexpr size_t kExtCount = sizeof(kExts) / sizeof(kExts[0]);
 
-const char* const kTopFolders[] = {"Documents", "Фото", "音楽", "Café", "Projects",
+const char* const kTopFolders[] = {"Documents", "Фото", "音楽", "Café",  "Projects",
                                    "資料",      "Über", "misc", "Архив", "backup"};
 constexpr size_t kTopCount = sizeof(kTopFolders) / sizeof(kTopFolders[0]);
 
@@ -88,8 +87,8 @@ class Corpus {
   // The same name in other letter case: the word's case partner when it has one,
   // else the extension in capitals.
   static std::string CaseVariant(const std::string& name) {
-    static const char* const kPartners[][2] = {{"report", "Report"}, {"résumé", "Résumé"},
-                                               {"Über", "über"},     {"Привет", "привет"},
+    static const char* const kPartners[][2] = {{"report", "Report"},     {"résumé", "Résumé"},
+                                               {"Über", "über"},         {"Привет", "привет"},
                                                {"Документ", "документ"}, {"readme", "README"}};
     for (const auto& pair : kPartners) {
       for (int side = 0; side < 2; ++side) {
@@ -129,8 +128,8 @@ class Corpus {
   }
 
   // Writes size bytes generated from content_seed; flip_at >= 0 changes that byte.
-  void WriteFile(const std::string& path, uint64_t content_seed, int64_t size,
-                 int64_t flip_at, int64_t mtime) {
+  void WriteFile(const std::string& path, uint64_t content_seed, int64_t size, int64_t flip_at,
+                 int64_t mtime) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) Die("create " + path);
     Rng content{content_seed};
@@ -287,8 +286,7 @@ int main(int argc, char** argv) {
       if (rng.Below(100) < 3) link_targets.push_back(path);
       if (rng.Below(100) < 2) {
         // A hard link under the same name elsewhere, or under another name.
-        const std::string name =
-            rng.Below(2) ? path.substr(path.rfind('/') + 1) : c.RandomName();
+        const std::string name = rng.Below(2) ? path.substr(path.rfind('/') + 1) : c.RandomName();
         std::string dest = c.RandomFolder() + "/" + name;
         if (::access(dest.c_str(), F_OK) != 0) c.HardLink(path, dest);
       }

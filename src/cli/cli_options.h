@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/dup_files_settings.h"
+
+namespace twinbane {
+
+enum class TOutputFormat { kText, kJson };
+
+// Everything the command line asks for. The scan values are kept in the engine's
+// own settings record (criteria, filters, priority); the paths are the roots.
+struct TCliOptions {
+  TDupFilesSettings settings;
+  // The folders and files to scan: absolute, without "." and ".." parts, without a
+  // trailing "/"; a folder may carry "|NoSubfolders".
+  std::vector<std::string> paths;
+  TOutputFormat format = TOutputFormat::kText;
+  bool quiet = false;
+  bool show_help = false;
+  bool show_version = false;
+};
+
+struct TCliParseResult {
+  TCliOptions options;
+  std::string error;  // empty when the command line is usable
+  bool ok() const { return error.empty(); }
+};
+
+// Parses the arguments after the program name, GNU style: "--name value",
+// "--name=value", unique prefixes of long names, "--" ends the options, options and
+// paths in any order. cwd makes relative paths absolute. Paths are not checked for
+// existence here.
+TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd);
+
+// The text of --help.
+std::string HelpText();
+
+// "12", "4K", "1.5M", "2GiB", "3 000": bytes, binary multiples. Nothing when the
+// text is not a size.
+std::optional<int64_t> ParseByteSize(const std::string& text);
+
+// An absolute path without "." and "..", doubled or trailing slashes ("/" stays "/").
+std::string AbsoluteCleanPath(const std::string& path, const std::string& cwd);
+
+}  // namespace twinbane
