@@ -1,0 +1,100 @@
+#include "cli/cli_scan.h"
+
+#include <atomic>
+#include <thread>
+
+#include "cli/cli_signals.h"
+#include "engine/scan_thread.h"
+#include "i18n/string_table.h"
+
+namespace twinbane {
+
+namespace {
+
+TCheckState StateFromFilter(int32_t filter) {
+  if (filter == 0) return TCheckState::kUnchecked;
+  if (filter == 1) return TCheckState::kChecked;
+  return TCheckState::kGrayed;
+}
+
+std::vector<TCheckedItem> Checked(const std::vector<std::string>& texts) {
+  std::vector<TCheckedItem> items;
+  items.reserve(texts.size());
+  for (const std::string& t : texts) items.push_back({t, true});
+  return items;
+}
+
+}  // namespace
+
+TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only) {
+  const TDupFilesSettings& s = options.settings;
+  TScanInput input;
+  input.criteria = s;
+  // The priority box lists "Real-time" first and "Idle" last.
+  input.priority_index = 6 - static_cast<int>(s.Priority);
+
+  input.attr_read_only = StateFromFilter(s.AttrReadOnly);
+  input.attr_hidden = StateFromFilter(s.AttrHidden);
+  input.attr_system = StateFromFilter(s.AttrSystem);
+  input.attr_archive = StateFromFilter(s.AttrArchive);
+  input.folder_read_only = StateFromFilter(s.FolderReadOnly);
+  input.folder_hidden = StateFromFilter(s.FolderHidden);
+  input.folder_system = StateFromFilter(s.FolderSystem);
+  input.folder_archive = StateFromFilter(s.FolderArchive);
+
+  const TDupFilesSettings defaults;
+  if (s.IncludedFiles == defaults.IncludedFiles) {
+    input.included_files_mode = TIncludedFilesMode::kAllFiles;
+  } else {
+    input.included_files_mode = TIncludedFilesMode::kFilesNamed;
+    input.included_files = Checked(s.IncludedFiles);
+  }
+  input.exclude_files = true;
+  input.excluded_files = Checked(s.ExcludedFiles);
+  input.excluded_folders = Checked(s.ExcludedFolders);
+
+  if (files_only) {
+    input.rescan = true;
+    input.rescan_rows = options.paths;
+  } else {
+    // Only the named folders, whatever drives there are.
+    input.included_folders_mode = TIncludedFoldersMode::kOnlyFoldersNamed;
+    input.included_folders_unchecked = true;
+    input.included_folders = Checked(options.paths);
+  }
+  return input;
+}
+
+bool RunCliScan(const TCliOptions& options, bool files_only, TEngineState& state,
+                TScanReporter& reporter, TInterruptPipe& interrupt) {
+  state.ScanMessage = Text(126).toStdString();
+  if (!PrepareScanSettings(ScanInputFromOptions(options, files_only), state.ScanSettings)) {
+    return false;
+  }
+  if (files_only) {
+    // Named files are examined like the files of a list, but the name masks the
+    // user gave still apply.
+    state.ScanSettings.IncludedFiles = options.settings.IncludedFiles;
+    state.ScanSettings.ExcludedFiles = options.settings.ExcludedFiles;
+  }
+  // The scan runs in this thread (nothing else is to be done meanwhile); a watcher
+  // turns an interrupt into the stop request, as the Stop command does.
+  TScanControl control;
+  std::atomic<bool> done{false};
+  std::thread watcher([&] {
+    while (!done.load()) {
+      if (interrupt.Wait(-1)) {
+        control.RequestStop();
+        return;
+      }
+    }
+  });
+  ApplyThreadPriority(0, state.ScanSettings.Priority);
+  RunScan(state, reporter, control);
+  done = true;
+  interrupt.Wake();
+  watcher.join();
+  return true;
+}
+
+}  // namespace twinbane

@@ -1,0 +1,302 @@
+// twinbane-scan as a user runs it: the built program on temporary trees.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+using testing::HasSubstr;
+using twinbane::testing::TempHome;
+using twinbane::testing::WriteFile;
+
+using Group = std::set<std::string>;
+using Groups = std::set<Group>;
+
+struct RunResult {
+  int exit_code = -1;
+  bool crashed = false;
+  QByteArray out;
+  QByteArray err;
+};
+
+QString ScannerPath() { return QStringLiteral(TWINBANE_BUILD_BIN_DIR "/twinbane-scan"); }
+
+RunResult RunScanner(const QStringList& args) {
+  QProcess p;
+  p.start(ScannerPath(), args);
+  RunResult r;
+  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+    p.kill();
+    p.waitForFinished();
+    r.crashed = true;
+    return r;
+  }
+  r.exit_code = p.exitCode();
+  r.crashed = p.exitStatus() != QProcess::NormalExit;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+// Groups of the text output, paths made relative to root; also the groups in the
+// order printed.
+Groups ParseGroups(const QByteArray& out, const QString& root,
+                   std::vector<std::vector<std::string>>* ordered = nullptr) {
+  Groups groups;
+  std::vector<std::string> current;
+  const std::string prefix = (root + "/").toStdString();
+  auto close = [&] {
+    if (current.empty()) return;
+    groups.insert(Group(current.begin(), current.end()));
+    if (ordered) ordered->push_back(current);
+    current.clear();
+  };
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.isEmpty()) {
+      close();
+      continue;
+    }
+    std::string path = line.toStdString();
+    if (path.compare(0, prefix.size(), prefix) == 0) path = path.substr(prefix.size());
+    current.push_back(path);
+  }
+  close();
+  return groups;
+}
+
+void SetTime(const QString& path, time_t when) {
+  timespec times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+class ScanCliTest : public ::testing::Test {
+ protected:
+  QString Root() const { return tree_.path(); }
+  QString Put(const QString& rel, const QByteArray& bytes, time_t when = 1700000000) {
+    const QString path = WriteFile(Root() + "/" + rel, bytes);
+    SetTime(path, when);
+    return path;
+  }
+
+  // A tree with every kind of pair the criteria tell apart.
+  void MakeMixedTree() {
+    const QByteArray same(3000, 'a');
+    QByteArray end_differs = same;
+    end_differs[2999] = 'b';
+    Put("one/report.txt", same);
+    Put("two/Report.TXT", same);                       // same name in other case
+    Put("three/report.txt", same, 1700000100);         // same name, other time
+    Put("four/copy of report.doc", same, 1600000000);  // other name, same content
+    Put("four/end.bin", end_differs);                  // same size, differs at the end
+    Put("five/small.txt", "12345");
+    Put("six/small.txt", "67890");  // same name, time, size; other content
+    Put("five/empty.log", "");
+    Put("six/empty.log", "");
+    ASSERT_EQ(::symlink(QFile::encodeName(Root() + "/one/report.txt").constData(),
+                        QFile::encodeName(Root() + "/six/link.txt").constData()),
+              0);
+  }
+
+  TempHome home_;
+  QTemporaryDir tree_;
+};
+
+TEST_F(ScanCliTest, CriteriaAndFiltersDecideTheGroups) {
+  MakeMixedTree();
+  const struct {
+    QStringList args;
+    Groups expected;
+  } kCases[] = {
+      // The program defaults: name, time and size; names compare without case.
+      {{}, {{"one/report.txt", "two/Report.TXT"}, {"five/small.txt", "six/small.txt"}}},
+      {{"--criteria", "size,content", "--no-quick"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt", "four/copy of report.doc"}}},
+      {{"--criteria", "size,content", "--no-quick", "--keep-empty"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt", "four/copy of report.doc"},
+        {"five/empty.log", "six/empty.log"}}},
+      // 2999 of 3000 bytes agree: 99.97 %.
+      {{"--criteria=size,content", "--match", "99.9"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt", "four/copy of report.doc",
+         "four/end.bin"}}},
+      {{"-c", "name", "--include", "*.txt"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt"},
+        {"five/small.txt", "six/small.txt"}}},
+      {{"-c", "name", "--exclude", "small*"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt"}}},
+      {{"-c", "name", "--exclude-dir", Root() + "/three", "--exclude-dir", Root() + "/six"}, {}},
+      // Without its subfolders: only the folder's own files are skipped.
+      {{"-c", "name", "--exclude-dir", Root() + "|NoSubfolders", "--exclude-dir", Root() + "/six"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt"}}},
+      {{"-c", "size", "--min-size", "6", "--max-size", "3K"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt", "four/copy of report.doc",
+         "four/end.bin"}}},
+      {{"-c", "size", "--max-size", "5"}, {{"five/small.txt", "six/small.txt"}}},
+      // A link to a file adds its target once, never the link as a second copy.
+      {{"-c", "size,content", "--follow-links", "--include", "*.txt"},
+       {{"one/report.txt", "two/Report.TXT", "three/report.txt"}}},
+  };
+  for (const auto& c : kCases) {
+    QStringList args = c.args;
+    args << QStringLiteral("--quiet") << Root();
+    const RunResult r = RunScanner(args);
+    ASSERT_FALSE(r.crashed) << args.join(' ').toStdString();
+    EXPECT_EQ(r.exit_code, 0) << args.join(' ').toStdString() << r.err.toStdString();
+    EXPECT_EQ(ParseGroups(r.out, Root()), c.expected) << args.join(' ').toStdString();
+  }
+}
+
+TEST_F(ScanCliTest, GroupsComeInTheScanOrderAndRelativePathsWork) {
+  // Size order: the 2-byte group before the 3-byte group, whatever the names.
+  Put("b/zz", "xy");
+  Put("a/zz", "xy");
+  Put("c/aa", "abc");
+  Put("d/aa", "abc");
+  QProcess p;
+  p.setWorkingDirectory(Root());
+  p.start(ScannerPath(), {"-q", "-c", "size,content", "b", "./a/", "c", "d"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  std::vector<std::vector<std::string>> ordered;
+  ParseGroups(p.readAllStandardOutput(), Root(), &ordered);
+  ASSERT_EQ(ordered.size(), 2u);
+  EXPECT_THAT(ordered[0], testing::UnorderedElementsAre("b/zz", "a/zz"));
+  EXPECT_THAT(ordered[1], testing::UnorderedElementsAre("c/aa", "d/aa"));
+}
+
+TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
+  const QByteArray content(100, 'z');
+  Put("x/good \"name\".dat", content);
+  // A name in Latin-1, not UTF-8: the bytes must come back exactly.
+  const QByteArray bad_name = QByteArray(QFile::encodeName(Root())) + "/y/caf\xe9.dat";
+  QDir().mkpath(Root() + "/y");
+  {
+    const int fd = ::open(bad_name.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
+  }
+  const RunResult r = RunScanner({"-q", "-c", "size,content", "--format", "json", Root()});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
+  ASSERT_EQ(error.error, QJsonParseError::NoError) << r.out.toStdString();
+  EXPECT_FALSE(doc["interrupted"].toBool());
+  const QJsonArray groups = doc["groups"].toArray();
+  ASSERT_EQ(groups.size(), 1);
+  const QJsonArray files = groups[0].toObject()["files"].toArray();
+  ASSERT_EQ(files.size(), 2);
+  std::set<std::string> paths;
+  for (const QJsonValue& v : files) {
+    const QJsonObject f = v.toObject();
+    EXPECT_EQ(f["size"].toInt(), 100);
+    EXPECT_DOUBLE_EQ(f["match"].toDouble(), 100);
+    EXPECT_EQ(f["time"].toString().size(), 19) << f["time"].toString().toStdString();
+    if (f.contains("path_base64")) {
+      paths.insert(QByteArray::fromBase64(f["path_base64"].toString().toLatin1()).toStdString());
+    } else {
+      paths.insert(f["path"].toString().toStdString());
+    }
+  }
+  EXPECT_EQ(paths, (std::set<std::string>{(Root() + "/x/good \"name\".dat").toStdString(),
+                                          bad_name.toStdString()}));
+}
+
+TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
+  Put("a/one", "1");
+  Put("b/two", "22");
+  const RunResult none = RunScanner({"-q", Root()});
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_TRUE(none.out.isEmpty());
+
+  const RunResult help = RunScanner({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_THAT(help.out.toStdString(), HasSubstr("Usage: twinbane-scan"));
+  const RunResult version = RunScanner({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_THAT(version.out.toStdString(), HasSubstr(TWINBANE_VERSION));
+
+  const struct {
+    QStringList args;
+    const char* says;
+  } kBad[] = {
+      {{}, "no folder"},
+      {{"--frobnicate", "/tmp"}, "--frobnicate"},
+      {{"--criteria", "size,smell", "/tmp"}, "smell"},
+      {{"--match"}, "needs a value"},
+      {{"/nonexistent/folder/for/sure"}, "/nonexistent/folder/for/sure"},
+  };
+  for (const auto& c : kBad) {
+    const RunResult r = RunScanner(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
+    EXPECT_THAT(r.err.toStdString(), HasSubstr(c.says));
+    EXPECT_THAT(r.err.toStdString(), HasSubstr("--help"));
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
+// True once the process has a handler for the signal (its caught-signal mask).
+bool Catches(qint64 pid, int signal_number) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigCgt:")) {
+      const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+      return (mask >> (signal_number - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+TEST_F(ScanCliTest, InterruptStopsTheScanWithExitCodeOne) {
+  // Many small files, and two sparse files of 1 TiB that agree everywhere: no
+  // content comparison can finish them before the interrupt.
+  for (int i = 0; i < 3000; ++i) {
+    Put(QStringLiteral("many/%1/f%2.txt").arg(i % 30).arg(i), QByteArray::number(i % 700));
+  }
+  for (const char* name : {"/big/a.img", "/big/b.img"}) {
+    QDir().mkpath(Root() + "/big");
+    QFile f(Root() + name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(1) << 40));
+  }
+  for (const QString& format : {QStringLiteral("text"), QStringLiteral("json")}) {
+    QProcess p;
+    p.start(ScannerPath(), {"-q", "-c", "size,content", "--format", format, Root()});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    for (int i = 0; i < 1000 && !Catches(p.processId(), SIGINT); ++i) QThread::msleep(10);
+    ASSERT_TRUE(Catches(p.processId(), SIGINT));
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QByteArray out = p.readAllStandardOutput();
+    EXPECT_FALSE(out.contains("a.img")) << out.toStdString();
+    if (format == QStringLiteral("json")) {
+      const QJsonDocument doc = QJsonDocument::fromJson(out);
+      EXPECT_TRUE(doc["interrupted"].toBool()) << out.toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twinbane
