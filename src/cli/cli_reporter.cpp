@@ -3,6 +3,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QVector>
+#include <algorithm>
+
 namespace twinbane {
 
 TStderrReporter::TStderrReporter(std::FILE* out, bool enabled) : out_(out), enabled_(enabled) {}

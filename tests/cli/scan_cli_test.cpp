@@ -24,7 +24,7 @@
 namespace twinbane {
 namespace {
 
-using testing::HasSubstr;
+using ::testing::HasSubstr;
 using twinbane::testing::TempHome;
 using twinbane::testing::WriteFile;
 
@@ -142,7 +142,8 @@ TEST_F(ScanCliTest, CriteriaAndFiltersDecideTheGroups) {
         {"five/small.txt", "six/small.txt"}}},
       {{"-c", "name", "--exclude", "small*"},
        {{"one/report.txt", "two/Report.TXT", "three/report.txt"}}},
-      {{"-c", "name", "--exclude-dir", Root() + "/three", "--exclude-dir", Root() + "/six"}, {}},
+      {{"-c", "name", "--exclude-dir", Root() + "/three", "--exclude-dir", Root() + "/six"},
+       {{"one/report.txt", "two/Report.TXT"}}},
       // Without its subfolders: only the folder's own files are skipped.
       {{"-c", "name", "--exclude-dir", Root() + "|NoSubfolders", "--exclude-dir", Root() + "/six"},
        {{"one/report.txt", "two/Report.TXT", "three/report.txt"}}},
@@ -178,8 +179,8 @@ TEST_F(ScanCliTest, GroupsComeInTheScanOrderAndRelativePathsWork) {
   std::vector<std::vector<std::string>> ordered;
   ParseGroups(p.readAllStandardOutput(), Root(), &ordered);
   ASSERT_EQ(ordered.size(), 2u);
-  EXPECT_THAT(ordered[0], testing::UnorderedElementsAre("b/zz", "a/zz"));
-  EXPECT_THAT(ordered[1], testing::UnorderedElementsAre("c/aa", "d/aa"));
+  EXPECT_THAT(ordered[0], ::testing::UnorderedElementsAre("b/zz", "a/zz"));
+  EXPECT_THAT(ordered[1], ::testing::UnorderedElementsAre("c/aa", "d/aa"));
 }
 
 TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
@@ -218,6 +219,8 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
   }
   EXPECT_EQ(paths, (std::set<std::string>{(Root() + "/x/good \"name\".dat").toStdString(),
                                           bad_name.toStdString()}));
+  // Qt cannot name it when the temporary folder is removed.
+  ::unlink(bad_name.constData());
 }
 
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
