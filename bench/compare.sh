@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Compares twinbane-scan with other duplicate finders and with find on the same trees.
 #
-#   bench/compare.sh [-n RUNS] [-b BIN_DIR] [--skip-slow] TREE...
+#   bench/compare.sh [-n RUNS] [-b BIN_DIR] [-t SECONDS] [--skip-slow] TREE...
 #
 # For every tree: warms the page cache, runs each command RUNS times (default 5) and
 # prints the median wall time, the largest peak resident memory and the ratio of
@@ -13,10 +13,12 @@
 #     2-second steps, size; empty files left out).
 # Goals on a 2-core machine: content scan at most 0.6x jdupes, name,time,size at most
 # 1.5x find, peak memory at most 2x jdupes.
+# A run that takes longer than -t SECONDS (default 600) is cut off and shown as such.
 # Needs the programs of bench/setup-bench-deps and python3.
 set -euo pipefail
 
 runs=5
+limit=600
 bin_dir=""
 skip_slow=0
 trees=()
@@ -24,12 +26,13 @@ while [ $# -gt 0 ]; do
   case "$1" in
     -n) runs="$2"; shift 2 ;;
     -b) bin_dir="$2"; shift 2 ;;
+    -t) limit="$2"; shift 2 ;;
     --skip-slow) skip_slow=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,19p' "$0"; exit 0 ;;
     *) trees+=("$1"); shift ;;
   esac
 done
-[ ${#trees[@]} -gt 0 ] || { echo "usage: $0 [-n RUNS] [-b BIN_DIR] [--skip-slow] TREE..." >&2; exit 2; }
+[ ${#trees[@]} -gt 0 ] || { echo "usage: $0 [-n RUNS] [-b BIN_DIR] [-t SECONDS] [--skip-slow] TREE..." >&2; exit 2; }
 
 here="$(cd "$(dirname "$0")" && pwd)"
 [ -n "$bin_dir" ] || bin_dir="$here/../build/dev/bin"
@@ -42,12 +45,19 @@ done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# Runs a command RUNS times; prints "median_seconds peak_kib".
+# Runs a command RUNS times; prints "median_seconds peak_kib", or "inf inf" when a
+# run was cut off at the time limit (the remaining runs are then skipped).
 measure() {
   local name="$1"; shift
   local times=() mems=()
   for ((r = 0; r < runs; r++)); do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >/dev/null 2>"$work/$name.err" || true
+    local rc=0
+    timeout --signal=KILL "$limit" /usr/bin/time -f '%e %M' -o "$work/time" "$@" \
+      >/dev/null 2>"$work/err" || rc=$?
+    if [ "$rc" = 137 ] || [ "$rc" = 124 ]; then
+      echo "inf inf"
+      return
+    fi
     read -r t m < <(tail -n 1 "$work/time")
     times+=("$t"); mems+=("$m")
   done
@@ -60,14 +70,18 @@ measure() {
 declare -A wall mem
 row() {  # name command...
   local name="$1"; shift
-  read -r wall[$name] mem[$name] < <(measure "$name" "$@")
+  read -r "wall[$name]" "mem[$name]" < <(measure "$name" "$@")
+  if [ "${wall[$name]}" = inf ]; then
+    printf '  %-28s cut off after %s s\n' "$name" "$limit"
+    return
+  fi
   printf '  %-28s %8.2f s %9.1f MiB\n' "$name" "${wall[$name]}" "$(awk -v k="${mem[$name]}" 'BEGIN{print k/1024}')"
 }
 
 ratio() {  # label a b goal kind
   local a="$1" b="$2" goal="$3" what="$4"
   local value
-  value=$(python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print(f'{a/b:.2f}' if b>0 else 'inf')" "$a" "$b")
+  value=$(python3 -c "import sys; a,b=float(sys.argv[1]),float(sys.argv[2]); print(f'{a/b:.2f}' if 0<b<float('inf') and a<float('inf') else 'inf')" "$a" "$b")
   local verdict=""
   if [ -n "$goal" ]; then
     verdict=$(python3 -c "import sys; print('ok' if sys.argv[1]!='inf' and float(sys.argv[1])<=float(sys.argv[2]) else 'MISSED')" "$value" "$goal")
@@ -105,7 +119,7 @@ for tree in "${trees[@]}"; do
   ratio "${mem[twinbane name,time,size]}" "${mem[find -printf]}" "" "name,time,size / find, peak memory"
 
   # Same results?
-  "$scan" -q --criteria size,content --no-quick "$tree" >"$work/tb-content" || true
+  timeout --signal=KILL "$limit" "$scan" -q --criteria size,content --no-quick "$tree" >"$work/tb-content" || echo "  (full content scan cut off or failed: its groups are incomplete)"
   jdupes -r -H -q "$tree" >"$work/jdupes" 2>/dev/null || true
   "$scan" -q --criteria name,time,size "$tree" >"$work/tb-nts" || true
   find "$tree" -xdev -type f -printf '%s %T@ %p\n' >"$work/find"
