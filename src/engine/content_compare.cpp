@@ -227,7 +227,7 @@ void TContentComparer::ClassifySameSize(const std::vector<TDupFile>& files,
       mb.file->ReadAt(part.offset, out, len);
       if (open_count > kMaxKeptOpen) {
         // Too many files at once: reopen this one for its next block.
-        mb.file->Close();
+        close_member(mb);
       }
       hashes[idx] = HashBlock(out, len);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);

@@ -223,6 +223,36 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
   ::unlink(bad_name.constData());
 }
 
+// More files of one size than the content pass keeps open at once, each content
+// twice and once more with its last byte changed: only the exact copies may pair up,
+// however the pass reopens files for their later blocks.
+TEST_F(ScanCliTest, ContentGroupsStayExactInLargeSameSizeGroups) {
+  constexpr int kContents = 150;
+  constexpr int kSize = 3 * 4096 + 100;
+  Groups expected;
+  for (int c = 0; c < kContents; ++c) {
+    QByteArray bytes(kSize, '\0');
+    uint32_t x = 2463534242u + static_cast<uint32_t>(c) * 7919u;
+    for (char& b : bytes) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      b = static_cast<char>(x);
+    }
+    const QString a = QStringLiteral("d%1/copy%2").arg(c % 7).arg(c);
+    const QString b = QStringLiteral("e%1/again%2").arg(c % 5).arg(c);
+    Put(a, bytes);
+    Put(b, bytes);
+    bytes[kSize - 1] = static_cast<char>(bytes[kSize - 1] ^ 1);
+    Put(QStringLiteral("f%1/end%2").arg(c % 3).arg(c), bytes);
+    expected.insert({a.toStdString(), b.toStdString()});
+  }
+  // The full comparison: every file against every group leader.
+  const RunResult r = RunScanner({"-q", "-c", "size,content", "--no-quick", Root()});
+  ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  EXPECT_EQ(ParseGroups(r.out, Root()), expected);
+}
+
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
   Put("a/one", "1");
   Put("b/two", "22");
