@@ -1,5 +1,7 @@
 #include "engine/content_compare.h"
 
+#include "engine/scan_thread.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -17,8 +19,9 @@ namespace {
 
 constexpr size_t kPairBlock = 256 * 1024;
 constexpr size_t kFirstBlock = 4096;
+constexpr size_t kSmallestBlock = 64;
 constexpr size_t kLargestBlock = 1024 * 1024;
-constexpr size_t kClassMemoryBudget = 64 * 1024 * 1024;
+constexpr size_t kClassMemoryBudget = 16 * 1024 * 1024;
 constexpr int kMaxKeptOpen = 256;
 
 inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
@@ -101,8 +104,8 @@ int64_t CountMismatches(const unsigned char* a, const unsigned char* b, size_t n
   return count;
 }
 
-TContentComparer::TContentComparer(const TOptions& options, TScanControl& control,
-                                   TProgress progress, std::function<double()> clock)
+TContentComparer::TContentComparer(const TContentOptions& options, TScanControl& control,
+                                   TContentProgress progress, std::function<double()> clock)
     : options_(options),
       control_(control),
       progress_(std::move(progress)),
@@ -137,38 +140,138 @@ void TContentComparer::MaybeReport(const TDupFile& leader, double done, int64_t 
   bytes_since_report_ = 0;
 }
 
-void TContentComparer::PrepareGroup(const std::vector<TDupFile>& files, int64_t first,
-                                    int64_t last, std::vector<int64_t>& class_ids) {
-  class_ids.assign(static_cast<size_t>(last - first + 1), -1);
+// ---------------------------------------------------------------------------------
+
+TContentClassifier::TContentClassifier(const TContentOptions& options, TScanControl& control)
+    : options_(options), control_(control) {}
+
+TContentClassifier::~TContentClassifier() { Finish(); }
+
+void TContentClassifier::Plan(const std::vector<TDupFile>& files,
+                              const std::vector<int64_t>& ids) {
+  files_ = &files;
+  class_of_.assign(files.size(), -1);
+  buckets_.clear();
+  group_buckets_.clear();
   // Pairs over the size-difference limit are never compared; with a negative limit no
-  // pair of the group is.
+  // pair is.
   if (options_.differ_checked && options_.differ_bytes < 0) return;
-  int64_t i = first;
-  std::vector<int64_t> positions;
-  while (i <= last) {
+  const int64_t count = static_cast<int64_t>(files.size());
+  std::vector<std::pair<int64_t, int64_t>> by_size;  // size, position
+  int64_t i = 0;
+  while (i < count) {
     int64_t e = i;
-    while (e + 1 <= last && files[e + 1].Size == files[i].Size) ++e;
-    const int64_t size = files[i].Size;
-    if (e > i && size > 0 && AllowedMismatches(size, options_.threshold) == 0) {
-      positions.clear();
-      for (int64_t p = i; p <= e; ++p) positions.push_back(p);
-      ClassifySameSize(files, positions, size, first, class_ids);
-      if (control_.Stopped()) return;
+    while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
+    if (e > i) {
+      by_size.clear();
+      for (int64_t p = i; p <= e; ++p) by_size.emplace_back(files[p].Size, p);
+      std::sort(by_size.begin(), by_size.end());
+      const size_t begin = buckets_.size();
+      for (size_t a = 0; a < by_size.size();) {
+        size_t b = a;
+        while (b + 1 < by_size.size() && by_size[b + 1].first == by_size[a].first) ++b;
+        const int64_t size = by_size[a].first;
+        if (b > a && size > 0 && TContentComparer::AllowedMismatches(size, options_.threshold) == 0) {
+          TBucket bucket{{}, size};
+          for (size_t k = a; k <= b; ++k) bucket.positions.push_back(by_size[k].second);
+          buckets_.push_back(std::move(bucket));
+        }
+        a = b + 1;
+      }
+      if (buckets_.size() > begin) group_buckets_[i] = {begin, buckets_.size()};
     }
     i = e + 1;
   }
+  state_ = std::make_unique<std::atomic<uint8_t>[]>(buckets_.size());
+  for (size_t b = 0; b < buckets_.size(); ++b) state_[b] = 0;
+  next_bucket_ = 0;
 }
 
-void TContentComparer::ClassifySameSize(const std::vector<TDupFile>& files,
-                                        const std::vector<int64_t>& positions, int64_t size,
-                                        int64_t first, std::vector<int64_t>& class_ids) {
+bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket) {
+  size_t n = next_bucket_.load();
+  while (n < limit) {
+    if (next_bucket_.compare_exchange_weak(n, n + 1)) {
+      bucket = n;
+      state_[n] = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TContentClassifier::HelperLoop() {
+  size_t b = 0;
+  while (!finish_ && !control_.StopRequested() && TakeBucket(buckets_.size(), b)) {
+    uint8_t result = 2;
+    try {
+      Classify(b, nullptr, nullptr);
+    } catch (...) {
+      result = 3;  // left to the scanning thread, which reports what goes wrong
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      state_[b] = result;
+    }
+    done_cv_.notify_all();
+    if (result == 3) return;
+  }
+}
+
+void TContentClassifier::StartHelper(uint8_t priority) {
+  if (buckets_.size() < 2) return;
+  finish_ = false;
+  helper_ = std::thread([this, priority] {
+    ApplyThreadPriority(0, priority);
+    HelperLoop();
+  });
+}
+
+void TContentClassifier::Finish() {
+  finish_ = true;
+  if (helper_.joinable()) helper_.join();
+}
+
+bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& progress,
+                                     const std::function<double()>& clock) {
+  const auto it = group_buckets_.find(first);
+  if (it == group_buckets_.end()) return true;
+  const auto [begin, end] = it->second;
+  for (size_t b = begin; b < end;) {
+    if (control_.Stopped()) return false;
+    const uint8_t s = state_[b].load();
+    if (s == 2) {
+      ++b;
+      continue;
+    }
+    size_t mine = 0;
+    if (s == 0 && TakeBucket(end, mine)) {
+      Classify(mine, &progress, &clock);
+      state_[mine] = 2;
+      continue;
+    }
+    if (s == 3) {
+      Classify(b, &progress, &clock);
+      state_[b] = 2;
+      continue;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return state_[b].load() >= 2; });
+  }
+  return !control_.StopRequested();
+}
+
+void TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
+                                  const std::function<double()>* clock) {
+  const std::vector<TDupFile>& files = *files_;
+  const TBucket& bk = buckets_[bucket];
+  const int64_t size = bk.size;
   struct TMember {
     int64_t pos;
     std::unique_ptr<TBlockFile> file;
     bool failed = false;
   };
-  std::vector<TMember> members(positions.size());
-  for (size_t m = 0; m < positions.size(); ++m) members[m].pos = positions[m];
+  std::vector<TMember> members(bk.positions.size());
+  for (size_t m = 0; m < members.size(); ++m) members[m].pos = bk.positions[m];
   int open_count = 0;
 
   struct TPart {
@@ -186,90 +289,129 @@ void TContentComparer::ClassifySameSize(const std::vector<TDupFile>& files,
       --open_count;
     }
   };
-  auto assign_class = [&](const std::vector<int>& part) {
+  auto assign_class = [&](const int* part, size_t n) {
     const int64_t id = next_class_++;
-    for (int m : part) {
-      class_ids[static_cast<size_t>(members[m].pos - first)] = id;
-      close_member(members[m]);
+    for (size_t k = 0; k < n; ++k) {
+      class_of_[static_cast<size_t>(members[part[k]].pos)] = id;
+      close_member(members[part[k]]);
     }
   };
 
-  std::vector<unsigned char> blocks;
-  std::vector<uint64_t> hashes;
+  double last_report = clock && *clock ? (*clock)() : 0;
+  int64_t bytes_since = 0;
+  thread_local std::vector<unsigned char> blocks;
+  thread_local std::vector<uint64_t> hashes;
+  thread_local std::vector<size_t> order;
+  std::vector<std::vector<int>> subs;
   while (!work.empty()) {
     TPart part = std::move(work.back());
     work.pop_back();
     if (part.members.size() == 1 || part.offset >= size) {
-      assign_class(part.members);
+      assign_class(part.members.data(), part.members.size());
       continue;
     }
+    const size_t n = part.members.size();
     size_t len = std::min<size_t>(part.block, static_cast<size_t>(size - part.offset));
-    const size_t budget = std::max<size_t>(kFirstBlock, kClassMemoryBudget / part.members.size());
-    len = std::min(len, budget);
-    blocks.resize(len * part.members.size());
-    hashes.resize(part.members.size());
-    const TDupFile& leader = files[members[part.members[0]].pos];
-    for (size_t idx = 0; idx < part.members.size(); ++idx) {
+    // A very large set is read in smaller steps, so that its blocks stay within the
+    // memory budget; it falls apart after the first bytes unless its files are equal.
+    len = std::min(len, std::max<size_t>(kSmallestBlock, kClassMemoryBudget / n));
+    if (blocks.size() < len * n) blocks.resize(len * n);
+    hashes.resize(n);
+    for (size_t idx = 0; idx < n; ++idx) {
       if (control_.Stopped()) return;
       TMember& mb = members[part.members[idx]];
-      unsigned char* out = blocks.data() + idx * len;
-      if (!mb.failed) {
-        if (!mb.file) {
-          mb.file = std::make_unique<TBlockFile>(files[mb.pos].Path);
-          ++open_count;
-          if (!mb.file->ok()) {
-            mb.failed = true;
-            close_member(mb);
-          }
+      if (!mb.failed && !mb.file) {
+        mb.file = std::make_unique<TBlockFile>(files[mb.pos].Path);
+        ++open_count;
+        if (!mb.file->ok()) {
+          mb.failed = true;
+          close_member(mb);
         }
       }
       if (mb.failed) continue;
-      mb.file->ReadAt(part.offset, out, len);
-      if (open_count > kMaxKeptOpen) {
-        // Too many files at once: reopen this one for its next block.
-        close_member(mb);
-      }
-      hashes[idx] = HashBlock(out, len);
+      mb.file->ReadAt(part.offset, blocks.data() + idx * len, len);
+      // Too many files at once: this one is opened again for its next block.
+      if (open_count > kMaxKeptOpen) close_member(mb);
+      if (n > 2) hashes[idx] = HashBlock(blocks.data() + idx * len, len);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
-      MaybeReport(leader, static_cast<double>(part.offset) / static_cast<double>(size),
-                  static_cast<int64_t>(len));
-    }
-    // Split the part by block content: equal hashes are confirmed byte by byte.
-    std::unordered_map<uint64_t, std::vector<size_t>> reps;  // hash -> sub-part indices
-    std::vector<std::vector<int>> subs;
-    std::vector<size_t> sub_rep;  // index into the part's members of each sub-part's first
-    for (size_t idx = 0; idx < part.members.size(); ++idx) {
-      TMember& mb = members[part.members[idx]];
-      if (mb.failed) {
-        // A file that cannot be opened matches nothing.
-        assign_class({part.members[idx]});
-        continue;
-      }
-      auto& candidates = reps[hashes[idx]];
-      bool placed = false;
-      for (size_t s : candidates) {
-        if (std::memcmp(blocks.data() + sub_rep[s] * len, blocks.data() + idx * len, len) == 0) {
-          subs[s].push_back(part.members[idx]);
-          placed = true;
-          break;
+      bytes_since += static_cast<int64_t>(len);
+      if (progress && *progress && clock && *clock) {
+        const double now = (*clock)();
+        if (now - last_report > 1.0) {
+          const TDupFile& leader = files[members[part.members[0]].pos];
+          (*progress)(leader.Name, leader.Size,
+                      static_cast<double>(part.offset) / static_cast<double>(size), bytes_since);
+          last_report = now;
+          bytes_since = 0;
         }
       }
-      if (!placed) {
-        candidates.push_back(subs.size());
-        subs.push_back({part.members[idx]});
-        sub_rep.push_back(idx);
+    }
+    // Files that cannot be opened match nothing.
+    std::vector<int> readable;
+    readable.reserve(n);
+    std::vector<size_t> slot;  // block index of each readable member
+    for (size_t idx = 0; idx < n; ++idx) {
+      const int m = part.members[idx];
+      if (members[m].failed) {
+        assign_class(&m, 1);
+      } else {
+        readable.push_back(m);
+        slot.push_back(idx);
       }
     }
-    const size_t next_block = std::min(part.block * 16, kLargestBlock);
-    // Pushed in reverse so the first sub-part is finished first.
-    for (size_t s = subs.size(); s-- > 0;) {
-      if (subs[s].size() == 1) {
-        assign_class(subs[s]);
+    auto block_of = [&](size_t r) { return blocks.data() + slot[r] * len; };
+    subs.clear();
+    if (readable.size() == 2) {
+      if (std::memcmp(block_of(0), block_of(1), len) == 0) {
+        subs.push_back(readable);
       } else {
-        work.push_back({std::move(subs[s]), part.offset + static_cast<int64_t>(len), next_block});
+        subs.push_back({readable[0]});
+        subs.push_back({readable[1]});
+      }
+    } else if (readable.size() > 2) {
+      // Equal hashes first, then each candidate confirmed byte by byte against the
+      // first member of a sub-part with the same hash.
+      order.resize(readable.size());
+      for (size_t r = 0; r < readable.size(); ++r) order[r] = r;
+      std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return hashes[slot[a]] != hashes[slot[b]] ? hashes[slot[a]] < hashes[slot[b]] : a < b;
+      });
+      for (size_t a = 0; a < order.size();) {
+        size_t b = a;
+        while (b + 1 < order.size() && hashes[slot[order[b + 1]]] == hashes[slot[order[a]]]) ++b;
+        const size_t first_sub = subs.size();
+        std::vector<size_t> reps;
+        for (size_t k = a; k <= b; ++k) {
+          const size_t r = order[k];
+          bool placed = false;
+          for (size_t q = 0; q < reps.size(); ++q) {
+            if (std::memcmp(block_of(reps[q]), block_of(r), len) == 0) {
+              subs[first_sub + q].push_back(readable[r]);
+              placed = true;
+              break;
+            }
+          }
+          if (!placed) {
+            reps.push_back(r);
+            subs.push_back({readable[r]});
+          }
+        }
+        a = b + 1;
+      }
+    } else if (readable.size() == 1) {
+      subs.push_back(readable);
+    }
+    const size_t next_block = std::min(part.block * 16, kLargestBlock);
+    for (size_t q = subs.size(); q-- > 0;) {
+      if (subs[q].size() == 1) {
+        assign_class(subs[q].data(), 1);
+      } else {
+        work.push_back({std::move(subs[q]), part.offset + static_cast<int64_t>(len), next_block});
       }
     }
   }
+  // Keep the block buffer for the next set unless one very large set needed it.
+  if (blocks.capacity() > 4 * kLargestBlock) std::vector<unsigned char>().swap(blocks);
 }
 
 double TContentComparer::ComparePair(const TDupFile& x, const TDupFile& y, int64_t u, int64_t v,
@@ -321,7 +463,11 @@ double TContentComparer::CompareContent(const TDupFile& leader, const TDupFile& 
     if (Percent(mismatches, u) < options_.threshold) mismatches = u;
     return Percent(mismatches, u);
   }
-  const int64_t allowed = AllowedMismatches(u, options_.threshold);
+  if (u != allowed_for_) {
+    allowed_for_ = u;
+    allowed_ = AllowedMismatches(u, options_.threshold);
+  }
+  const int64_t allowed = allowed_;
   if (u - v > allowed) return Percent(u, u);
   if (u == v && allowed == 0 && leader_class >= 0 && candidate_class >= 0) {
     return leader_class == candidate_class ? Percent(0, u) : Percent(u, u);

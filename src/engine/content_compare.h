@@ -1,8 +1,14 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/dup_file.h"
@@ -14,35 +20,27 @@ namespace twinbane {
 // positions relative to the larger file (the size difference counts as mismatching
 // bytes), aligned at the beginnings or at the ends. A result below the threshold is
 // reported as exactly 0; a file that cannot be opened makes every comparison 0.
-//
-// The files are read in large blocks. For thresholds at which a single differing byte
-// already fails a pair, the files of one size are sorted into classes of identical
-// content once per group, reading every file at most once, and the pairs are answered
-// from the classes.
+struct TContentOptions {
+  double threshold = 100;
+  bool from_end = false;
+  bool differ_checked = false;
+  int64_t differ_bytes = 0;
+};
+
+// Called about once a second during long comparisons: leader name and size, the share
+// of the leader done (0..1) and the bytes compared since the last call.
+using TContentProgress =
+    std::function<void(const std::string& name, int64_t size, double done, int64_t bytes)>;
+
+// Compares pairs, reading both files in large blocks.
 class TContentComparer {
  public:
-  struct TOptions {
-    double threshold = 100;
-    bool from_end = false;
-    bool differ_checked = false;
-    int64_t differ_bytes = 0;
-  };
-  // Called about once a second during long comparisons: leader name and size, the
-  // share of the leader done (0..1) and the bytes compared since the last call.
-  using TProgress =
-      std::function<void(const std::string& name, int64_t size, double done, int64_t bytes)>;
+  TContentComparer(const TContentOptions& options, TScanControl& control,
+                   TContentProgress progress, std::function<double()> clock);
 
-  TContentComparer(const TOptions& options, TScanControl& control, TProgress progress,
-                   std::function<double()> clock);
-
-  // Prepares a group (records first..last, sorted by size ascending): classes of
-  // identical content for every size that occurs more than once. class_ids gets one
-  // entry per record of the group (index 0 = record first); -1 where no class was
-  // formed.
-  void PrepareGroup(const std::vector<TDupFile>& files, int64_t first, int64_t last,
-                    std::vector<int64_t>& class_ids);
-
-  // The percentage of a pair (leader first), given their classes from PrepareGroup.
+  // The percentage of a pair (leader first). Files of equal size that both carry a
+  // class from TContentClassifier are answered from their classes where that is exact
+  // (a single differing byte fails the threshold); pass -1 otherwise.
   double CompareContent(const TDupFile& leader, const TDupFile& candidate, int64_t leader_class,
                         int64_t candidate_class);
 
@@ -58,21 +56,76 @@ class TContentComparer {
   }
 
  private:
-  void ClassifySameSize(const std::vector<TDupFile>& files, const std::vector<int64_t>& positions,
-                        int64_t size, int64_t first, std::vector<int64_t>& class_ids);
   double ComparePair(const TDupFile& x, const TDupFile& y, int64_t u, int64_t v, int64_t allowed,
                      const TDupFile& leader);
   void MaybeReport(const TDupFile& leader, double done, int64_t bytes);
 
-  TOptions options_;
+  TContentOptions options_;
   TScanControl& control_;
-  TProgress progress_;
+  TContentProgress progress_;
   std::function<double()> clock_;
   int64_t bytes_compared_ = 0;
-  int64_t next_class_ = 0;
+  int64_t allowed_for_ = -1;  // the size whose allowed mismatches are cached
+  int64_t allowed_ = -1;
   double last_report_ = 0;
   int64_t bytes_since_report_ = 0;
   std::vector<unsigned char> buf_a_, buf_b_;
+};
+
+// Sorts the files of the content pass into classes of identical content before the
+// pairs are compared, so that every file is read at most once however many pairs it
+// takes part in. It works where one differing byte already fails a pair of equal size
+// (the threshold is above 100 - 100 / size). Each group's files of one size are read
+// side by side in growing blocks and split wherever their blocks differ; a file that
+// stays alone needs no further reading. A helper thread works ahead through the
+// groups in list order while the pass works on the current one.
+class TContentClassifier {
+ public:
+  TContentClassifier(const TContentOptions& options, TScanControl& control);
+  ~TContentClassifier();
+
+  // Finds the sets to classify in the current groups (equal ids, contiguous) and
+  // starts the helper thread (with the given nice priority applied) when asked.
+  void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
+  void StartHelper(uint8_t priority);
+
+  // Waits until the group that starts at `first` is classified, classifying its sets
+  // in this thread while the helper is busy elsewhere. Returns false when the scan was
+  // stopped first. progress is reported from this thread only.
+  bool EnsureGroup(int64_t first, const TContentProgress& progress,
+                   const std::function<double()>& clock);
+
+  // Class of every record by position (-1: none); the pass moves it with the records.
+  std::vector<int64_t>& ClassOf() { return class_of_; }
+
+  // Stops and joins the helper.
+  void Finish();
+  int64_t BytesCompared() const { return bytes_compared_.load(); }
+
+ private:
+  struct TBucket {
+    std::vector<int64_t> positions;
+    int64_t size;
+  };
+  void Classify(size_t bucket, const TContentProgress* progress,
+                const std::function<double()>* clock);
+  bool TakeBucket(size_t limit, size_t& bucket);
+  void HelperLoop();
+
+  TContentOptions options_;
+  TScanControl& control_;
+  const std::vector<TDupFile>* files_ = nullptr;
+  std::vector<int64_t> class_of_;
+  std::vector<TBucket> buckets_;
+  std::unordered_map<int64_t, std::pair<size_t, size_t>> group_buckets_;  // first -> range
+  std::unique_ptr<std::atomic<uint8_t>[]> state_;  // 0 waiting, 1 taken, 2 done, 3 failed
+  std::atomic<size_t> next_bucket_{0};
+  std::atomic<int64_t> next_class_{0};
+  std::atomic<int64_t> bytes_compared_{0};
+  std::atomic<bool> finish_{false};
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  std::thread helper_;
 };
 
 // Number of positions where two byte ranges differ.

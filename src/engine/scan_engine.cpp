@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <set>
+#include <unordered_map>
 
 #include "app/log_lines.h"
 #include "app/number_texts.h"
@@ -372,6 +374,11 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
   scratch.resize(n);
   for (size_t t = 0; t < n; ++t) scratch[t] = std::move(files[lo + e[t].index]);
   for (size_t t = 0; t < n; ++t) files[lo + static_cast<int64_t>(t)] = std::move(scratch[t]);
+  if (sort_aux_ != nullptr) {
+    std::vector<int64_t> aux(n);
+    for (size_t t = 0; t < n; ++t) aux[t] = (*sort_aux_)[lo + e[t].index];
+    for (size_t t = 0; t < n; ++t) (*sort_aux_)[lo + static_cast<int64_t>(t)] = aux[t];
+  }
   if (key == TSortKey::kName) {
     std::vector<std::string> keys(n);
     for (size_t t = 0; t < n; ++t) keys[t] = std::move(name_keys_[lo + e[t].index]);
@@ -394,6 +401,14 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split) {
     while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
     status_.SetStatus(kPanelCounts, sort_text, true);
     if (Stopped()) break;
+    try {
+      // Reading ahead for the content pass fails like the comparison itself would.
+      if (before_sort_ && !before_sort_(i)) break;
+    } catch (...) {
+      state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
+      control_.RequestStop();
+      break;
+    }
     try {
       SortRange(i, e, key);
     } catch (...) {
@@ -502,6 +517,77 @@ void TScanEngine::ClusterSplit(int64_t first, int64_t last, TRelated&& related,
   }
 }
 
+template <typename TRelated, typename TSwapAux>
+void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int64_t>& keys,
+                                    TRelated&& related, TSwapAux&& swap_aux) {
+  auto& ids = state_.GroupIds;
+  auto& files = state_.FoundFiles;
+  auto key_at = [&](int64_t p) -> int64_t& { return keys[static_cast<size_t>(p - first)]; };
+  // Current positions of the records of every key that occurs more than once.
+  std::unordered_map<int64_t, std::set<int64_t>> where;
+  {
+    std::unordered_map<int64_t, int> count;
+    for (int64_t p = first; p <= last; ++p) ++count[key_at(p)];
+    for (int64_t p = first; p <= last; ++p) {
+      if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
+    }
+  }
+  struct TLeader {
+    int64_t pos;
+    int64_t members;
+    int64_t fresh;
+  };
+  std::vector<TLeader> leaders;
+  std::vector<int64_t> members;
+  int64_t j = first;
+  while (j <= last - 1) {
+    current_position_ = j;
+    ShowProgress(j);
+    if (Stopped()) return;
+    // Every record after the leader is unmarked and carries the leader's id: the
+    // leader takes exactly the later records of its key, in their order.
+    const int64_t fresh = NewGroupId();
+    members.clear();
+    auto it = where.find(key_at(j));
+    if (it != where.end()) {
+      for (int64_t p : it->second) {
+        if (p > j) members.push_back(p);
+      }
+      where.erase(it);
+    }
+    files[j].Match = 100;
+    for (int64_t m : members) related(j, m);
+    // Compaction: each place behind the leader takes the first member not yet in
+    // place; the record it held moves to that member's old place.
+    int64_t l = j + 1;
+    for (size_t q = 0; q < members.size(); ++q, ++l) {
+      const int64_t m = members[q];
+      if (m == l) continue;
+      auto moved = where.find(key_at(l));
+      if (moved != where.end()) {
+        moved->second.erase(l);
+        moved->second.insert(m);
+      }
+      std::swap(files[l], files[m]);
+      std::swap(key_at(l), key_at(m));
+      swap_aux(l, m);
+    }
+    leaders.push_back({j, static_cast<int64_t>(members.size()), fresh});
+    j += 1 + static_cast<int64_t>(members.size());
+  }
+  // The last record is never a leader: when it is left over it was compared with the
+  // last leader and carries that leader's fresh id.
+  const int64_t original = ids[first];
+  for (size_t t = 0; t < leaders.size(); ++t) {
+    const int64_t id = t == 0 ? original : leaders[t - 1].fresh;
+    for (int64_t p = leaders[t].pos; p <= leaders[t].pos + leaders[t].members; ++p) ids[p] = id;
+  }
+  if (!leaders.empty() && j == last) {
+    related(leaders.back().pos, last);
+    ids[last] = leaders.back().fresh;
+  }
+}
+
 void TScanEngine::RunNamePass() {
   const bool ignore_ext = settings_.IgnoreExt;
   name_keys_.resize(state_.FoundFiles.size());
@@ -584,55 +670,103 @@ void TScanEngine::RunComparerPass(TComparer& comparer) {
 
 void TScanEngine::RunContentPass() {
   auto& files = state_.FoundFiles;
-  TContentComparer::TOptions options;
+  TContentOptions options;
   options.threshold = settings_.Match;
   options.from_end = settings_.Compare == 1;
   options.differ_checked = settings_.DifferChecked;
   options.differ_bytes = settings_.DifferBytes;
-  QString base;
   const QString per_second = Text(387);
-  TContentComparer comparer(
-      options, control_,
-      [&](const std::string& name, int64_t size, double done, int64_t bytes) {
-        status_.SetStatus(kPanelProgress,
-                          base + QStringLiteral(" [") + QString::fromStdString(name) +
-                              QStringLiteral(" - ") + SimplifySize(size) + QStringLiteral(" - ") +
-                              FormatPercent(false, 1, done * 100) + QStringLiteral(" - ") +
-                              SimplifySize(bytes) + QLatin1Char('/') + per_second +
-                              QLatin1Char(']'),
-                          true);
-      },
-      clock_);
+  const TContentProgress progress = [&](const std::string& name, int64_t size, double done,
+                                        int64_t bytes) {
+    // The pass's own progress text, without an earlier comparison's bracket.
+    QString base = status_.LastText(kPanelProgress);
+    const int bracket = base.indexOf(QStringLiteral(" ["));
+    if (bracket >= 0) base.truncate(bracket);
+    status_.SetStatus(kPanelProgress,
+                      base + QStringLiteral(" [") + QString::fromStdString(name) +
+                          QStringLiteral(" - ") + SimplifySize(size) + QStringLiteral(" - ") +
+                          FormatPercent(false, 1, done * 100) + QStringLiteral(" - ") +
+                          SimplifySize(bytes) + QLatin1Char('/') + per_second + QLatin1Char(']'),
+                      true);
+  };
+  TContentComparer comparer(options, control_, progress, clock_);
+  TContentClassifier classifier(options, control_);
+  classifier.Plan(files, state_.GroupIds);
+  classifier.StartHelper(settings_.Priority);
+  std::vector<int64_t>& classes = classifier.ClassOf();
+  sort_aux_ = &classes;
+  before_sort_ = [&](int64_t first) { return classifier.EnsureGroup(first, progress, clock_); };
+
   const double threshold = settings_.Match;
-  std::vector<int64_t> classes;
-  int64_t group_first = 0;
   auto related = [&](int64_t l, int64_t k) {
     files[l].Match = 100;
     files[k].Match = 0;
-    if (settings_.DifferChecked && std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
+    if (settings_.DifferChecked &&
+        std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
       files[k].Match = -1;
       return false;
     }
-    base = status_.LastText(kPanelProgress);
-    const int bracket = base.indexOf(QStringLiteral(" ["));
-    if (bracket >= 0) base.truncate(bracket);
-    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l - group_first],
-                                             classes[k - group_first]);
+    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l], classes[k]);
     return files[k].Match >= threshold;
   };
-  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
-    if (first == last) return;
-    group_first = first;
-    comparer.PrepareGroup(files, first, last, classes);
-    if (settings_.QuickCompare) {
-      SortedSplit(first, last, related);
-    } else {
-      ClusterSplit(first, last, related, [&](int64_t a, int64_t b) {
-        std::swap(classes[a - first], classes[b - first]);
-      });
+  // Where every pair of a group is decided by sizes and content classes alone, being
+  // related is equality of a key, and the full comparison runs in O(n log n).
+  std::vector<int64_t> keys;
+  int64_t allowed_size = -1, allowed_value = 0;
+  auto allowed = [&](int64_t size) {
+    if (size != allowed_size) {
+      allowed_size = size;
+      allowed_value = TContentComparer::AllowedMismatches(size, threshold);
     }
-  });
-  state_.BytesCompared = comparer.BytesCompared();
+    return allowed_value;
+  };
+  auto KeyedGroup = [&](int64_t first, int64_t last) {
+    const auto& ids = state_.GroupIds;
+    for (int64_t p = first; p <= last; ++p) {
+      if (ids[p] != ids[first] || files[p].Size < 0) return false;
+      if (files[p].Size > 0 && allowed(files[p].Size) > 0) return false;
+    }
+    const bool none_related =
+        threshold > 100 || (settings_.DifferChecked && settings_.DifferBytes < 0);
+    keys.resize(static_cast<size_t>(last - first + 1));
+    int64_t unique = -2;
+    for (int64_t p = first; p <= last; ++p) {
+      int64_t key;
+      if (none_related) {
+        key = unique--;
+      } else if (files[p].Size == 0) {
+        key = -1;
+      } else if (classes[p] >= 0) {
+        key = classes[p];
+      } else {
+        key = unique--;
+      }
+      keys[static_cast<size_t>(p - first)] = key;
+    }
+    return true;
+  };
+  try {
+    RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+      if (settings_.QuickCompare) {
+        SortedSplit(first, last, related);
+      } else if (KeyedGroup(first, last)) {
+        ClusterSplitByKey(first, last, keys, related,
+                          [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); });
+      } else {
+        ClusterSplit(first, last, related,
+                     [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); });
+      }
+    });
+  } catch (...) {
+    sort_aux_ = nullptr;
+    before_sort_ = nullptr;
+    classifier.Finish();
+    throw;
+  }
+  sort_aux_ = nullptr;
+  before_sort_ = nullptr;
+  classifier.Finish();
+  state_.BytesCompared = comparer.BytesCompared() + classifier.BytesCompared();
 }
 
 void TScanEngine::IsolateRest(int64_t position) {

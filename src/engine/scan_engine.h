@@ -87,6 +87,12 @@ class TScanEngine {
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
   template <typename TRelated, typename TSwapAux>
   void ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux);
+  // The cluster split for a relation that is equality of a key (keys[p - first]),
+  // with the same leaders, order, ids and relation calls for members as the general
+  // form, in O(n log n).
+  template <typename TRelated, typename TSwapAux>
+  void ClusterSplitByKey(int64_t first, int64_t last, std::vector<int64_t>& keys,
+                         TRelated&& related, TSwapAux&& swap_aux);
   void SortedSplitLiteral(int64_t first, int64_t last,
                           const std::function<bool(int64_t, int64_t)>& equal);
   void ShowProgress(int64_t position) { status_.ShowProgress(position, state_.FoundCount()); }
@@ -117,6 +123,8 @@ class TScanEngine {
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
   std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
+  std::vector<int64_t>* sort_aux_ = nullptr;  // moved along with the records when set
+  std::function<bool(int64_t)> before_sort_;  // called with each group's first index
   std::vector<TSortEntry> sort_entries_;
   std::vector<TDupFile> sort_scratch_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <time.h>
+
 #include <chrono>
 #include <functional>
 
@@ -35,10 +37,13 @@ class TSilentReporter : public TScanReporter {
 // Monotonic seconds. Tests inject their own to drive throttling and estimates.
 using TScanClock = std::function<double()>;
 
+// The coarse monotonic clock: a few milliseconds of resolution are plenty for 40 ms
+// throttling and one-second progress, and it is read on every progress call.
 inline TScanClock SteadyScanClock() {
   return [] {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
   };
 }
 

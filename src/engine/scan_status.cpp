@@ -14,6 +14,7 @@ TScanStatus::TScanStatus(TScanReporter& reporter, TScanClock clock)
 
 void TScanStatus::Reset() {
   const double now = clock_();
+  last_progress_text_ = -1e300;
   for (int p = 0; p < kStatusPanelCount; ++p) {
     last_text_[p].clear();
     last_update_[p] = now;
@@ -36,7 +37,12 @@ void TScanStatus::ShowProgress(int64_t position, int64_t total) {
   if (total <= 0) return;
   // Most calls fall inside the throttle interval; they would be dropped anyway, so
   // they are dropped before any text is built.
-  if (clock_() - last_update_[kPanelProgress] < kThrottleSeconds) return;
+  const double now = clock_();
+  if (now - last_update_[kPanelProgress] < kThrottleSeconds) return;
+  // A text equal to the shown one renews nothing; without a limit of its own every
+  // following call would build the same text again.
+  if (now - last_progress_text_ < kThrottleSeconds) return;
+  last_progress_text_ = now;
   const double percent = static_cast<double>(position) / static_cast<double>(total) * 100.0;
   QString text = FormatPercent(false, 1, percent);
   if (timing_on_ && percent >= 1 && percent < 100) {

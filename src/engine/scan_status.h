@@ -57,6 +57,7 @@ class TScanStatus {
   TScanClock clock_;
   std::array<QString, kStatusPanelCount> last_text_;
   std::array<double, kStatusPanelCount> last_update_{};
+  double last_progress_text_ = -1e300;
 
   bool timing_on_ = false;
   bool sliding_estimate_ = false;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <map>
 #include <random>
 
 #include "engine/content_compare.h"
@@ -138,6 +139,89 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
   }
 }
 
+// Many files of one size with few distinct contents, as block-sized files are: the
+// full comparison of such a group must stay exact in every detail.
+TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
+  QTemporaryDir dir;
+  std::mt19937 rng(77);
+  std::vector<QByteArray> contents;
+  for (int c = 0; c < 40; ++c) {
+    QByteArray b(64, 0);
+    for (auto& x : b) x = static_cast<char>('a' + rng() % 3);
+    contents.push_back(b);
+  }
+  for (int i = 0; i < 300; ++i) {
+    QByteArray bytes = contents[rng() % contents.size()];
+    if (i % 37 == 0) bytes = QByteArray();
+    if (i % 53 == 0) bytes += "tail";
+    PutFile(dir.path() + QStringLiteral("/%1/f%2").arg(i % 7).arg(i), bytes);
+  }
+  struct Config {
+    double threshold;
+    bool quick;
+    bool differ;
+    int64_t differ_bytes;
+  } configs[] = {{100, false, false, 0}, {100, true, false, 0},  {100, false, true, 0},
+                 {100, false, true, 3},  {100.5, false, false, 0}, {99, false, false, 0},
+                 {98.5, false, true, 4}};
+  for (const Config& c : configs) {
+    TEngineState state;
+    state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
+    auto& s = state.ScanSettings;
+    s.SameContent = true;
+    s.Match = c.threshold;
+    s.QuickCompare = c.quick;
+    s.DifferChecked = c.differ;
+    s.DifferBytes = c.differ_bytes;
+    TSilentReporter reporter;
+    TScanControl control;
+    TScanEngine engine(state, reporter, control);
+    engine.Collect();
+    const std::vector<TDupFile> collected = state.FoundFiles;
+    engine.InitGroups();
+    engine.RunPasses();
+    engine.FinishResult();
+    const literal::TState reference = literal::RunPasses(collected, s);
+    const std::string what = std::to_string(c.threshold) + (c.quick ? " quick" : " full") +
+                             (c.differ ? " differ " + std::to_string(c.differ_bytes) : "");
+    for (size_t i = 0; i < collected.size(); ++i) {
+      ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
+      ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match) << what << " at " << i;
+    }
+    const std::vector<TDupFile> expected = literal::BuildResult(reference);
+    ASSERT_EQ(state.ResultFiles.size(), expected.size()) << what;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << what << " at " << i;
+      ASSERT_EQ(state.ResultFiles[i].Size, expected[i].Size) << what << " at " << i;
+    }
+  }
+}
+
+// More files of one size than are kept open at once, equal in their first block and
+// different later: every file must still be read to its end.
+TEST(ContentPass, SetsLargerThanTheOpenFileLimitAreReadCompletely) {
+  QTemporaryDir dir;
+  const QByteArray prefix(5000, 'p');
+  std::map<std::string, QByteArray> content;
+  for (int i = 0; i < 300; ++i) {
+    const QByteArray bytes = prefix + QByteArray(904, static_cast<char>('a' + i % 20));
+    const QString path = dir.path() + QStringLiteral("/%1/f%2").arg(i % 5).arg(i);
+    PutFile(path, bytes);
+    content[testing::Std(path)] = bytes;
+  }
+  TEngineState state;
+  state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
+  state.ScanSettings.SameContent = true;
+  state.ScanSettings.QuickCompare = false;
+  testing::Scan(state);
+  const auto groups = testing::Groups(state, true);
+  ASSERT_EQ(groups.size(), 20u);
+  for (const auto& g : groups) {
+    EXPECT_EQ(g.size(), 15u);
+    for (const auto& path : g) EXPECT_EQ(content[path], content[g[0]]) << path;
+  }
+}
+
 TEST(ContentCompare, EdgeCasesOfSingleComparisons) {
   QTemporaryDir dir;
   auto file = [&](const char* name, const QByteArray& bytes) {
@@ -186,7 +270,7 @@ TEST(ContentCompare, EdgeCasesOfSingleComparisons) {
   };
   for (const Case& c : cases) {
     TScanControl control;
-    TContentComparer::TOptions options;
+    TContentOptions options;
     options.threshold = c.threshold;
     options.from_end = c.from_end;
     TContentComparer comparer(options, control, nullptr, nullptr);
