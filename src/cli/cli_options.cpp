@@ -144,6 +144,10 @@ const TOptionSpec kOptions[] = {
     {"folder-attr", 0, true},
     {"priority", 0, true},
     {"format", 0, true},
+    {"settings", 0, true},
+    {"user-settings", 0, false},
+    {"no-settings", 0, false},
+    {"print-settings", 0, false},
 };
 
 // The option a long name stands for: an exact name, or the one option it begins.
@@ -172,7 +176,9 @@ const TOptionSpec* FindShort(char c) {
 
 class TParser {
  public:
-  TParser(const std::string& cwd) : cwd_(cwd) {}
+  TParser(const std::string& cwd, const TDupFilesSettings* base) : cwd_(cwd), has_base_(base) {
+    if (base) options_.settings = *base;
+  }
 
   // Applies one option; returns an error text or "".
   std::string Apply(const std::string& name, const std::string& value) {
@@ -253,6 +259,17 @@ class TParser {
       if (!error.empty()) return "--folder-attr: " + error;
     } else if (name == "priority") {
       return ApplyPriority(value);
+    } else if (name == "settings") {
+      if (Trim(value).empty()) return "--settings wants a settings file";
+      options_.settings_source = TCliSettingsSource::kFile;
+      options_.settings_file = AbsoluteCleanPath(value, cwd_);
+    } else if (name == "user-settings") {
+      options_.settings_source = TCliSettingsSource::kUserStore;
+    } else if (name == "no-settings") {
+      options_.settings_source = TCliSettingsSource::kOwnDefaults;
+      options_.settings_file.clear();
+    } else if (name == "print-settings") {
+      options_.print_settings = true;
     } else if (name == "format") {
       const std::string f = Lower(Trim(value));
       if (f == "text") {
@@ -276,7 +293,11 @@ class TParser {
 
   std::string Finish() {
     if (options_.show_help || options_.show_version) return {};
-    if (options_.paths.empty()) return "no folder or file to scan given";
+    const bool folders_stored =
+        has_base_ || options_.settings_source != TCliSettingsSource::kOwnDefaults;
+    if (options_.paths.empty() && !folders_stored && !options_.print_settings) {
+      return "no folder or file to scan given";
+    }
     const TDupFilesSettings& s = options_.settings;
     if (s.MoreChecked && s.LessChecked && s.MoreBytes > s.LessBytes) {
       return "--min-size is larger than --max-size: nothing could be found";
@@ -345,6 +366,7 @@ class TParser {
   }
 
   std::string cwd_;
+  bool has_base_;
   TCliOptions options_;
   bool included_given_ = false;
   bool no_subfolders_ = false;
@@ -406,8 +428,9 @@ std::string AbsoluteCleanPath(const std::string& path, const std::string& cwd) {
   return result;
 }
 
-TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd) {
-  TParser parser(cwd);
+TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd,
+                                 const TDupFilesSettings* base) {
+  TParser parser(cwd, base);
   TCliParseResult result;
   auto fail = [&](const std::string& error) {
     result.error = error;
@@ -512,6 +535,13 @@ Filters:
                             (readonly, hidden, system, archive; yes, no or any)
       --folder-attr LIST    the same for the folders entered
       --priority NAME       idle, lowest, lower, normal (default), higher, highest, realtime
+
+Settings (the options above change what they give):
+      --settings FILE       start from a settings file (.tws) written by Twinbane
+      --user-settings       start from the settings Twinbane keeps for this user
+      --no-settings         start from the program defaults (the default)
+      --print-settings      print the scan settings that would be used, do not scan
+  Without PATH, stored settings scan their own drives and folders.
 
 Output:
       --format FORMAT       text (default): one path per line, an empty line between

@@ -11,6 +11,13 @@ namespace twinbane {
 
 enum class TOutputFormat { kText, kJson };
 
+// Where the scan values start from before the options change them.
+enum class TCliSettingsSource {
+  kOwnDefaults,  // the program defaults of the criteria, no filters (--no-settings)
+  kUserStore,    // the settings the program saved (--user-settings)
+  kFile,         // a settings file (--settings FILE.tws)
+};
+
 // Everything the command line asks for. The scan values are kept in the engine's
 // own settings record (criteria, filters, priority); the paths are the roots.
 struct TCliOptions {
@@ -19,6 +26,9 @@ struct TCliOptions {
   // trailing "/"; a folder may carry "|NoSubfolders".
   std::vector<std::string> paths;
   TOutputFormat format = TOutputFormat::kText;
+  TCliSettingsSource settings_source = TCliSettingsSource::kOwnDefaults;
+  std::string settings_file;  // absolute
+  bool print_settings = false;
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;
@@ -33,8 +43,12 @@ struct TCliParseResult {
 // Parses the arguments after the program name, GNU style: "--name value",
 // "--name=value", unique prefixes of long names, "--" ends the options, options and
 // paths in any order. cwd makes relative paths absolute. Paths are not checked for
-// existence here.
-TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd);
+// existence here. The scan values start from base when one is given (stored
+// settings), else from the program defaults; without base, paths may be left out only
+// when stored settings are asked for (they bring their own folders) or the settings
+// are only to be printed.
+TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd,
+                                 const TDupFilesSettings* base = nullptr);
 
 // The text of --help.
 std::string HelpText();

@@ -65,18 +65,21 @@ TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only) {
   return input;
 }
 
-bool RunCliScan(const TCliOptions& options, bool files_only, TEngineState& state,
-                TScanReporter& reporter, TInterruptPipe& interrupt) {
-  state.ScanMessage = Text(126).toStdString();
-  if (!PrepareScanSettings(ScanInputFromOptions(options, files_only), state.ScanSettings)) {
-    return false;
-  }
+bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSettings& settings) {
+  if (!PrepareScanSettings(ScanInputFromOptions(options, files_only), settings)) return false;
   if (files_only) {
     // Named files are examined like the files of a list, but the name masks the
     // user gave still apply.
-    state.ScanSettings.IncludedFiles = options.settings.IncludedFiles;
-    state.ScanSettings.ExcludedFiles = options.settings.ExcludedFiles;
+    settings.IncludedFiles = options.settings.IncludedFiles;
+    settings.ExcludedFiles = options.settings.ExcludedFiles;
   }
+  return true;
+}
+
+bool RunCliScan(const TCliOptions& options, bool files_only, TEngineState& state,
+                TScanReporter& reporter, TInterruptPipe& interrupt) {
+  state.ScanMessage = Text(126).toStdString();
+  if (!PrepareCliSettings(options, files_only, state.ScanSettings)) return false;
   // The scan runs in this thread (nothing else is to be done meanwhile); a watcher
   // turns an interrupt into the stop request, as the Stop command does.
   TScanControl control;

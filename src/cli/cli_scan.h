@@ -17,6 +17,10 @@ class TInterruptPipe;
 // are examined the way a rescan of the list examines its files.
 TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only);
 
+// The scan settings the options stand for, prepared as a scan start prepares them.
+// False when the preparation was broken off.
+bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSettings& settings);
+
 // Prepares the scan settings from the options and runs the scan in the calling
 // thread at the chosen priority, passing an interrupt on as the Stop command.
 // Returns when the scan has finished; the result is in state.ResultFiles and

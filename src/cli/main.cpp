@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,8 @@
 #include "cli/cli_signals.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
+#include "settings/plain_settings.h"
+#include "settings/stored_scan_settings.h"
 
 using namespace twinbane;
 
@@ -56,8 +59,32 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   // The arguments as the bytes the shell passed: paths need not be valid text.
   std::vector<std::string> args(argv + 1, argv + argc);
-  TCliParseResult parsed = ParseCommandLine(args, CurrentDirectory());
+  const std::string cwd = CurrentDirectory();
+  TCliParseResult parsed = ParseCommandLine(args, cwd);
   if (!parsed.ok()) return UsageError(parsed.error);
+  if (parsed.options.settings_source != TCliSettingsSource::kOwnDefaults &&
+      !parsed.options.show_help && !parsed.options.show_version) {
+    // Stored settings first; the options then change them.
+    TPlainSettings values;
+    TDupFilesSettings stored;
+    QString error;
+    const bool from_file = parsed.options.settings_source == TCliSettingsSource::kFile;
+    if (!ReadStoredSettings(from_file ? TSettingsSource::SettingsFile : TSettingsSource::UserStore,
+                            QFile::decodeName(parsed.options.settings_file.c_str()), &values,
+                            &stored, &error)) {
+      return UsageError(error.toStdString());
+    }
+    parsed = ParseCommandLine(args, cwd, &stored);
+    if (!parsed.ok()) return UsageError(parsed.error);
+    if (parsed.options.paths.empty()) {
+      for (const std::string& root : stored.Roots) {
+        if (!root.empty()) parsed.options.paths.push_back(root);
+      }
+      if (parsed.options.paths.empty() && !parsed.options.print_settings) {
+        return UsageError("the settings name no drive or folder to scan; give a PATH");
+      }
+    }
+  }
   const TCliOptions& options = parsed.options;
   if (options.show_help) {
     std::fputs(HelpText().c_str(), stdout);
@@ -71,6 +98,7 @@ int main(int argc, char** argv) {
   // Every path must exist; folders and single files are not mixed in one scan.
   int folders = 0, files = 0;
   for (const std::string& item : options.paths) {
+    if (options.print_settings) break;
     const std::string path = item.substr(0, item.find('|'));
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -86,6 +114,13 @@ int main(int argc, char** argv) {
   }
   if (folders > 0 && files > 0) {
     return UsageError("give either folders or files to compare, not both in one scan");
+  }
+
+  if (options.print_settings) {
+    TDupFilesSettings settings;
+    PrepareCliSettings(options, files > 0, settings);
+    std::fputs(ScanSettingsText(settings).toUtf8().constData(), stdout);
+    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
   }
 
   LoadTexts();

@@ -253,6 +253,46 @@ TEST_F(ScanCliTest, ContentGroupsStayExactInLargeSameSizeGroups) {
   EXPECT_EQ(ParseGroups(r.out, Root()), expected);
 }
 
+TEST_F(ScanCliTest, SettingsFileGivesTheCriteriaAndOptionsChangeThem) {
+  // The same content under two names and times: only a content scan pairs them.
+  Put("a/first.dat", QByteArray(500, 'q'), 1600000000);
+  Put("b/second.dat", QByteArray(500, 'q'), 1700000000);
+  const QString tws = Root() + "/content.tws";
+  WriteFile(tws,
+            "REGEDIT4\r\n\r\n"
+            "[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Temp\\Options]\r\n"
+            "\"SameName\"=dword:00000000\r\n"
+            "\"SameTime\"=dword:00000000\r\n"
+            "\"SameContent\"=dword:00000001\r\n\r\n");
+  const QString tree = Root() + "/a";
+  const Groups pair = {{"a/first.dat", "b/second.dat"}};
+
+  const RunResult plain = RunScanner({"-q", Root()});
+  EXPECT_EQ(ParseGroups(plain.out, Root()), Groups{});
+  const RunResult stored = RunScanner({"-q", "--settings", tws, Root()});
+  EXPECT_EQ(stored.exit_code, 0) << stored.err.toStdString();
+  EXPECT_EQ(ParseGroups(stored.out, Root()), pair);
+  // Options given after the file win; --no-settings goes back to the defaults.
+  const RunResult changed = RunScanner({"-q", "--settings", tws, "--criteria", "name", Root()});
+  EXPECT_EQ(ParseGroups(changed.out, Root()), Groups{});
+  const RunResult reset = RunScanner({"-q", "--settings", tws, "--no-settings", Root()});
+  EXPECT_EQ(ParseGroups(reset.out, Root()), Groups{});
+
+  const RunResult printed =
+      RunScanner({"--settings", tws, "--print-settings", "--min-size=7", tree});
+  EXPECT_EQ(printed.exit_code, 0);
+  const std::string text = printed.out.toStdString();
+  EXPECT_THAT(text, HasSubstr("SameContent=true\n"));
+  EXPECT_THAT(text, HasSubstr("SameName=false\n"));
+  EXPECT_THAT(text, HasSubstr("MoreBytes=7\n"));
+  EXPECT_THAT(text, HasSubstr("Roots[0]=" + tree.toStdString() + "\n"));
+  EXPECT_THAT(text, ::testing::Not(HasSubstr("first.dat")));
+
+  const RunResult missing = RunScanner({"--settings", Root() + "/none.tws", Root()});
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_THAT(missing.err.toStdString(), HasSubstr("none.tws"));
+}
+
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
   Put("a/one", "1");
   Put("b/two", "22");
