@@ -16,7 +16,10 @@ namespace twinbane {
 struct TEngineState {
   TDupFilesSettings ScanSettings;
 
-  std::vector<TDupFile> FoundFiles;  // FoundCount == FoundFiles.size()
+  // FoundCount == FoundFiles.size(). The records of the duplicate groups are moved
+  // into ResultFiles at the end of a scan (their strings are then empty); the rest
+  // stay until the hand-over empties the array.
+  std::vector<TDupFile> FoundFiles;
   std::vector<TDupFile> ResultFiles;  // ResultCount == ResultFiles.size()
   std::vector<int64_t> GroupIds;  // one group id per found file
   int64_t NextGroupId = 0;

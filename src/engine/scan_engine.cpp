@@ -370,21 +370,34 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
     stack.emplace_back(l, j);
   }
   if (!moved) return;
-  auto& scratch = sort_scratch_;
-  scratch.resize(n);
-  for (size_t t = 0; t < n; ++t) scratch[t] = std::move(files[lo + e[t].index]);
-  for (size_t t = 0; t < n; ++t) files[lo + static_cast<int64_t>(t)] = std::move(scratch[t]);
-  if (sort_aux_ != nullptr) {
-    std::vector<int64_t> aux(n);
-    for (size_t t = 0; t < n; ++t) aux[t] = (*sort_aux_)[lo + e[t].index];
-    for (size_t t = 0; t < n; ++t) (*sort_aux_)[lo + static_cast<int64_t>(t)] = aux[t];
+  // Position t receives the record from lo + e[t].index; the cycles of that
+  // permutation are followed in place, so no second copy of the records is needed.
+  std::vector<bool> done(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (done[start] || e[start].index == start) continue;
+    const int64_t a = lo + static_cast<int64_t>(start);
+    TDupFile held = std::move(files[a]);
+    int64_t held_aux = sort_aux_ != nullptr ? (*sort_aux_)[a] : 0;
+    std::string held_key = key == TSortKey::kName ? std::move(name_keys_[a]) : std::string();
+    size_t t = start;
+    for (;;) {
+      done[t] = true;
+      const size_t from = e[t].index;
+      const int64_t to_pos = lo + static_cast<int64_t>(t);
+      if (from == start) {
+        files[to_pos] = std::move(held);
+        if (sort_aux_ != nullptr) (*sort_aux_)[to_pos] = held_aux;
+        if (key == TSortKey::kName) name_keys_[to_pos] = std::move(held_key);
+        break;
+      }
+      const int64_t from_pos = lo + static_cast<int64_t>(from);
+      files[to_pos] = std::move(files[from_pos]);
+      if (sort_aux_ != nullptr) (*sort_aux_)[to_pos] = (*sort_aux_)[from_pos];
+      if (key == TSortKey::kName) name_keys_[to_pos] = std::move(name_keys_[from_pos]);
+      t = from;
+    }
   }
-  if (key == TSortKey::kName) {
-    std::vector<std::string> keys(n);
-    for (size_t t = 0; t < n; ++t) keys[t] = std::move(name_keys_[lo + e[t].index]);
-    for (size_t t = 0; t < n; ++t) name_keys_[lo + static_cast<int64_t>(t)] = std::move(keys[t]);
-  }
-  scratch.clear();
+  if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TSortEntry>().swap(e);
 }
 
 template <typename TSplit>
@@ -782,6 +795,17 @@ void TScanEngine::BuildResult() {
   auto& result = state_.ResultFiles;
   const int64_t count = std::min<int64_t>(state_.FoundCount(), static_cast<int64_t>(ids.size()));
   const QString groups_text = Text(114);
+  // Room for exactly the records to come, so the array is not regrown on the way.
+  {
+    int64_t records = 0;
+    for (int64_t a = 0; a < count;) {
+      int64_t b = a;
+      while (b + 1 < count && ids[b + 1] == ids[a]) ++b;
+      if (b > a) records += b - a + 1 + 2;
+      a = b + 1;
+    }
+    result.reserve(result.size() + static_cast<size_t>(records) + 1);
+  }
   int64_t n = 0;
   int64_t i = 0;
   while (i <= count - 2) {
@@ -792,10 +816,10 @@ void TScanEngine::BuildResult() {
         if (!appended) {
           ++n;
           result.push_back(TDupFile::GroupBegin(n));
-          result.push_back(files[i]);
+          result.push_back(std::move(files[i]));
           appended = true;
         }
-        result.push_back(files[k]);
+        result.push_back(std::move(files[k]));
       } else {
         e = k - 1;
         break;

@@ -126,7 +126,6 @@ class TScanEngine {
   std::vector<int64_t>* sort_aux_ = nullptr;  // moved along with the records when set
   std::function<bool(int64_t)> before_sort_;  // called with each group's first index
   std::vector<TSortEntry> sort_entries_;
-  std::vector<TDupFile> sort_scratch_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
   std::vector<char> marks_;
   int total_steps_ = 0;

@@ -114,7 +114,6 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
     ASSERT_GT(collected.size(), 100u);
     engine.InitGroups();
     engine.RunPasses();
-    engine.FinishResult();
 
     const literal::TState reference = literal::RunPasses(collected, s);
     const std::vector<TDupFile> expected = literal::BuildResult(reference);
@@ -125,6 +124,7 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
       ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match)
           << Describe(c) << " " << reference.files[i].Path;
     }
+    engine.FinishResult();
     ASSERT_EQ(state.ResultFiles.size(), expected.size()) << Describe(c);
     for (size_t i = 0; i < expected.size(); ++i) {
       ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << Describe(c) << " at " << i;
@@ -180,7 +180,6 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
     const std::vector<TDupFile> collected = state.FoundFiles;
     engine.InitGroups();
     engine.RunPasses();
-    engine.FinishResult();
     const literal::TState reference = literal::RunPasses(collected, s);
     const std::string what = std::to_string(c.threshold) + (c.quick ? " quick" : " full") +
                              (c.differ ? " differ " + std::to_string(c.differ_bytes) : "");
@@ -188,6 +187,7 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
       ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
       ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match) << what << " at " << i;
     }
+    engine.FinishResult();
     const std::vector<TDupFile> expected = literal::BuildResult(reference);
     ASSERT_EQ(state.ResultFiles.size(), expected.size()) << what;
     for (size_t i = 0; i < expected.size(); ++i) {

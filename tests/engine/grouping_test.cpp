@@ -75,11 +75,11 @@ TEST(Passes, SortAndSplitsMatchTheReferenceSteps) {
     const std::vector<TDupFile> collected = state.FoundFiles;
     engine.InitGroups();
     engine.RunPasses();
-    engine.FinishResult();
     const literal::TState reference = literal::RunPasses(collected, state.ScanSettings);
     for (size_t i = 0; i < collected.size(); ++i) {
       ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << c.what << " at " << i;
     }
+    engine.FinishResult();
     const std::vector<TDupFile> expected = literal::BuildResult(reference);
     ASSERT_EQ(state.ResultFiles.size(), expected.size()) << c.what;
     for (size_t i = 0; i < expected.size(); ++i) {
@@ -177,10 +177,10 @@ TEST_F(SmallTree, QuickContentSeparatesInterleavedCopiesAndFullFindsThem) {
     TScanEngine engine(state, reporter, control);
     engine.InitGroups();
     engine.RunPasses();
-    engine.FinishResult();
     // The full comparison then moves A2 up behind its leader.
     EXPECT_EQ(state.FoundFiles[0].Name + state.FoundFiles[1].Name + state.FoundFiles[2].Name,
               quick ? "ABA2" : "AA2B");
+    engine.FinishResult();
     EXPECT_EQ(Groups(state), quick ? G{} : (G{{"A", "A2"}})) << quick;
   }
 }
