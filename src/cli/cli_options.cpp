@@ -148,6 +148,7 @@ const TOptionSpec kOptions[] = {
     {"user-settings", 0, false},
     {"no-settings", 0, false},
     {"print-settings", 0, false},
+    {"output-list", 'o', true},
 };
 
 // The option a long name stands for: an exact name, or the one option it begins.
@@ -268,6 +269,9 @@ class TParser {
     } else if (name == "no-settings") {
       options_.settings_source = TCliSettingsSource::kOwnDefaults;
       options_.settings_file.clear();
+    } else if (name == "output-list") {
+      if (Trim(value).empty()) return "--output-list wants a file name";
+      options_.list_file = AbsoluteCleanPath(value, cwd_);
     } else if (name == "print-settings") {
       options_.print_settings = true;
     } else if (name == "format") {
@@ -546,6 +550,8 @@ Settings (the options above change what they give):
 Output:
       --format FORMAT       text (default): one path per line, an empty line between
                             groups; json: groups with size, time, match and path
+  -o, --output-list FILE    also save the groups as a list file for Twinbane to open
+                            (FILE.twl, or FILE.csv for the spreadsheet layout)
   -q, --quiet               no progress or status texts on standard error
   -h, --help                show this help
   -V, --version             show the version

@@ -29,6 +29,7 @@ struct TCliOptions {
   TCliSettingsSource settings_source = TCliSettingsSource::kOwnDefaults;
   std::string settings_file;  // absolute
   bool print_settings = false;
+  std::string list_file;  // -o: the groups also go to this list file (absolute)
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

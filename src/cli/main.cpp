@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_list_output.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_reporter.h"
@@ -144,6 +145,14 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "twinbane-scan: cannot write the result: %s\n", std::strerror(errno));
     return kExitFailed;
+  }
+  if (!options.list_file.empty()) {
+    QString error;
+    if (!SaveResultAsListFile(state.ResultFiles, state.ScanSettings.SameContent,
+                              QFile::decodeName(options.list_file.c_str()), &error)) {
+      std::fprintf(stderr, "twinbane-scan: %s\n", error.toUtf8().constData());
+      return kExitFailed;
+    }
   }
   if (interrupted) {
     std::fprintf(stderr, "twinbane-scan: %s\n", state.ScanMessage.c_str());

@@ -19,6 +19,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "list/dup_list.h"
+#include "list/list_file.h"
 #include "support/temp_home.h"
 
 namespace twinbane {
@@ -291,6 +293,37 @@ TEST_F(ScanCliTest, SettingsFileGivesTheCriteriaAndOptionsChangeThem) {
   const RunResult missing = RunScanner({"--settings", Root() + "/none.tws", Root()});
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_THAT(missing.err.toStdString(), HasSubstr("none.tws"));
+}
+
+TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
+  MakeMixedTree();
+  for (const char* name : {"out.twl", "out.csv"}) {
+    const QString list_path = Root() + "/" + name;
+    const RunResult r =
+        RunScanner({"-q", "-c", "size,content", "--no-quick", "-o", list_path, Root() + "/one",
+                    Root() + "/two", Root() + "/three", Root() + "/four", Root() + "/five"});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+    const Groups printed = ParseGroups(r.out, Root());
+    ASSERT_FALSE(printed.empty());
+
+    TDupList list;
+    TListFile file(list);
+    ASSERT_TRUE(file.LoadListFile(list_path, false, false)) << name;
+    Groups loaded;
+    TGroupBounds group;
+    for (int from = 0; list.NextGroup(from, &group); from = group.separator) {
+      Group paths;
+      for (int row = group.FirstFile(); row <= group.LastFile(); ++row) {
+        paths.insert(list.FullPath(row).mid(Root().size() + 1).toStdString());
+      }
+      loaded.insert(paths);
+    }
+    EXPECT_EQ(loaded, printed) << name;
+  }
+  // A list file that cannot be written fails the run.
+  const RunResult bad = RunScanner({"-q", "-o", Root() + "/no/such/folder/x.twl", Root()});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_FALSE(bad.err.isEmpty());
 }
 
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
