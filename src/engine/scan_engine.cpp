@@ -315,11 +315,28 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
   for (size_t t = 0; t < n; ++t) {
     const TDupFile& f = files[lo + static_cast<int64_t>(t)];
     e[t].index = static_cast<uint32_t>(t);
-    e[t].name = key == TSortKey::kName ? &name_keys_[lo + static_cast<int64_t>(t)] : nullptr;
-    e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
+    if (key == TSortKey::kName) {
+      // The first eight bytes, big-endian, decide most comparisons without touching the
+      // strings; names hold no zero bytes, so the padding sorts a prefix first.
+      const std::string& name = name_keys_[lo + static_cast<int64_t>(t)];
+      uint64_t prefix = 0;
+      for (size_t b = 0; b < 8; ++b) {
+        prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+      }
+      e[t].name = &name;
+      e[t].key = static_cast<int64_t>(prefix);
+    } else {
+      e[t].name = nullptr;
+      e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
+    }
   }
   auto less = [key](const TSortEntry& a, const TSortEntry& b) {
-    if (key == TSortKey::kName) return a.name->compare(*b.name) < 0;
+    if (key == TSortKey::kName) {
+      const auto pa = static_cast<uint64_t>(a.key);
+      const auto pb = static_cast<uint64_t>(b.key);
+      if (pa != pb) return pa < pb;
+      return a.name->compare(*b.name) < 0;
+    }
     return a.key < b.key;
   };
   auto& stack = sort_stack_;
