@@ -13,6 +13,7 @@
 #include "engine/comparer.h"
 #include "engine/content_compare.h"
 #include "engine/name_match.h"
+#include "engine/walk_prefetch.h"
 #include "i18n/string_table.h"
 #include "platform/file_ops.h"
 #include "settings/path_items.h"
@@ -81,10 +82,27 @@ void TScanEngine::Collect() {
       if (!f.empty()) CollectPath(f, true);
     }
   } else {
+    if (walk_ahead_ && !settings_.ResolveShortcutsScan) {
+      std::vector<TWalkPrefetch::TRoot> roots;
+      for (const std::string& r : settings_.Roots) {
+        const QString item = QString::fromStdString(r).trimmed();
+        std::string folder = ItemPath(item).toStdString();
+        if (folder.empty()) continue;
+        if (folder.back() != '/') folder += '/';
+        roots.push_back({folder, HasSubfolders(item)});
+      }
+      TWalkPrefetch::TRules rules;
+      rules.excluded_state = [this](const std::string& f) { return ExcludedFolderState(f); };
+      rules.enters = [this](const TListedEntry& e, bool recurse) {
+        return EntersFolder(e, recurse);
+      };
+      prefetch_ = std::make_unique<TWalkPrefetch>(std::move(roots), std::move(rules), control_);
+    }
     for (const std::string& r : settings_.Roots) {
       if (Stopped()) break;
       if (!r.empty()) CollectPath(r, false);
     }
+    prefetch_.reset();
   }
   visited_.clear();
   known_paths_.reset();
@@ -241,6 +259,15 @@ void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
   }
 }
 
+bool TScanEngine::EntersFolder(const TListedEntry& e, bool recurse) const {
+  if (settings_.RescanMode || !recurse) return false;
+  const int32_t attr = AttrFromMode(e.mode, e.name);
+  return AttrFilterPasses(settings_.FolderReadOnly, attr, kAttrReadOnly) &&
+         AttrFilterPasses(settings_.FolderHidden, attr, kAttrHidden) &&
+         AttrFilterPasses(settings_.FolderSystem, attr, kAttrSystem) &&
+         AttrFilterPasses(settings_.FolderArchive, attr, kAttrArchive);
+}
+
 void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t device,
                              const TFolderId& /*id*/) {
   if (Stopped()) return;
@@ -250,20 +277,18 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
     status_.SetStatus(kPanelProgress, QString::fromStdString(folder), true);
   }
   std::vector<TListedEntry> entries;
-  if (!ListFolder(folder, entries, nullptr)) return;
+  bool failed = false;
+  if (prefetch_ && prefetch_->Take(folder, entries, failed)) {
+    if (failed) return;
+  } else if (!ListFolder(folder, entries, nullptr)) {
+    return;
+  }
   std::string sub;
   for (const TListedEntry& e : entries) {
     if (Stopped()) return;
     switch (e.kind) {
       case TListedEntry::TKind::kFolder: {
-        if (settings_.RescanMode || !recurse) break;
-        const int32_t attr = AttrFromMode(e.mode, e.name);
-        if (!AttrFilterPasses(settings_.FolderReadOnly, attr, kAttrReadOnly) ||
-            !AttrFilterPasses(settings_.FolderHidden, attr, kAttrHidden) ||
-            !AttrFilterPasses(settings_.FolderSystem, attr, kAttrSystem) ||
-            !AttrFilterPasses(settings_.FolderArchive, attr, kAttrArchive)) {
-          break;
-        }
+        if (!EntersFolder(e, recurse)) break;
         // A mount point inside the walk is a drive of its own.
         if (e.dev != device) break;
         const TFolderId sub_id{e.dev, e.ino};

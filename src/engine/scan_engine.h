@@ -52,6 +52,10 @@ class TScanEngine {
   void CollectPath(const std::string& item, bool file_mode);
   void AddFoundFile(TDupFile&& record, bool check_repeats);
 
+  // Listing folders ahead on a second thread (on by default; used when links are not
+  // followed and outside a rescan). The collected records are the same either way.
+  void SetWalkAhead(bool on) { walk_ahead_ = on; }
+
   int64_t CurrentPosition() const { return current_position_; }
   TScanStatus& Status() { return status_; }
   // Number of enabled passes and how many of them are still to run.
@@ -77,6 +81,7 @@ class TScanEngine {
   void FollowLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
   bool FileAccepted(const TDupFile& record) const;
+  bool EntersFolder(const TListedEntry& entry, bool recurse) const;
   int ExcludedFolderState(const std::string& folder) const;  // 0 none, 1 files only, 2 all
 
   // Passes.
@@ -117,6 +122,8 @@ class TScanEngine {
   std::unordered_set<TFolderId, TFolderIdHash> visited_;
   std::unique_ptr<std::unordered_set<std::string>> known_paths_;
   TDosTimePacker time_packer_;
+  bool walk_ahead_ = true;
+  std::unique_ptr<class TWalkPrefetch> prefetch_;
   QString found_text_;  // text 134
 
   // Pass state.

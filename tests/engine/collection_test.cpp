@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <random>
 #include <cstdlib>
 #include <ctime>
 
@@ -244,6 +245,56 @@ TEST(DosTime, PackedLocalTimeClampedToItsYears) {
   }
   unsetenv("TZ");
   tzset();
+}
+
+}  // namespace
+}  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
+  QTemporaryDir dir;
+  std::mt19937 rng(3);
+  for (int i = 0; i < 600; ++i) {
+    QString folder = dir.path() + "/t";
+    const int depth = static_cast<int>(rng() % 5);
+    for (int d = 0; d < depth; ++d) {
+      folder += QStringLiteral("/%1%2").arg(rng() % 4 == 0 ? "." : "").arg(rng() % 3);
+    }
+    testing::PutFile(folder + QStringLiteral("/f%1").arg(i), QByteArray(1 + static_cast<int>(i % 7), 'x'));
+  }
+  const std::string t = Std(dir.path()) + "/t";
+  struct Case {
+    const char* what;
+    std::function<void(TDupFilesSettings&)> set;
+  } cases[] = {
+      {"plain", [](TDupFilesSettings&) {}},
+      {"hidden folders left out", [](TDupFilesSettings& s) { s.FolderHidden = 0; }},
+      {"excluded folders",
+       [&](TDupFilesSettings& s) { s.ExcludedFolders = {t + "/1", t + "/0/2|NoSubfolders"}; }},
+      {"roots twice, nested and without subfolders",
+       [&](TDupFilesSettings& s) {
+         s.Roots = {t + "/2", t + "|NoSubfolders", t, t + "/", t + "/missing", ""};
+       }},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<std::string>> runs;
+    for (bool ahead : {false, true}) {
+      TEngineState state;
+      state.ScanSettings = testing::BareSettings({t});
+      c.set(state.ScanSettings);
+      TSilentReporter reporter;
+      TScanControl control;
+      TScanEngine engine(state, reporter, control);
+      engine.SetWalkAhead(ahead);
+      engine.Collect();
+      runs.emplace_back();
+      for (const TDupFile& f : state.FoundFiles) runs.back().push_back(f.Path);
+    }
+    EXPECT_GT(runs[0].size(), 50u) << c.what;
+    EXPECT_EQ(runs[0], runs[1]) << c.what;
+  }
 }
 
 }  // namespace

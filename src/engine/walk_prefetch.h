@@ -1,0 +1,67 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/scan_control.h"
+#include "platform/fs_walk.h"
+
+namespace twinbane {
+
+// Lists folders ahead of the collection walk on a second thread. It walks the same
+// roots depth first, taking the same decisions about which folders to enter (given as
+// callbacks), and hands the listings over in that order; the walk takes each listing
+// when it reaches the folder. Listing and reading the status of every entry is most of
+// a walk's time, so the walk itself mostly just builds records.
+class TWalkPrefetch {
+ public:
+  struct TRules {
+    // 2 when the folder and everything below it is excluded.
+    std::function<int(const std::string& folder)> excluded_state;
+    // Whether a listed subfolder is entered (attributes, options), besides the file
+    // system and visited checks done here.
+    std::function<bool(const TListedEntry& entry, bool recurse)> enters;
+  };
+  struct TRoot {
+    std::string folder;  // with trailing "/"
+    bool recurse;
+  };
+
+  TWalkPrefetch(std::vector<TRoot> roots, TRules rules, TScanControl& control);
+  ~TWalkPrefetch();
+
+  // The listing of folder: true with the entries when the walk ahead produced it, false
+  // when the walk has to list the folder itself (then no further listings come).
+  // failed is set when the folder could not be listed.
+  bool Take(const std::string& folder, std::vector<TListedEntry>& entries, bool& failed);
+
+ private:
+  struct TListing {
+    std::string folder;
+    std::vector<TListedEntry> entries;
+    bool ok;
+  };
+  void Run();
+  void Walk(const std::string& folder, bool recurse, dev_t device);
+  bool Push(TListing&& listing);
+
+  std::vector<TRoot> roots_;
+  TRules rules_;
+  TScanControl& control_;
+  std::unordered_set<TFolderId, TFolderIdHash> visited_;
+  std::mutex mutex_;
+  std::condition_variable cv_;
+  std::deque<TListing> queue_;
+  bool done_ = false;       // the walk ahead has finished
+  bool abandoned_ = false;  // the walk went its own way, or is over
+  std::thread thread_;
+};
+
+}  // namespace twinbane
