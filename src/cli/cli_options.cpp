@@ -148,7 +148,8 @@ const TOptionSpec kOptions[] = {
     {"user-settings", 0, false},
     {"no-settings", 0, false},
     {"print-settings", 0, false},
-    {"output-list", 'o', true},
+    {"output", 'o', true},
+    {"load", 0, true},
 };
 
 // The option a long name stands for: an exact name, or the one option it begins.
@@ -177,7 +178,7 @@ const TOptionSpec* FindShort(char c) {
 
 class TParser {
  public:
-  TParser(const std::string& cwd, const TDupFilesSettings* base) : cwd_(cwd), has_base_(base) {
+  TParser(const std::string& cwd, const TDupFilesSettings* base) : cwd_(cwd) {
     if (base) options_.settings = *base;
   }
 
@@ -238,11 +239,15 @@ class TParser {
       s.IncludedFiles.push_back(Trim(value));
     } else if (name == "exclude") {
       if (Trim(value).empty()) return "--exclude wants a file name mask";
+      if (!excluded_given_) s.ExcludedFiles.clear();
+      excluded_given_ = true;
       s.ExcludedFiles.push_back(Trim(value));
     } else if (name == "exclude-dir") {
       std::string item;
       std::string error = ParsePathItem(value, cwd_, true, &item);
       if (!error.empty()) return "--exclude-dir: " + error;
+      if (!excluded_folders_given_) s.ExcludedFolders.clear();
+      excluded_folders_given_ = true;
       s.ExcludedFolders.push_back(item);
     } else if (name == "no-subfolders") {
       no_subfolders_ = true;
@@ -264,14 +269,19 @@ class TParser {
       if (Trim(value).empty()) return "--settings wants a settings file";
       options_.settings_source = TCliSettingsSource::kFile;
       options_.settings_file = AbsoluteCleanPath(value, cwd_);
+      options_.settings_named = true;
     } else if (name == "user-settings") {
       options_.settings_source = TCliSettingsSource::kUserStore;
-    } else if (name == "no-settings") {
-      options_.settings_source = TCliSettingsSource::kOwnDefaults;
       options_.settings_file.clear();
-    } else if (name == "output-list") {
-      if (Trim(value).empty()) return "--output-list wants a file name";
-      options_.list_file = AbsoluteCleanPath(value, cwd_);
+      options_.settings_named = true;
+    } else if (name == "no-settings") {
+      options_.settings_source = TCliSettingsSource::kProgramDefaults;
+      options_.settings_file.clear();
+      options_.settings_named = false;
+    } else if (name == "output" || name == "load") {
+      if (Trim(value).empty()) return "--" + name + " wants a file name";
+      (name == "output" ? options_.output_file : options_.load_file) =
+          AbsoluteCleanPath(value, cwd_);
     } else if (name == "print-settings") {
       options_.print_settings = true;
     } else if (name == "format") {
@@ -297,9 +307,14 @@ class TParser {
 
   std::string Finish() {
     if (options_.show_help || options_.show_version) return {};
-    const bool folders_stored =
-        has_base_ || options_.settings_source != TCliSettingsSource::kOwnDefaults;
-    if (options_.paths.empty() && !folders_stored && !options_.print_settings) {
+    if (!options_.load_file.empty()) {
+      if (!options_.paths.empty()) {
+        return "--load reads a list file: give no folder or file to scan";
+      }
+      if (options_.print_settings) return "--load and --print-settings exclude each other";
+      return {};
+    }
+    if (options_.paths.empty() && !options_.settings_named && !options_.print_settings) {
       return "no folder or file to scan given";
     }
     const TDupFilesSettings& s = options_.settings;
@@ -370,9 +385,10 @@ class TParser {
   }
 
   std::string cwd_;
-  bool has_base_;
   TCliOptions options_;
   bool included_given_ = false;
+  bool excluded_given_ = false;
+  bool excluded_folders_given_ = false;
   bool no_subfolders_ = false;
 };
 
@@ -509,7 +525,11 @@ TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std
 
 std::string HelpText() {
   return R"(Usage: twinbane-scan [OPTIONS] PATH...
+       twinbane-scan --settings FILE.tws | --user-settings [OPTIONS] [PATH...]
+       twinbane-scan --load LIST_FILE [-o FILE] [--format FORMAT]
 Finds duplicate files in the given folders (and files) and prints them in groups.
+The scan starts from the settings saved by Twinbane; the options below change
+them for this run only.
 
 Criteria (files must agree on all of them):
   -c, --criteria LIST       comma list of name, time, size, type, similar, content,
@@ -528,10 +548,11 @@ Criteria (files must agree on all of them):
 Filters:
       --min-size BYTES      skip files smaller than BYTES (K, M, G, T: binary multiples)
       --max-size BYTES      skip files larger than BYTES
-      --include MASK        collect only names matching MASK (repeatable; default * and *.*)
+      --include MASK        collect only names matching MASK (repeatable)
       --exclude MASK        skip names matching MASK (repeatable)
       --exclude-dir PATH    skip a folder and everything below it (repeatable);
                             PATH|NoSubfolders skips only the folder's own files
+                            (each of these three replaces the saved list)
       --no-subfolders       do not walk the subfolders of the given folders
       --keep-empty          collect files of size 0 too (skipped by default)
       --follow-links        follow symbolic links (skipped by default)
@@ -543,15 +564,21 @@ Filters:
 Settings (the options above change what they give):
       --settings FILE       start from a settings file (.tws) written by Twinbane
       --user-settings       start from the settings Twinbane keeps for this user
-      --no-settings         start from the program defaults (the default)
+                            (the default)
+      --no-settings         start from the program defaults
       --print-settings      print the scan settings that would be used, do not scan
-  Without PATH, stored settings scan their own drives and folders.
+  With --settings or --user-settings and no PATH, the stored drives and folders
+  are scanned.
 
 Output:
       --format FORMAT       text (default): one path per line, an empty line between
                             groups; json: groups with size, time, match and path
-  -o, --output-list FILE    also save the groups as a list file for Twinbane to open
-                            (FILE.twl, or FILE.csv for the spreadsheet layout)
+  -o, --output FILE         write the result to FILE instead of standard output, in
+                            the form its extension names: .twl (a list file for
+                            Twinbane to open), .csv, .html (a page), .json (the
+                            document of --format json)
+      --load FILE           read a list file (.twl or .csv) instead of scanning and
+                            print its groups, or write them to the file of -o
   -q, --quiet               no progress or status texts on standard error
   -h, --help                show this help
   -V, --version             show the version

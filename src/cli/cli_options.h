@@ -13,9 +13,9 @@ enum class TOutputFormat { kText, kJson };
 
 // Where the scan values start from before the options change them.
 enum class TCliSettingsSource {
-  kOwnDefaults,  // the program defaults of the criteria, no filters (--no-settings)
-  kUserStore,    // the settings the program saved (--user-settings)
-  kFile,         // a settings file (--settings FILE.tws)
+  kUserStore,        // the settings the program saved (the default, --user-settings)
+  kFile,             // a settings file (--settings FILE.tws)
+  kProgramDefaults,  // the program's own defaults (--no-settings)
 };
 
 // Everything the command line asks for. The scan values are kept in the engine's
@@ -26,10 +26,14 @@ struct TCliOptions {
   // trailing "/"; a folder may carry "|NoSubfolders".
   std::vector<std::string> paths;
   TOutputFormat format = TOutputFormat::kText;
-  TCliSettingsSource settings_source = TCliSettingsSource::kOwnDefaults;
+  TCliSettingsSource settings_source = TCliSettingsSource::kUserStore;
   std::string settings_file;  // absolute
+  // --settings or --user-settings was given: without PATH the stored drives and
+  // folders are scanned.
+  bool settings_named = false;
   bool print_settings = false;
-  std::string list_file;  // -o: the groups also go to this list file (absolute)
+  std::string output_file;  // -o: the result goes to this file instead of stdout (absolute)
+  std::string load_file;    // --load: a list file read instead of a scan (absolute)
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;
@@ -44,10 +48,12 @@ struct TCliParseResult {
 // Parses the arguments after the program name, GNU style: "--name value",
 // "--name=value", unique prefixes of long names, "--" ends the options, options and
 // paths in any order. cwd makes relative paths absolute. Paths are not checked for
-// existence here. The scan values start from base when one is given (stored
-// settings), else from the program defaults; without base, paths may be left out only
-// when stored settings are asked for (they bring their own folders) or the settings
-// are only to be printed.
+// existence here. The scan values start from base when one is given (the stored
+// settings), else from the engine's defaults: what the command line does not name
+// keeps its stored value; a list option (--include, --exclude, --exclude-dir)
+// replaces the stored list at its first use. Paths may be left out when stored
+// settings are named (they bring their own folders), when the settings are only to
+// be printed, and must be left out with --load.
 TCliParseResult ParseCommandLine(const std::vector<std::string>& args, const std::string& cwd,
                                  const TDupFilesSettings* base = nullptr);
 

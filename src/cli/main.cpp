@@ -5,22 +5,23 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "cli/cli_list_output.h"
+#include "cli/cli_list_io.h"
 #include "cli/cli_options.h"
 #include "cli/cli_output.h"
 #include "cli/cli_reporter.h"
 #include "cli/cli_scan.h"
+#include "cli/cli_settings.h"
 #include "cli/cli_signals.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
-#include "settings/plain_settings.h"
-#include "settings/stored_scan_settings.h"
+#include "list/list_file.h"
 
 using namespace twinbane;
 
@@ -54,6 +55,73 @@ void LoadTexts() {
   }
 }
 
+// --print-settings: the scan settings as they stand after the command line; with
+// paths, the settings the scan of them would run with.
+int PrintSettings(const TCliOptions& options, bool files_only) {
+  TDupFilesSettings settings = options.settings;
+  if (!options.paths.empty()) PrepareCliSettings(options, files_only, settings);
+  std::fputs(SettingsPrintText(settings).c_str(), stdout);
+  return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+}
+
+// -o after a scan: the file the main window would save for the same result.
+int WriteOutputFile(const TCliOptions& options, const TCliSettings& stored,
+                    const TEngineState& state) {
+  TStderrMessageBoxHost boxes(stderr);
+  TDupList list;
+  std::string error;
+  if (ListOutputKindOf(options.output_file) != TListOutputKind::kJson) {
+    PrepareCliList(list, stored.list);
+    FillListFromResult(list, state.ResultFiles, state.ScanSettings.SameContent);
+  }
+  if (!WriteListOutput(list, state.ResultFiles, false, options.output_file, stored.colors,
+                       &error)) {
+    if (!error.empty()) std::fprintf(stderr, "twinbane-scan: %s\n", error.c_str());
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
+// --load: a list file printed like a scan result, or written in another form.
+int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
+  const QString file_name = QFile::decodeName(options.load_file.c_str());
+  const QString ext = LowerFileExtension(file_name);
+  if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
+    return UsageError("'" + options.load_file + "' is not a list file (.twl or .csv)");
+  }
+  struct stat st;
+  if (::stat(options.load_file.c_str(), &st) != 0) {
+    return UsageError("cannot access '" + options.load_file + "': " + std::strerror(errno));
+  }
+  TStderrMessageBoxHost boxes(stderr);
+  TDupList list;
+  PrepareCliList(list, stored.list);
+  TListFile list_file(list);
+  if (!list_file.LoadListFile(file_name, false, false)) {
+    std::fprintf(stderr, "twinbane-scan: '%s' was not read\n", options.load_file.c_str());
+    return kExitFailed;
+  }
+  const std::vector<TDupFile> records = RecordsFromList(list);
+  if (!options.output_file.empty()) {
+    std::string error;
+    if (!WriteListOutput(list, records, false, options.output_file, stored.colors, &error)) {
+      if (!error.empty()) std::fprintf(stderr, "twinbane-scan: %s\n", error.c_str());
+      return kExitFailed;
+    }
+    return kExitOk;
+  }
+  if (options.format == TOutputFormat::kJson) {
+    WriteJsonResult(records, false, stdout);
+  } else {
+    WriteTextResult(records, stdout);
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "twinbane-scan: cannot write the result: %s\n", std::strerror(errno));
+    return kExitFailed;
+  }
+  return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,45 +129,59 @@ int main(int argc, char** argv) {
   // The arguments as the bytes the shell passed: paths need not be valid text.
   std::vector<std::string> args(argv + 1, argv + argc);
   const std::string cwd = CurrentDirectory();
-  TCliParseResult parsed = ParseCommandLine(args, cwd);
-  if (!parsed.ok()) return UsageError(parsed.error);
-  if (parsed.options.settings_source != TCliSettingsSource::kOwnDefaults &&
-      !parsed.options.show_help && !parsed.options.show_version) {
-    // Stored settings first; the options then change them.
-    TPlainSettings values;
-    TDupFilesSettings stored;
-    QString error;
-    const bool from_file = parsed.options.settings_source == TCliSettingsSource::kFile;
-    if (!ReadStoredSettings(from_file ? TSettingsSource::SettingsFile : TSettingsSource::UserStore,
-                            QFile::decodeName(parsed.options.settings_file.c_str()), &values,
-                            &stored, &error)) {
-      return UsageError(error.toStdString());
-    }
-    parsed = ParseCommandLine(args, cwd, &stored);
-    if (!parsed.ok()) return UsageError(parsed.error);
-    if (parsed.options.paths.empty()) {
-      for (const std::string& root : stored.Roots) {
-        if (!root.empty()) parsed.options.paths.push_back(root);
-      }
-      if (parsed.options.paths.empty() && !parsed.options.print_settings) {
-        return UsageError("the settings name no drive or folder to scan; give a PATH");
-      }
-    }
-  }
-  const TCliOptions& options = parsed.options;
-  if (options.show_help) {
+  const TCliParseResult first = ParseCommandLine(args, cwd);
+  if (!first.ok()) return UsageError(first.error);
+  if (first.options.show_help) {
     std::fputs(HelpText().c_str(), stdout);
     return kExitOk;
   }
-  if (options.show_version) {
+  if (first.options.show_version) {
     std::printf("twinbane-scan %s\n", TWINBANE_VERSION);
     return kExitOk;
   }
 
+  // The saved settings (or the settings file, or the program defaults) first; the
+  // options then change what they name.
+  TCliSettings stored;
+  {
+    std::string message;
+    switch (ReadCliSettings(first.options, &stored, &message)) {
+      case TSettingsReadResult::kOk:
+        break;
+      case TSettingsReadResult::kWarning:
+        std::fprintf(stderr, "twinbane-scan: warning: %s\n", message.c_str());
+        break;
+      case TSettingsReadResult::kMissingFile:
+        return UsageError(message);
+      case TSettingsReadResult::kFailed:
+        std::fprintf(stderr, "twinbane-scan: %s\n", message.c_str());
+        return kExitFailed;
+    }
+  }
+  TCliParseResult parsed = ParseCommandLine(args, cwd, &stored.scan);
+  if (!parsed.ok()) return UsageError(parsed.error);
+  if (!parsed.options.output_file.empty() && !ListOutputKindOf(parsed.options.output_file)) {
+    return UsageError("cannot tell the form of the output file '" + parsed.options.output_file +
+                      "': use .twl, .csv, .html, .htm or .json");
+  }
+  if (!parsed.options.load_file.empty()) {
+    LoadTexts();
+    return RunListConversion(parsed.options, stored);
+  }
+  if (parsed.options.paths.empty() && !parsed.options.print_settings) {
+    // Named stored settings bring their own drives and folders.
+    for (const std::string& root : stored.scan.Roots) {
+      if (!root.empty()) parsed.options.paths.push_back(root);
+    }
+    if (parsed.options.paths.empty()) {
+      return UsageError("the settings name no drive or folder to scan; give a PATH");
+    }
+  }
+  const TCliOptions& options = parsed.options;
+
   // Every path must exist; folders and single files are not mixed in one scan.
   int folders = 0, files = 0;
   for (const std::string& item : options.paths) {
-    if (options.print_settings) break;
     const std::string path = item.substr(0, item.find('|'));
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -116,12 +198,20 @@ int main(int argc, char** argv) {
   if (folders > 0 && files > 0) {
     return UsageError("give either folders or files to compare, not both in one scan");
   }
-
-  if (options.print_settings) {
-    TDupFilesSettings settings;
-    PrepareCliSettings(options, files > 0, settings);
-    std::fputs(ScanSettingsText(settings).toUtf8().constData(), stdout);
-    return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+  if (options.print_settings) return PrintSettings(options, files > 0);
+  if (!options.quiet) {
+    // The saved exclusions apply to the named folders too; say so rather than
+    // leave the user wondering why nothing was found there.
+    for (const std::string& item : options.paths) {
+      const std::string path = item.substr(0, item.find('|'));
+      const std::string excluded = ExcludedFolderHolding(path, options.settings.ExcludedFolders);
+      if (!excluded.empty()) {
+        std::fprintf(stderr,
+                     "twinbane-scan: note: '%s' lies in the excluded folder '%s' (see "
+                     "--exclude-dir)\n",
+                     path.c_str(), excluded.c_str());
+      }
+    }
   }
 
   LoadTexts();
@@ -132,6 +222,15 @@ int main(int argc, char** argv) {
   const bool ran = RunCliScan(options, files > 0, state, reporter, interrupt);
   reporter.Finish();
   const bool interrupted = !ran || state.ScanSettings.ScanInterrupted || interrupt.Interrupted();
+
+  if (!options.output_file.empty()) {
+    if (interrupted) {
+      // An interrupted scan leaves the file as it was.
+      std::fprintf(stderr, "twinbane-scan: %s\n", state.ScanMessage.c_str());
+      return kExitFailed;
+    }
+    return WriteOutputFile(options, stored, state);
+  }
 
   // The result goes out in large blocks; a failed write (a full disk, a closed
   // pipe) is a failed run.
@@ -145,14 +244,6 @@ int main(int argc, char** argv) {
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "twinbane-scan: cannot write the result: %s\n", std::strerror(errno));
     return kExitFailed;
-  }
-  if (!options.list_file.empty()) {
-    QString error;
-    if (!SaveResultAsListFile(state.ResultFiles, state.ScanSettings.SameContent,
-                              QFile::decodeName(options.list_file.c_str()), &error)) {
-      std::fprintf(stderr, "twinbane-scan: %s\n", error.toUtf8().constData());
-      return kExitFailed;
-    }
   }
   if (interrupted) {
     std::fprintf(stderr, "twinbane-scan: %s\n", state.ScanMessage.c_str());

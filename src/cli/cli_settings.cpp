@@ -1,0 +1,83 @@
+#include "cli/cli_settings.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "settings/plain_settings.h"
+#include "settings/stored_scan_settings.h"
+
+namespace twinbane {
+
+uint32_t StoredColorToRgb(int32_t stored, uint32_t fallback) {
+  const uint32_t value = static_cast<uint32_t>(stored);
+  if ((value >> 24) != 0) return fallback;
+  const uint32_t red = value & 0xFF, green = (value >> 8) & 0xFF, blue = (value >> 16) & 0xFF;
+  return (red << 16) | (green << 8) | blue;
+}
+
+TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* settings,
+                                    std::string* message) {
+  TSettingsSource source = TSettingsSource::UserStore;
+  QString file;
+  if (options.settings_source == TCliSettingsSource::kProgramDefaults) {
+    source = TSettingsSource::ProgramDefaults;
+  } else if (options.settings_source == TCliSettingsSource::kFile) {
+    source = TSettingsSource::SettingsFile;
+    file = QFile::decodeName(options.settings_file.c_str());
+    const QFileInfo info(file);
+    if (!info.exists()) {
+      *message = "settings file '" + options.settings_file + "' does not exist";
+      return TSettingsReadResult::kMissingFile;
+    }
+    if (!info.isFile() || !info.isReadable()) {
+      *message = "settings file '" + options.settings_file + "' cannot be read";
+      return TSettingsReadResult::kMissingFile;
+    }
+  }
+
+  TPlainSettings values;
+  QString error;
+  const bool ok = ReadStoredSettings(source, file, &values, &settings->scan, &error);
+
+  settings->list.simplify_sizes = values.Bool(TSetting::SimplifySizes);
+  settings->list.truncate32000 = values.Bool(TSetting::Truncate32000);
+  const THtmlColors defaults;
+  settings->colors.background =
+      StoredColorToRgb(values.Int(TSetting::ColorBackground), defaults.background);
+  settings->colors.text = StoredColorToRgb(values.Int(TSetting::ColorText), defaults.text);
+  settings->colors.caption = StoredColorToRgb(values.Int(TSetting::ColorCaption), defaults.caption);
+  settings->colors.low_match =
+      StoredColorToRgb(values.Int(TSetting::ColorTextLess100), defaults.low_match);
+
+  if (ok) return TSettingsReadResult::kOk;
+  if (source == TSettingsSource::SettingsFile) {
+    *message = "settings file '" + options.settings_file + "': " + error.toStdString();
+    return TSettingsReadResult::kFailed;
+  }
+  *message = "the saved settings: " + error.toStdString();
+  return TSettingsReadResult::kWarning;
+}
+
+std::string ExcludedFolderHolding(const std::string& path,
+                                  const std::vector<std::string>& excluded_folders) {
+  static const std::string kNoSubfolders = "|NoSubfolders";
+  for (const std::string& item : excluded_folders) {
+    const bool own_files_only =
+        item.size() > kNoSubfolders.size() &&
+        item.compare(item.size() - kNoSubfolders.size(), kNoSubfolders.size(), kNoSubfolders) == 0;
+    std::string folder = own_files_only ? item.substr(0, item.size() - kNoSubfolders.size()) : item;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) continue;
+    if (path == folder) return item;
+    if (own_files_only) continue;
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    if (path.compare(0, prefix.size(), prefix) == 0) return item;
+  }
+  return {};
+}
+
+std::string SettingsPrintText(const TDupFilesSettings& settings) {
+  return ScanSettingsText(settings).toStdString();
+}
+
+}  // namespace twinbane
