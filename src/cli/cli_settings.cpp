@@ -3,10 +3,25 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/reg_file.h"
 #include "settings/plain_settings.h"
+#include "settings/settings_store.h"
 #include "settings/stored_scan_settings.h"
 
 namespace twinbane {
+
+namespace {
+
+bool HoldsSettings(const TRegFileContent& content) {
+  if (!content.has_header) return false;
+  const QString temp = QStringLiteral("HKEY_CURRENT_USER\\") + settings_keys::kTemp;
+  for (const TRegFileKey& key : content.keys) {
+    if (!key.remove && KeyPathIsAtOrBelow(key.path, temp)) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 uint32_t StoredColorToRgb(int32_t stored, uint32_t fallback) {
   const uint32_t value = static_cast<uint32_t>(stored);
@@ -29,9 +44,16 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
       *message = "settings file '" + options.settings_file + "' does not exist";
       return TSettingsReadResult::kMissingFile;
     }
-    if (!info.isFile() || !info.isReadable()) {
+    QFile f(file);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
       *message = "settings file '" + options.settings_file + "' cannot be read";
       return TSettingsReadResult::kMissingFile;
+    }
+    // The window quietly loads nothing from a file that holds no settings; asked
+    // for by name, such a file is an error rather than a run on the defaults.
+    if (!HoldsSettings(ParseRegFile(f.readAll()))) {
+      *message = "'" + options.settings_file + "' is not a Twinbane settings file";
+      return TSettingsReadResult::kFailed;
     }
   }
 
