@@ -98,14 +98,14 @@ for tree in "${trees[@]}"; do
   # Warm cache: names, metadata and contents.
   find "$tree" -xdev -type f -print0 | xargs -0 -r cat >/dev/null 2>&1 || true
 
-  row "twinbane content (full)" "$scan" -q --criteria size,content --no-quick "$tree"
-  row "twinbane content (quick)" "$scan" -q --criteria size,content "$tree"
+  row "twinbane content (full)" "$scan" -q --no-settings --no-exclusions --criteria size,content --no-quick "$tree"
+  row "twinbane content (quick)" "$scan" -q --no-settings --no-exclusions --criteria size,content "$tree"
   row "jdupes -r -H" jdupes -r -H -q "$tree"
   row "rdfind -dryrun" rdfind -dryrun true -makeresultsfile false "$tree"
   if [ "$skip_slow" = 0 ]; then
     row "fdupes -r -H" fdupes -r -H -q "$tree"
   fi
-  row "twinbane name,time,size" "$scan" -q --criteria name,time,size "$tree"
+  row "twinbane name,time,size" "$scan" -q --no-settings --no-exclusions --criteria name,time,size "$tree"
   row "find -printf" find "$tree" -xdev -type f -printf '%s %T@ %p\n'
 
   ratio "${wall[twinbane content (full)]}" "${wall[jdupes -r -H]}" 0.6 "content (full) / jdupes, wall"
@@ -119,9 +119,9 @@ for tree in "${trees[@]}"; do
   ratio "${mem[twinbane name,time,size]}" "${mem[find -printf]}" "" "name,time,size / find, peak memory"
 
   # Same results?
-  timeout --signal=KILL "$limit" "$scan" -q --criteria size,content --no-quick "$tree" >"$work/tb-content" || echo "  (full content scan cut off or failed: its groups are incomplete)"
+  timeout --signal=KILL "$limit" "$scan" -q --no-settings --no-exclusions --criteria size,content --no-quick "$tree" >"$work/tb-content" || echo "  (full content scan cut off or failed: its groups are incomplete)"
   jdupes -r -H -q "$tree" >"$work/jdupes" 2>/dev/null || true
-  "$scan" -q --criteria name,time,size "$tree" >"$work/tb-nts" || true
+  "$scan" -q --no-settings --no-exclusions --criteria name,time,size "$tree" >"$work/tb-nts" || true
   find "$tree" -xdev -type f -printf '%s %T@ %p\n' >"$work/find"
   if ! python3 - "$work" <<'EOF'; then status=1; fi
 import os, sys, time

@@ -137,6 +137,7 @@ const TOptionSpec kOptions[] = {
     {"include", 0, true},
     {"exclude", 0, true},
     {"exclude-dir", 0, true},
+    {"no-exclusions", 0, false},
     {"no-subfolders", 0, false},
     {"keep-empty", 0, false},
     {"follow-links", 0, false},
@@ -249,6 +250,10 @@ class TParser {
       if (!excluded_folders_given_) s.ExcludedFolders.clear();
       excluded_folders_given_ = true;
       s.ExcludedFolders.push_back(item);
+    } else if (name == "no-exclusions") {
+      s.ExcludedFiles.clear();
+      s.ExcludedFolders.clear();
+      excluded_given_ = excluded_folders_given_ = true;
     } else if (name == "no-subfolders") {
       no_subfolders_ = true;
     } else if (name == "keep-empty") {
@@ -553,6 +558,7 @@ Filters:
       --exclude-dir PATH    skip a folder and everything below it (repeatable);
                             PATH|NoSubfolders skips only the folder's own files
                             (each of these three replaces the saved list)
+      --no-exclusions       drop the saved file and folder exclusions
       --no-subfolders       do not walk the subfolders of the given folders
       --keep-empty          collect files of size 0 too (skipped by default)
       --follow-links        follow symbolic links (skipped by default)

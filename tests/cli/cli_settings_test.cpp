@@ -146,6 +146,9 @@ TEST_F(CliSettingsTest, TheUserStoreIsTheDefaultAndTheCommandLineChangesOnlyWhat
         QStringLiteral("*.bak")},
        stored,
        {"ExcludedFiles.Count=2", "ExcludedFiles[0]=*.tmp", "ExcludedFiles[1]=*.bak"}},
+      {{QStringLiteral("--no-exclusions")},
+       stored,
+       {"ExcludedFiles.Count=0", "ExcludedFolders.Count=0"}},
       {{QStringLiteral("--exclude-dir"), QStringLiteral("/srv/other")},
        stored,
        {"ExcludedFolders[0]=/srv/other"}},
@@ -198,6 +201,19 @@ TEST_F(CliSettingsTest, TheStoredSettingsDecideWhatAScanFinds) {
   std::set<std::string> with_small = large;
   with_small.insert({"a/small.txt", "b/small.txt"});
   EXPECT_EQ(files_found({QStringLiteral("--min-size"), QStringLiteral("0")}), with_small);
+  with_small.insert({"a/thumbs.db", "b/thumbs.db"});
+  EXPECT_EQ(files_found({QStringLiteral("--min-size=0"), QStringLiteral("--no-exclusions")}),
+            with_small);
+
+  // A named folder inside an excluded one finds nothing, and the user is told why.
+  const ScannerRun inside =
+      RunScannerProgram({QStringLiteral("--exclude-dir"), tree.path(),
+                         tree.path() + QStringLiteral("/a"), tree.path() + QStringLiteral("/b")});
+  EXPECT_EQ(inside.exit_code, 0);
+  EXPECT_TRUE(inside.out.isEmpty());
+  EXPECT_THAT(inside.err.toStdString(),
+              HasSubstr("'" + tree.path().toStdString() + "/a' lies in the excluded folder '" +
+                        tree.path().toStdString() + "'"));
 }
 
 TEST_F(CliSettingsTest, BadSettingsFilesStopTheRun) {
@@ -224,7 +240,6 @@ TEST_F(CliSettingsTest, BadSettingsFilesStopTheRun) {
       {{QStringLiteral("--settings"), home_.Path() + QStringLiteral("/folder.tws")},
        2,
        "cannot be read"},
-      {{QStringLiteral("--settings"), good, QStringLiteral("--no-settings")}, 2, "exclude"},
       {{QStringLiteral("--settings")}, 2, "needs a value"},
       {{QStringLiteral("--settings"), wrong_type}, 1, "wrong type"},
       {{QStringLiteral("--settings"), not_settings}, 1, "not a Twinbane settings file"},
@@ -289,18 +304,18 @@ TEST(CliSettingsPieces, CommandLineOnTopOfStoredValues) {
   base.LessChecked = true;
   base.LessBytes = 100;
   // Nothing named: the stored values stand.
-  TCliParseResult r = ParseCommandLine({"/x"}, "/", base);
+  TCliParseResult r = ParseCommandLine({"/x"}, "/", &base);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(ScanSettingsText(r.options.settings), ScanSettingsText(base));
 
   r = ParseCommandLine({"/x", "--include", "*.png", "--exclude", "*.tmp", "--min-size", "200"}, "/",
-                       base);
+                       &base);
   ASSERT_FALSE(r.ok());  // the stored upper limit is below the new lower one
   EXPECT_THAT(r.error, HasSubstr("--min-size"));
 
   r = ParseCommandLine({"/x", "--include", "*.png", "--include", "*.gif", "--exclude", "*.tmp",
                         "--exclude-dir", "a", "--exclude-dir", "b", "--quick"},
-                       "/w", base);
+                       "/w", &base);
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_EQ(r.options.settings.IncludedFiles, (std::vector<std::string>{"*.png", "*.gif"}));
   EXPECT_EQ(r.options.settings.ExcludedFiles, std::vector<std::string>{"*.tmp"});
@@ -320,7 +335,9 @@ TEST(CliSettingsPieces, FileOptionsAndWhatTheyAllow) {
       {{"--load", "l.twl", "-o", "x.csv"}, ""},
       {{"--load", "l.twl", "/x"}, "give no folder"},
       {{"--load", "l.twl", "--print-settings"}, "exclude each other"},
-      {{"--settings", "s.tws", "--no-settings", "/x"}, "exclude each other"},
+      {{"--user-settings"}, ""},  // the stored folders stand in for PATH
+      {{"--settings", "s.tws"}, ""},
+      {{"--settings", "s.tws", "--no-settings"}, "no folder or file"},
       {{"-o"}, "needs a value"},
       {{"-o", "", "/x"}, "wants a file name"},
       {{"-o", "x.json"}, "no folder or file"},
@@ -336,6 +353,13 @@ TEST(CliSettingsPieces, FileOptionsAndWhatTheyAllow) {
   EXPECT_EQ(r.options.load_file, "/w/l.twl");
   EXPECT_EQ(r.options.output_file, "/w/json/out.json");
   EXPECT_EQ(r.options.settings_file, "/w/s.tws");
+  EXPECT_EQ(r.options.settings_source, TCliSettingsSource::kFile);
+  // The last source named wins.
+  const TCliParseResult reset =
+      ParseCommandLine({"--settings", "s.tws", "--no-settings", "/x"}, "/w");
+  ASSERT_TRUE(reset.ok()) << reset.error;
+  EXPECT_EQ(reset.options.settings_source, TCliSettingsSource::kProgramDefaults);
+  EXPECT_EQ(ParseCommandLine({"/x"}, "/w").options.settings_source, TCliSettingsSource::kUserStore);
 }
 
 }  // namespace

@@ -299,12 +299,23 @@ TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
   MakeMixedTree();
   for (const char* name : {"out.twl", "out.csv"}) {
     const QString list_path = Root() + "/" + name;
-    const RunResult r =
-        RunScanner({"-q", "-c", "size,content", "--no-quick", "-o", list_path, Root() + "/one",
-                    Root() + "/two", Root() + "/three", Root() + "/four", Root() + "/five"});
+    const QStringList args = {"-q",
+                              "-c",
+                              "size,content",
+                              "--no-quick",
+                              Root() + "/one",
+                              Root() + "/two",
+                              Root() + "/three",
+                              Root() + "/four",
+                              Root() + "/five"};
+    const RunResult r = RunScanner(args);
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const Groups printed = ParseGroups(r.out, Root());
     ASSERT_FALSE(printed.empty());
+    // With -o the groups go to the file instead.
+    const RunResult saved = RunScanner(QStringList{"-o", list_path} + args);
+    ASSERT_EQ(saved.exit_code, 0) << saved.err.toStdString();
+    EXPECT_TRUE(saved.out.isEmpty());
 
     TDupList list;
     TListFile file(list);
