@@ -457,7 +457,9 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split) {
     status_.SetStatus(kPanelCounts, sort_text, true);
     if (Stopped()) break;
     try {
-      // Reading ahead for the content pass fails like the comparison itself would.
+      // Reading ahead for the content pass belongs to this group's comparisons: a stop
+      // while it runs keeps the groups before this one, as a stop in a comparison does.
+      if (before_sort_) current_position_ = i;
       if (before_sort_ && !before_sort_(i)) break;
     } catch (...) {
       state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
