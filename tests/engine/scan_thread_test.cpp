@@ -116,3 +116,34 @@ TEST(ScanThread, ScansRunSideBySideAndPrioritiesMapToNiceValues) {
 
 }  // namespace
 }  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+TEST(ScanThread, PauseAndResumeDuringCollectionAndContentReading) {
+  QTemporaryDir dir;
+  for (int i = 0; i < 200; ++i) {
+    testing::PutFile(dir.path() + QStringLiteral("/%1/%2").arg(i % 17).arg(i),
+                     QByteArray(3000 + i % 3, static_cast<char>('a' + i % 5)));
+  }
+  TEngineState state;
+  state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
+  state.ScanSettings.SameContent = true;
+  state.ScanSettings.QuickCompare = false;
+  TSilentReporter reporter;
+  TFindSimilarThread thread(state, reporter);
+  thread.Start();
+  // Pauses land wherever the scan is (the walk, its listing thread, the reading ahead);
+  // every one of them must let the scan continue.
+  for (int round = 0; round < 20 && !thread.Finished(); ++round) {
+    thread.Pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    thread.Resume();
+  }
+  thread.Wait();
+  EXPECT_FALSE(state.ScanSettings.ScanInterrupted);
+  EXPECT_EQ(testing::Groups(state).size(), 15u);  // 3 sizes x 5 contents
+}
+
+}  // namespace
+}  // namespace twinbane
