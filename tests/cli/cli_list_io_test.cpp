@@ -3,12 +3,14 @@
 #include "cli/cli_list_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTime>
 #include <tuple>
 
@@ -220,6 +222,49 @@ TEST_F(ListOutputTest, BadFilesAndUsageAreReportedAndTouchNothing) {
   EXPECT_EQ(ReadFile(list), list_bytes);
   EXPECT_FALSE(QFile::exists(Out(QStringLiteral("result.txt"))));
   EXPECT_FALSE(QFile::exists(list + QStringLiteral(".txt")));
+}
+
+// True once the process has a handler for the signal (its caught-signal mask).
+bool Catches(qint64 pid, int signal_number) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigCgt:")) {
+      const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+      return (mask >> (signal_number - 1)) & 1;
+    }
+  }
+  return false;
+}
+
+TEST_F(ListOutputTest, AnInterruptedScanLeavesTheOutputFileAlone) {
+  // Two sparse files of 1 TiB that agree everywhere: their comparison cannot end
+  // before the interrupt.
+  QDir().mkpath(Root() + QStringLiteral("/big"));
+  for (const char* name : {"/big/a.img", "/big/b.img"}) {
+    QFile f(Root() + QLatin1String(name));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(f.resize(qint64(1) << 40));
+  }
+  const QString kept = WriteFile(Out(QStringLiteral("kept.twl")), "an earlier list\r\n");
+  for (const QString& target : {kept, Out(QStringLiteral("new.json"))}) {
+    SCOPED_TRACE(target.toStdString());
+    QProcess p;
+    p.start(testing::ScannerProgram(),
+            {QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("size,content"),
+             QStringLiteral("-o"), target, Root()});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    for (int i = 0; i < 1000 && !Catches(p.processId(), SIGINT); ++i) QThread::msleep(10);
+    ASSERT_TRUE(Catches(p.processId(), SIGINT));
+    QThread::msleep(300);
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+  }
+  EXPECT_EQ(ReadFile(kept), QByteArray("an earlier list\r\n"));
+  EXPECT_FALSE(QFile::exists(Out(QStringLiteral("new.json"))));
 }
 
 // ---- The pieces in this process ----
