@@ -216,6 +216,34 @@ TEST_F(CliSettingsTest, TheStoredSettingsDecideWhatAScanFinds) {
                         tree.path().toStdString() + "'"));
 }
 
+TEST_F(CliSettingsTest, ThePageAndTheListTakeTheirOptionsFromTheSettings) {
+  QTemporaryDir tree;
+  WriteFile(tree.path() + QStringLiteral("/a/big.bin"), QByteArray(5000, 'x'));
+  WriteFile(tree.path() + QStringLiteral("/b/big.bin"), QByteArray(5000, 'x'));
+  TPlainSettings saved;
+  ApplyProgramDefaults(saved);
+  saved.Bool(S::SameTime) = false;
+  saved.Int(S::ColorBackground) = 0x00336699;  // red 0x99, green 0x66, blue 0x33
+  saved.Int(S::ColorCaption) = 0x00010203;
+  saved.Bool(S::SimplifySizes) = true;
+  SaveUserStore(saved);
+  const QString page = tree.path() + QStringLiteral("/page.html");
+  const QString list = tree.path() + QStringLiteral("/list.twl");
+  for (const QString& out : {page, list}) {
+    const ScannerRun r =
+        RunScannerProgram({QStringLiteral("-q"), QStringLiteral("-o"), out,
+                           tree.path() + QStringLiteral("/a"), tree.path() + QStringLiteral("/b")});
+    ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
+  }
+  const std::string html = ReadFile(page).toStdString();
+  EXPECT_THAT(html, HasSubstr("<body bgcolor=#996633 "));
+  EXPECT_THAT(html, HasSubstr("<th align=center bgcolor=#030201>"));
+  // Sizes shown simplified on the page, stored exactly in the list file.
+  EXPECT_THAT(html, ::testing::Not(HasSubstr(">5,000<")));
+  EXPECT_THAT(html, ::testing::Not(HasSubstr(">5000<")));
+  EXPECT_THAT(ReadFile(list).toStdString(), HasSubstr("\"big.bin\";\"5,000\";"));
+}
+
 TEST_F(CliSettingsTest, BadSettingsFilesStopTheRun) {
   TPlainSettings saved = UserSettings();
   const QString good = SaveSettingsFile(saved, QStringLiteral("good.tws"));
