@@ -21,7 +21,10 @@ constexpr size_t kPairBlock = 256 * 1024;
 constexpr size_t kFirstBlock = 4096;
 constexpr size_t kSmallestBlock = 64;
 constexpr size_t kLargestBlock = 1024 * 1024;
-constexpr size_t kClassMemoryBudget = 16 * 1024 * 1024;
+constexpr size_t kClassMemoryBudget = 4 * 1024 * 1024;
+// Files up to this size are read in one or two calls; asking for read-ahead costs a
+// system call that does not pay off for them.
+constexpr int64_t kAdviseFrom = 1024 * 1024;
 constexpr int kMaxKeptOpen = 256;
 
 inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
@@ -52,9 +55,9 @@ uint64_t HashBlock(const unsigned char* p, size_t n) {
 // read would give them.
 class TBlockFile {
  public:
-  explicit TBlockFile(const std::string& path) {
+  TBlockFile(const std::string& path, int64_t size) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (fd_ >= 0 && size >= kAdviseFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   ~TBlockFile() { Close(); }
   TBlockFile(const TBlockFile&) = delete;
@@ -83,6 +86,14 @@ class TBlockFile {
   int fd_ = -1;
   bool ended_ = false;
 };
+
+template <typename TBlockOf>
+bool AllBlocksEqual(size_t count, TBlockOf&& block_of, size_t len) {
+  for (size_t r = 1; r < count; ++r) {
+    if (std::memcmp(block_of(0), block_of(r), len) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -321,7 +332,7 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (control_.Stopped()) return;
       TMember& mb = members[part.members[idx]];
       if (!mb.failed && !mb.file) {
-        mb.file = std::make_unique<TBlockFile>(files[mb.pos].Path);
+        mb.file = std::make_unique<TBlockFile>(files[mb.pos].Path, size);
         ++open_count;
         if (!mb.file->ok()) {
           mb.failed = true;
@@ -332,7 +343,6 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       mb.file->ReadAt(part.offset, blocks.data() + idx * len, len);
       // Too many files at once: this one is opened again for its next block.
       if (open_count > kMaxKeptOpen) close_member(mb);
-      if (n > 2) hashes[idx] = HashBlock(blocks.data() + idx * len, len);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
       bytes_since += static_cast<int64_t>(len);
       if (progress && *progress && clock && *clock) {
@@ -368,9 +378,13 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
         subs.push_back({readable[0]});
         subs.push_back({readable[1]});
       }
+    } else if (readable.size() > 2 && AllBlocksEqual(readable.size(), block_of, len)) {
+      // Copies stay together without hashing their blocks.
+      subs.push_back(readable);
     } else if (readable.size() > 2) {
       // Equal hashes first, then each candidate confirmed byte by byte against the
       // first member of a sub-part with the same hash.
+      for (size_t r = 0; r < readable.size(); ++r) hashes[slot[r]] = HashBlock(block_of(r), len);
       order.resize(readable.size());
       for (size_t r = 0; r < readable.size(); ++r) order[r] = r;
       std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
@@ -416,8 +430,8 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
 
 double TContentComparer::ComparePair(const TDupFile& x, const TDupFile& y, int64_t u, int64_t v,
                                      int64_t allowed, const TDupFile& leader) {
-  TBlockFile fx(x.Path);
-  TBlockFile fy(y.Path);
+  TBlockFile fx(x.Path, x.Size);
+  TBlockFile fy(y.Path, y.Size);
   if (!fx.ok() || !fy.ok()) return Percent(u, u);
   int64_t mismatches = u - v;
   const int64_t y_offset = options_.from_end ? u - v : 0;
@@ -457,7 +471,7 @@ double TContentComparer::CompareContent(const TDupFile& leader, const TDupFile& 
   if (u == 0 || v == 0) return 0;
   if (u < 0 || v < 0) {
     // Unknown sizes: nothing is read, the numbers decide as they stand.
-    TBlockFile fx(x->Path), fy(y->Path);
+    TBlockFile fx(x->Path, 0), fy(y->Path, 0);
     int64_t mismatches = u - v;
     if (!fx.ok() || !fy.ok()) mismatches = u;
     if (Percent(mismatches, u) < options_.threshold) mismatches = u;
