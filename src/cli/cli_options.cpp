@@ -248,12 +248,12 @@ class TParser {
       std::string error = ParsePathItem(value, cwd_, true, &item);
       if (!error.empty()) return "--exclude-dir: " + error;
       if (!excluded_folders_given_) s.ExcludedFolders.clear();
-      excluded_folders_given_ = true;
+      excluded_folders_given_ = options_.excluded_folders_named = true;
       s.ExcludedFolders.push_back(item);
     } else if (name == "no-exclusions") {
       s.ExcludedFiles.clear();
       s.ExcludedFolders.clear();
-      excluded_given_ = excluded_folders_given_ = true;
+      excluded_given_ = excluded_folders_given_ = options_.excluded_folders_named = true;
     } else if (name == "no-subfolders") {
       no_subfolders_ = true;
     } else if (name == "keep-empty") {
@@ -574,7 +574,8 @@ Settings (the options above change what they give):
       --no-settings         start from the program defaults
       --print-settings      print the scan settings that would be used, do not scan
   With --settings or --user-settings and no PATH, the stored drives and folders
-  are scanned.
+  are scanned. A stored excluded folder that is a PATH given here, or holds one,
+  is not applied in that run; --exclude-dir always applies.
 
 Output:
       --format FORMAT       text (default): one path per line, an empty line between

@@ -31,6 +31,9 @@ struct TCliOptions {
   // --settings or --user-settings was given: without PATH the stored drives and
   // folders are scanned.
   bool settings_named = false;
+  // --exclude-dir or --no-exclusions replaced the stored excluded folders: every
+  // item of settings.ExcludedFolders was given on this command line.
+  bool excluded_folders_named = false;
   bool print_settings = false;
   std::string output_file;  // -o: the result goes to this file instead of stdout (absolute)
   std::string load_file;    // --load: a list file read instead of a scan (absolute)

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "platform/reg_file.h"
+#include "platform/registry_store.h"
 #include "settings/plain_settings.h"
 #include "settings/settings_store.h"
 #include "settings/stored_scan_settings.h"
@@ -57,6 +58,15 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
     }
   }
 
+  if (source == TSettingsSource::UserStore) {
+    // Opening the program's store sets a damaged file aside and puts a clean one
+    // in its place, as the window does at start; what follows reads the clean one.
+    TRegistryStore& store = Registry();
+    if (store.TakeDamageNotice()) {
+      settings->damaged_store_copy = QFile::encodeName(store.DamagedCopy()).toStdString();
+    }
+  }
+
   TPlainSettings values;
   QString error;
   const bool ok = ReadStoredSettings(source, file, &values, &settings->scan, &error);
@@ -88,14 +98,38 @@ std::string ExcludedFolderHolding(const std::string& path,
         item.size() > kNoSubfolders.size() &&
         item.compare(item.size() - kNoSubfolders.size(), kNoSubfolders.size(), kNoSubfolders) == 0;
     std::string folder = own_files_only ? item.substr(0, item.size() - kNoSubfolders.size()) : item;
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     if (folder.empty()) continue;
+    if (folder[0] == '/') {
+      folder = AbsoluteCleanPath(folder, "/");
+    } else {
+      while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    }
     if (path == folder) return item;
     if (own_files_only) continue;
     const std::string prefix = folder == "/" ? folder : folder + "/";
     if (path.compare(0, prefix.size(), prefix) == 0) return item;
   }
   return {};
+}
+
+std::vector<TDroppedExclusion> DropExclusionsHoldingNamedPaths(
+    const std::vector<std::string>& named_paths, std::vector<std::string>* excluded_folders) {
+  std::vector<TDroppedExclusion> dropped;
+  std::vector<std::string> kept;
+  for (const std::string& item : *excluded_folders) {
+    bool holds = false;
+    for (const std::string& named : named_paths) {
+      const std::string path = named.substr(0, named.find('|'));
+      if (!ExcludedFolderHolding(path, {item}).empty()) {
+        dropped.push_back({item, path});
+        holds = true;
+        break;
+      }
+    }
+    if (!holds) kept.push_back(item);
+  }
+  *excluded_folders = std::move(kept);
+  return dropped;
 }
 
 std::string SettingsPrintText(const TDupFilesSettings& settings) {

@@ -18,6 +18,9 @@ struct TCliSettings {
   // window would save them.
   TListOptions list;
   THtmlColors colors;
+  // The user's store was damaged when it was opened: where the damaged file was
+  // kept (empty when it was sound or another source was read).
+  std::string damaged_store_copy;
 };
 
 // How reading the settings ended.
@@ -42,6 +45,19 @@ uint32_t StoredColorToRgb(int32_t stored, uint32_t fallback);
 // when none does.
 std::string ExcludedFolderHolding(const std::string& path,
                                   const std::vector<std::string>& excluded_folders);
+
+// An excluded-folder item left out of a run because it holds a path named on the
+// command line.
+struct TDroppedExclusion {
+  std::string item;   // as the settings hold it
+  std::string named;  // the named path it holds (without "|NoSubfolders")
+};
+
+// Takes out of excluded_folders every item that holds one of the named paths: the
+// path itself or a folder above it ("|NoSubfolders" items only the path itself).
+// Items inside the named folders stay. Returns what was taken out, in order.
+std::vector<TDroppedExclusion> DropExclusionsHoldingNamedPaths(
+    const std::vector<std::string>& named_paths, std::vector<std::string>* excluded_folders);
 
 // The text of --print-settings: every field of the record, one Name=value a line.
 std::string SettingsPrintText(const TDupFilesSettings& settings);

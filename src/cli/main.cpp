@@ -48,6 +48,9 @@ std::string CurrentDirectory() {
 
 // The texts of the scan's status and messages, in English.
 void LoadTexts() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
   LoadLanguages();
   TStringTable& table = Strings();
   if (table.LanguageCount > 0) {
@@ -158,6 +161,12 @@ int main(int argc, char** argv) {
         return kExitFailed;
     }
   }
+  if (!stored.damaged_store_copy.empty()) {
+    LoadTexts();
+    const QString text =
+        FormatText(Text(540), {QFile::decodeName(stored.damaged_store_copy.c_str())});
+    std::fprintf(stderr, "twinbane-scan: warning: %s\n", text.toLocal8Bit().constData());
+  }
   TCliParseResult parsed = ParseCommandLine(args, cwd, &stored.scan);
   if (!parsed.ok()) return UsageError(parsed.error);
   if (!parsed.options.output_file.empty() && !ListOutputKindOf(parsed.options.output_file)) {
@@ -168,7 +177,8 @@ int main(int argc, char** argv) {
     LoadTexts();
     return RunListConversion(parsed.options, stored);
   }
-  if (parsed.options.paths.empty() && !parsed.options.print_settings) {
+  const bool paths_named = !parsed.options.paths.empty();
+  if (!paths_named && !parsed.options.print_settings) {
     // Named stored settings bring their own drives and folders.
     for (const std::string& root : stored.scan.Roots) {
       if (!root.empty()) parsed.options.paths.push_back(root);
@@ -177,7 +187,7 @@ int main(int argc, char** argv) {
       return UsageError("the settings name no drive or folder to scan; give a PATH");
     }
   }
-  const TCliOptions& options = parsed.options;
+  TCliOptions& options = parsed.options;
 
   // Every path must exist; folders and single files are not mixed in one scan.
   int folders = 0, files = 0;
@@ -198,10 +208,23 @@ int main(int argc, char** argv) {
   if (folders > 0 && files > 0) {
     return UsageError("give either folders or files to compare, not both in one scan");
   }
+  if (paths_named && !options.excluded_folders_named) {
+    // A folder named on the command line is meant to be scanned: saved exclusions
+    // of it or of a folder above it are left out of this run. Exclusions inside it
+    // still apply.
+    for (const TDroppedExclusion& dropped :
+         DropExclusionsHoldingNamedPaths(options.paths, &options.settings.ExcludedFolders)) {
+      if (options.quiet) continue;
+      std::fprintf(stderr,
+                   "twinbane-scan: note: the excluded folder '%s' is not applied to '%s', which "
+                   "was named on the command line\n",
+                   dropped.item.c_str(), dropped.named.c_str());
+    }
+  }
   if (options.print_settings) return PrintSettings(options, files > 0);
   if (!options.quiet) {
-    // The saved exclusions apply to the named folders too; say so rather than
-    // leave the user wondering why nothing was found there.
+    // Exclusions given on this command line apply to the named folders too; say
+    // so rather than leave the user wondering why nothing was found there.
     for (const std::string& item : options.paths) {
       const std::string path = item.substr(0, item.find('|'));
       const std::string excluded = ExcludedFolderHolding(path, options.settings.ExcludedFolders);

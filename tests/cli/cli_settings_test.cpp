@@ -216,6 +216,106 @@ TEST_F(CliSettingsTest, TheStoredSettingsDecideWhatAScanFinds) {
                         tree.path().toStdString() + "'"));
 }
 
+TEST_F(CliSettingsTest, AFolderNamedInsideASavedExclusionIsScanned) {
+  QTemporaryDir temp;
+  const QString root = temp.path() + QStringLiteral("/root");
+  for (const char* rel : {"a/dup.bin", "b/dup.bin", "a/inner/dup.bin", "b/inner/dup.bin"}) {
+    WriteFile(root + QStringLiteral("/") + QString::fromUtf8(rel), QByteArray(64, 'd'));
+  }
+  const std::string r = root.toStdString();
+  TPlainSettings saved;
+  ApplyProgramDefaults(saved);
+  saved.Bool(S::SameTime) = false;
+  // The named folders lie in the first folder, the second lies inside a named
+  // folder, the third elsewhere.
+  saved.List(TCheckList::ExcludedFolders) = {{root, true},
+                                             {root + QStringLiteral("/a/inner"), true},
+                                             {QStringLiteral("/srv/backup"), true}};
+  SaveUserStore(saved);
+  const QString file = SaveSettingsFile(saved, QStringLiteral("mine.tws"));
+  const QStringList named = {root + QStringLiteral("/a"), root + QStringLiteral("/b")};
+  const std::string note = "note: the excluded folder '" + r + "' is not applied to '" + r +
+                           "/a', which was named on the command line\n";
+
+  for (const QStringList& source :
+       {QStringList{}, QStringList{QStringLiteral("--settings"), file}}) {
+    SCOPED_TRACE(source.join(' ').toStdString());
+    const ScannerRun scan = RunScannerProgram(source + named);
+    ASSERT_EQ(scan.exit_code, 0) << scan.err.toStdString();
+    std::set<std::string> found;
+    for (const QByteArray& line : scan.out.split('\n')) {
+      if (!line.isEmpty()) found.insert(line.toStdString());
+    }
+    EXPECT_EQ(found,
+              (std::set<std::string>{r + "/a/dup.bin", r + "/b/dup.bin", r + "/b/inner/dup.bin"}));
+    // One note for the one item left out; none for the others.
+    EXPECT_EQ(scan.err.toStdString(), "twinbane-scan: " + note);
+
+    const ScannerRun quiet = RunScannerProgram(source + named + QStringList{QStringLiteral("-q")});
+    EXPECT_EQ(quiet.exit_code, 0);
+    EXPECT_EQ(quiet.out, scan.out);
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+
+    // The printout shows what the scan runs with.
+    const ScannerRun print =
+        RunScannerProgram(source + named + QStringList{QStringLiteral("--print-settings")});
+    ASSERT_EQ(print.exit_code, 0) << print.err.toStdString();
+    EXPECT_THAT(print.out.toStdString(), HasSubstr("ExcludedFolders.Count=2\n"));
+    EXPECT_THAT(print.out.toStdString(), HasSubstr("=" + r + "/a/inner\n"));
+    EXPECT_THAT(print.out.toStdString(), HasSubstr("=/srv/backup\n"));
+    // Without paths nothing is left out.
+    const ScannerRun all =
+        RunScannerProgram(source + QStringList{QStringLiteral("--print-settings")});
+    EXPECT_THAT(all.out.toStdString(), HasSubstr("ExcludedFolders.Count=3\n"));
+  }
+
+  // An exclusion given on this command line applies to what it holds.
+  const ScannerRun own =
+      RunScannerProgram(named + QStringList{QStringLiteral("--exclude-dir"), root});
+  EXPECT_EQ(own.exit_code, 0);
+  EXPECT_TRUE(own.out.isEmpty()) << own.out.toStdString();
+  EXPECT_THAT(own.err.toStdString(), ::testing::Not(HasSubstr("is not applied")));
+}
+
+TEST_F(CliSettingsTest, ADamagedUserStoreIsReportedOnceAndSetAside) {
+  QTemporaryDir tree;
+  for (const char* rel : {"a/dup.bin", "b/dup.bin"}) {
+    const QString path = WriteFile(tree.path() + QStringLiteral("/") + rel, QByteArray(64, 'd'));
+    const time_t when = rel[0] == 'a' ? 1700000000 : 1600000000;
+    const timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+  }
+  const QString store = ConfigDir() + QStringLiteral("/registry.reg");
+  const QByteArray damaged =
+      "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Options]\r\n"
+      "\"SameTime\"=dword:00000000\r\n"
+      "garbage \x01\x02 line\r\n"
+      "\"SameName\"=dword:zz\r\n";
+  WriteFile(store, damaged);
+
+  const ScannerRun first = RunScannerProgram({tree.path()});
+  ASSERT_FALSE(first.crashed);
+  EXPECT_EQ(first.exit_code, 0) << first.err.toStdString();
+  // What could be read is used: the times differ, the files are still found.
+  EXPECT_EQ(first.out.count('\n'), 2) << first.out.toStdString();
+  const QStringList copies =
+      QDir(ConfigDir()).entryList({QStringLiteral("registry.reg.damaged*")}, QDir::Files);
+  ASSERT_EQ(copies.size(), 1);
+  const QString copy = ConfigDir() + QStringLiteral("/") + copies[0];
+  EXPECT_EQ(ReadFile(copy), damaged);
+  const std::string err = first.err.toStdString();
+  const std::string message = "The settings file was damaged.";
+  ASSERT_THAT(err, HasSubstr(message));
+  EXPECT_EQ(err.find(message), err.rfind(message));
+  EXPECT_THAT(err, HasSubstr(" saved as " + copy.toStdString() + "."));
+
+  // The clean store left in its place reads without a word.
+  const ScannerRun again = RunScannerProgram({QStringLiteral("--print-settings")});
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_TRUE(again.err.isEmpty()) << again.err.toStdString();
+  EXPECT_THAT(again.out.toStdString(), HasSubstr("SameTime=false\n"));
+}
+
 TEST_F(CliSettingsTest, ThePageAndTheListTakeTheirOptionsFromTheSettings) {
   QTemporaryDir tree;
   WriteFile(tree.path() + QStringLiteral("/a/big.bin"), QByteArray(5000, 'x'));
@@ -314,6 +414,29 @@ TEST(CliSettingsPieces, ExcludedFoldersHoldingAPath) {
   for (const auto& c : kCases)
     EXPECT_EQ(ExcludedFolderHolding(c.path, excluded), c.holder) << c.path;
   EXPECT_EQ(ExcludedFolderHolding("/anything", {"/"}), "/");
+}
+
+TEST(CliSettingsPieces, ExclusionsHoldingNamedPathsAreLeftOut) {
+  std::vector<std::string> excluded = {
+      "/usr",    "/usr/share/doc", "/",         "/usr/share|NoSubfolders", "/usr|NoSubfolders",
+      "/srv/x/", "//usr/./share/", "/usrshare", "/srv/x|NoSubfolders",     "/srv/x/y/..",
+  };
+  const std::vector<TDroppedExclusion> dropped =
+      DropExclusionsHoldingNamedPaths({"/usr/share", "/srv/x|NoSubfolders"}, &excluded);
+  const std::vector<std::pair<std::string, std::string>> expected_dropped = {
+      {"/usr", "/usr/share"},
+      {"/", "/usr/share"},
+      {"/usr/share|NoSubfolders", "/usr/share"},
+      {"/srv/x/", "/srv/x"},
+      {"//usr/./share/", "/usr/share"},
+      {"/srv/x|NoSubfolders", "/srv/x"},
+      {"/srv/x/y/..", "/srv/x"},
+  };
+  std::vector<std::pair<std::string, std::string>> got;
+  for (const TDroppedExclusion& d : dropped) got.emplace_back(d.item, d.named);
+  EXPECT_EQ(got, expected_dropped);
+  EXPECT_EQ(excluded,
+            (std::vector<std::string>{"/usr/share/doc", "/usr|NoSubfolders", "/usrshare"}));
 }
 
 TEST(CliSettingsPieces, StoredColoursBecomeRgb) {
