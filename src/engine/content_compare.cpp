@@ -211,11 +211,12 @@ bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket) {
 }
 
 void TContentClassifier::HelperLoop() {
+  TBuffers buffers;
   size_t b = 0;
   while (!finish_ && !control_.StopRequested() && TakeBucket(buckets_.size(), b)) {
     uint8_t result = 2;
     try {
-      Classify(b, nullptr, nullptr);
+      Classify(b, nullptr, nullptr, buffers);
     } catch (...) {
       result = 3;  // left to the scanning thread, which reports what goes wrong
     }
@@ -240,6 +241,7 @@ void TContentClassifier::StartHelper(uint8_t priority) {
 void TContentClassifier::Finish() {
   finish_ = true;
   if (helper_.joinable()) helper_.join();
+  buffers_ = TBuffers();
 }
 
 bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& progress,
@@ -256,12 +258,12 @@ bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& prog
     }
     size_t mine = 0;
     if (s == 0 && TakeBucket(end, mine)) {
-      Classify(mine, &progress, &clock);
+      Classify(mine, &progress, &clock, buffers_);
       state_[mine] = 2;
       continue;
     }
     if (s == 3) {
-      Classify(b, &progress, &clock);
+      Classify(b, &progress, &clock, buffers_);
       state_[b] = 2;
       continue;
     }
@@ -272,7 +274,7 @@ bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& prog
 }
 
 void TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
-                                  const std::function<double()>* clock) {
+                                  const std::function<double()>* clock, TBuffers& buffers) {
   const std::vector<TDupFile>& files = *files_;
   const TBucket& bk = buckets_[bucket];
   const int64_t size = bk.size;
@@ -310,9 +312,10 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
 
   double last_report = clock && *clock ? (*clock)() : 0;
   int64_t bytes_since = 0;
-  thread_local std::vector<unsigned char> blocks;
-  thread_local std::vector<uint64_t> hashes;
-  thread_local std::vector<size_t> order;
+  std::unique_ptr<unsigned char[]>& block_memory = buffers.blocks;
+  size_t& block_capacity = buffers.capacity;
+  std::vector<uint64_t>& hashes = buffers.hashes;
+  std::vector<size_t>& order = buffers.order;
   std::vector<std::vector<int>> subs;
   while (!work.empty()) {
     TPart part = std::move(work.back());
@@ -326,7 +329,14 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     // A very large set is read in smaller steps, so that its blocks stay within the
     // memory budget; it falls apart after the first bytes unless its files are equal.
     len = std::min(len, std::max<size_t>(kSmallestBlock, kClassMemoryBudget / n));
-    if (blocks.size() < len * n) blocks.resize(len * n);
+    // Grown without copying or clearing: every byte used is read first, and pages
+    // never touched cost no memory.
+    if (block_capacity < len * n) {
+      block_memory.reset();
+      block_capacity = std::max(len * n, std::min(2 * block_capacity, kClassMemoryBudget));
+      block_memory.reset(new unsigned char[block_capacity]);
+    }
+    unsigned char* const blocks = block_memory.get();
     hashes.resize(n);
     for (size_t idx = 0; idx < n; ++idx) {
       if (control_.Stopped()) return;
@@ -340,7 +350,7 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
         }
       }
       if (mb.failed) continue;
-      mb.file->ReadAt(part.offset, blocks.data() + idx * len, len);
+      mb.file->ReadAt(part.offset, blocks + idx * len, len);
       // Too many files at once: this one is opened again for its next block.
       if (open_count > kMaxKeptOpen) close_member(mb);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
@@ -369,7 +379,7 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
         slot.push_back(idx);
       }
     }
-    auto block_of = [&](size_t r) { return blocks.data() + slot[r] * len; };
+    auto block_of = [&](size_t r) { return blocks + slot[r] * len; };
     subs.clear();
     if (readable.size() == 2) {
       if (std::memcmp(block_of(0), block_of(1), len) == 0) {
@@ -425,7 +435,10 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     }
   }
   // Keep the block buffer for the next set unless one very large set needed it.
-  if (blocks.capacity() > 4 * kLargestBlock) std::vector<unsigned char>().swap(blocks);
+  if (block_capacity > kClassMemoryBudget) {
+    block_memory.reset();
+    block_capacity = 0;
+  }
 }
 
 double TContentComparer::ComparePair(const TDupFile& x, const TDupFile& y, int64_t u, int64_t v,

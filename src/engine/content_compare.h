@@ -107,8 +107,15 @@ class TContentClassifier {
     std::vector<int64_t> positions;
     int64_t size;
   };
+  // Block memory and scratch of one thread.
+  struct TBuffers {
+    std::unique_ptr<unsigned char[]> blocks;
+    size_t capacity = 0;
+    std::vector<uint64_t> hashes;
+    std::vector<size_t> order;
+  };
   void Classify(size_t bucket, const TContentProgress* progress,
-                const std::function<double()>* clock);
+                const std::function<double()>* clock, TBuffers& buffers);
   bool TakeBucket(size_t limit, size_t& bucket);
   void HelperLoop();
 
@@ -126,6 +133,7 @@ class TContentClassifier {
   std::mutex mutex_;
   std::condition_variable done_cv_;
   std::thread helper_;
+  TBuffers buffers_;  // the scanning thread's
 };
 
 // Number of positions where two byte ranges differ.

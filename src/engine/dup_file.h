@@ -10,9 +10,9 @@ namespace twinbane {
 struct TDupFile {
   std::string Path;  // full path; empty in a group marker
   std::string Name;  // name with extension; "GroupBegin" or "GroupEnd" in a marker
-  int32_t Time = 0;  // packed DOS date (high 16 bits) and time (low 16 bits), local time
   int64_t Size = 0;  // bytes, -1 when unknown; the 1-based group number in "GroupBegin"
   double Match = 0;  // content match in percent against the group's first file
+  int32_t Time = 0;  // packed DOS date (high 16 bits) and time (low 16 bits), local time
   int32_t Attr = 0;  // attribute bits: read-only 1, hidden 2, system 4, directory 16, archive 32
 
   bool IsGroupBegin() const { return Path.empty() && Name == "GroupBegin"; }

@@ -1,5 +1,6 @@
 #include "engine/scan_engine.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,8 +22,6 @@
 namespace twinbane {
 
 namespace {
-
-constexpr size_t kInitialCapacity = 1000000;
 
 // 0: the object must not have the bit, 1: it must have it, -1: either.
 inline bool AttrFilterPasses(int32_t filter, int32_t attr, int32_t bit) {
@@ -54,7 +53,6 @@ TScanEngine::~TScanEngine() = default;
 
 void TScanEngine::Collect() {
   state_.FoundFiles.clear();
-  state_.FoundFiles.reserve(kInitialCapacity);
   visited_.clear();
   known_paths_.reset();
   found_text_ = Text(134);
@@ -925,6 +923,9 @@ void TScanEngine::FinishResult() {
     status_.SetStatus(kPanelCounts, QString(), false);
     status_.SetStatus(kPanelProgress, QString(), false);
     if (stopped) IsolateRest(current_position_);
+    // The passes' scratch memory (listings, read blocks, keys) is free by now; giving
+    // it back keeps the result array from adding to it.
+    ::malloc_trim(0);
     BuildResult();
     state_.ResultFiles.push_back(TDupFile::GroupEnd());
   }
