@@ -267,6 +267,23 @@ bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& prog
       state_[b] = 2;
       continue;
     }
+    // The helper holds this set: rather than wait, classify the next set nobody has
+    // taken yet, so that both threads keep reading.
+    size_t ahead = 0;
+    if (TakeBucket(buckets_.size(), ahead)) {
+      const bool own_group = ahead < end;
+      uint8_t result = 2;
+      try {
+        Classify(ahead, own_group ? &progress : nullptr, own_group ? &clock : nullptr, buffers_);
+      } catch (...) {
+        result = 3;  // classified again when its group comes up
+      }
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        state_[ahead] = result;
+      }
+      continue;
+    }
     std::unique_lock<std::mutex> lock(mutex_);
     done_cv_.wait_for(lock, std::chrono::milliseconds(20), [&] { return state_[b].load() >= 2; });
   }
