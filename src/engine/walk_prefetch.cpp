@@ -1,9 +1,37 @@
 #include "engine/walk_prefetch.h"
 
+#include <unistd.h>
+
 namespace twinbane {
 
 namespace {
-constexpr size_t kMaxQueued = 512;
+constexpr size_t kMaxQueued = 256;
+// This thread reads pending status itself once this many listings wait for it.
+constexpr size_t kBacklog = 2;
+}
+
+TWalkPrefetch::TListing::~TListing() {
+  if (fd >= 0) ::close(fd);
+}
+
+TWalkPrefetch::TListingPtr TWalkPrefetch::ClaimPending(size_t from) {
+  for (size_t i = from; i < queue_.size(); ++i) {
+    TListing& l = *queue_[i];
+    if (!l.done && !l.claimed) {
+      l.claimed = true;
+      return queue_[i];
+    }
+  }
+  return nullptr;
+}
+
+void TWalkPrefetch::Complete(const TListingPtr& listing) {
+  const int fd = listing->fd;
+  listing->fd = -1;
+  FinishListing(fd, listing->entries);
+  std::lock_guard<std::mutex> lock(mutex_);
+  listing->done = true;
+  cv_.notify_all();
 }
 
 TWalkPrefetch::TWalkPrefetch(std::vector<TRoot> roots, TRules rules, TScanControl& control)
@@ -35,10 +63,25 @@ void TWalkPrefetch::Run() {
   cv_.notify_all();
 }
 
-bool TWalkPrefetch::Push(TListing&& listing) {
+bool TWalkPrefetch::Push(TListingPtr listing) {
   std::unique_lock<std::mutex> lock(mutex_);
-  cv_.wait(lock, [this] { return abandoned_ || queue_.size() < kMaxQueued; });
-  if (abandoned_) return false;
+  for (;;) {
+    if (abandoned_) return false;
+    // Help the walk with the status it has not reached yet.
+    size_t pending = 0;
+    for (const TListingPtr& l : queue_) pending += !l->done && !l->claimed;
+    if (pending >= kBacklog || queue_.size() >= kMaxQueued) {
+      TListingPtr help = ClaimPending(0);
+      if (help) {
+        lock.unlock();
+        Complete(help);
+        lock.lock();
+        continue;
+      }
+    }
+    if (queue_.size() < kMaxQueued) break;
+    cv_.wait(lock);
+  }
   queue_.push_back(std::move(listing));
   cv_.notify_all();
   return true;
@@ -47,12 +90,15 @@ bool TWalkPrefetch::Push(TListing&& listing) {
 void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) {
   if (control_.Stopped()) return;
   if (rules_.excluded_state(folder) == 2) return;
-  TListing listing{folder, {}, false};
-  listing.ok = ListFolder(folder, listing.entries, nullptr);
-  // The subfolders to enter are decided before the listing is handed over.
+  auto listing = std::make_shared<TListing>();
+  listing->folder = folder;
+  listing->ok = ListFolderDeferred(folder, listing->entries, &listing->fd);
+  listing->done = listing->fd < 0;
+  // The subfolders to enter are decided before the listing is handed over (their
+  // status is never pending).
   std::vector<std::pair<std::string, TFolderId>> subfolders;
-  if (listing.ok) {
-    for (const TListedEntry& e : listing.entries) {
+  if (listing->ok) {
+    for (const TListedEntry& e : listing->entries) {
       if (e.kind != TListedEntry::TKind::kFolder || !rules_.enters(e, recurse)) continue;
       if (e.dev != device) continue;
       subfolders.push_back({folder + e.name + '/', {e.dev, e.ino}});
@@ -73,17 +119,32 @@ bool TWalkPrefetch::Take(const std::string& folder, std::vector<TListedEntry>& e
   std::unique_lock<std::mutex> lock(mutex_);
   if (abandoned_) return false;
   cv_.wait(lock, [this] { return !queue_.empty() || done_ || abandoned_; });
-  if (queue_.empty() || queue_.front().folder != folder) {
+  if (queue_.empty() || queue_.front()->folder != folder) {
     abandoned_ = true;
     queue_.clear();
     cv_.notify_all();
     return false;
   }
-  TListing listing = std::move(queue_.front());
+  TListingPtr listing = std::move(queue_.front());
   queue_.pop_front();
   cv_.notify_all();
-  entries = std::move(listing.entries);
-  failed = !listing.ok;
+  if (!listing->done && !listing->claimed) {
+    listing->claimed = true;
+    lock.unlock();
+    Complete(listing);
+    lock.lock();
+  }
+  // Read by the other thread: help with the next one meanwhile.
+  while (!listing->done) {
+    TListingPtr help = ClaimPending(0);
+    if (!help) break;
+    lock.unlock();
+    Complete(help);
+    lock.lock();
+  }
+  cv_.wait(lock, [&] { return listing->done; });
+  entries = std::move(listing->entries);
+  failed = !listing->ok;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -43,14 +44,25 @@ class TWalkPrefetch {
   bool Take(const std::string& folder, std::vector<TListedEntry>& entries, bool& failed);
 
  private:
+  // A listing whose files' status may still be missing: whichever thread comes first
+  // reads it (claimed), the walk when it takes the listing or this thread when the walk
+  // lags behind. Guarded by mutex_.
   struct TListing {
     std::string folder;
     std::vector<TListedEntry> entries;
-    bool ok;
+    bool ok = false;
+    int fd = -1;           // open folder while status is pending
+    bool claimed = false;  // someone reads the pending status
+    bool done = true;      // the entries are complete
+    ~TListing();
   };
+  using TListingPtr = std::shared_ptr<TListing>;
   void Run();
   void Walk(const std::string& folder, bool recurse, dev_t device);
-  bool Push(TListing&& listing);
+  bool Push(TListingPtr listing);
+  // Claims the oldest listing in the queue whose status is pending (lock held).
+  TListingPtr ClaimPending(size_t from);
+  void Complete(const TListingPtr& listing);  // reads the status; takes the lock itself
 
   std::vector<TRoot> roots_;
   TRules rules_;
@@ -58,7 +70,7 @@ class TWalkPrefetch {
   std::unordered_set<TFolderId, TFolderIdHash> visited_;
   std::mutex mutex_;
   std::condition_variable cv_;
-  std::deque<TListing> queue_;
+  std::deque<TListingPtr> queue_;
   bool done_ = false;       // the walk ahead has finished
   bool abandoned_ = false;  // the walk went its own way, or is over
   std::thread thread_;

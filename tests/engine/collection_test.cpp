@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <random>
+#include <tuple>
 #include <cstdlib>
 #include <ctime>
 
@@ -279,7 +280,7 @@ TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
        }},
   };
   for (const Case& c : cases) {
-    std::vector<std::vector<std::string>> runs;
+    std::vector<std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t>>> runs;
     for (bool ahead : {false, true}) {
       TEngineState state;
       state.ScanSettings = testing::BareSettings({t});
@@ -290,7 +291,9 @@ TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
       engine.SetWalkAhead(ahead);
       engine.Collect();
       runs.emplace_back();
-      for (const TDupFile& f : state.FoundFiles) runs.back().push_back(f.Path);
+      for (const TDupFile& f : state.FoundFiles) {
+        runs.back().emplace_back(f.Path, f.Name, f.Size, f.Time, f.Attr);
+      }
     }
     EXPECT_GT(runs[0].size(), 50u) << c.what;
     EXPECT_EQ(runs[0], runs[1]) << c.what;
