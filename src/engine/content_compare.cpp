@@ -55,13 +55,20 @@ uint64_t HashBlock(const unsigned char* p, size_t n) {
 // read would give them.
 class TBlockFile {
  public:
-  TBlockFile(const std::string& path, int64_t size) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ >= 0 && size >= kAdviseFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  }
+  TBlockFile() = default;
+  TBlockFile(const std::string& path, int64_t size) { Open(path, size); }
   ~TBlockFile() { Close(); }
   TBlockFile(const TBlockFile&) = delete;
   TBlockFile& operator=(const TBlockFile&) = delete;
+  TBlockFile(TBlockFile&& o) noexcept : fd_(o.fd_), ended_(o.ended_) { o.fd_ = -1; }
+  TBlockFile& operator=(TBlockFile&&) = delete;
+  // Opening again starts afresh: the bytes read as they are now.
+  void Open(const std::string& path, int64_t size) {
+    Close();
+    ended_ = false;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ >= 0 && size >= kAdviseFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
   bool ok() const { return fd_ >= 0; }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
@@ -297,7 +304,8 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   const int64_t size = bk.size;
   struct TMember {
     int64_t pos;
-    std::unique_ptr<TBlockFile> file;
+    TBlockFile file;
+    bool held = false;  // opened (and counted) until closed again
     bool failed = false;
   };
   std::vector<TMember> members(bk.positions.size());
@@ -314,8 +322,9 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   for (size_t m = 0; m < members.size(); ++m) work.back().members.push_back(static_cast<int>(m));
 
   auto close_member = [&](TMember& mb) {
-    if (mb.file) {
-      mb.file.reset();
+    if (mb.held) {
+      mb.file.Close();
+      mb.held = false;
       --open_count;
     }
   };
@@ -358,16 +367,17 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     for (size_t idx = 0; idx < n; ++idx) {
       if (control_.Stopped()) return;
       TMember& mb = members[part.members[idx]];
-      if (!mb.failed && !mb.file) {
-        mb.file = std::make_unique<TBlockFile>(files[mb.pos].Path, size);
+      if (!mb.failed && !mb.held) {
+        mb.file.Open(files[mb.pos].Path, size);
+        mb.held = true;
         ++open_count;
-        if (!mb.file->ok()) {
+        if (!mb.file.ok()) {
           mb.failed = true;
           close_member(mb);
         }
       }
       if (mb.failed) continue;
-      mb.file->ReadAt(part.offset, blocks + idx * len, len);
+      mb.file.ReadAt(part.offset, blocks + idx * len, len);
       // Too many files at once: this one is opened again for its next block.
       if (open_count > kMaxKeptOpen) close_member(mb);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
