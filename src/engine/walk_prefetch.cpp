@@ -6,8 +6,9 @@ namespace twinbane {
 
 namespace {
 constexpr size_t kMaxQueued = 256;
-// This thread reads pending status itself once this many listings wait for it.
-constexpr size_t kBacklog = 2;
+// This thread reads pending status itself once this many listings wait for it; the
+// walk reads the rest.
+constexpr size_t kBacklog = 8;
 }
 
 TWalkPrefetch::TListing::~TListing() {
@@ -16,6 +17,17 @@ TWalkPrefetch::TListing::~TListing() {
 
 TWalkPrefetch::TListingPtr TWalkPrefetch::ClaimPending(size_t from) {
   for (size_t i = from; i < queue_.size(); ++i) {
+    TListing& l = *queue_[i];
+    if (!l.done && !l.claimed) {
+      l.claimed = true;
+      return queue_[i];
+    }
+  }
+  return nullptr;
+}
+
+TWalkPrefetch::TListingPtr TWalkPrefetch::ClaimNewestPending() {
+  for (size_t i = queue_.size(); i-- > 0;) {
     TListing& l = *queue_[i];
     if (!l.done && !l.claimed) {
       l.claimed = true;
@@ -71,7 +83,8 @@ bool TWalkPrefetch::Push(TListingPtr listing) {
     size_t pending = 0;
     for (const TListingPtr& l : queue_) pending += !l->done && !l->claimed;
     if (pending >= kBacklog || queue_.size() >= kMaxQueued) {
-      TListingPtr help = ClaimPending(0);
+      // The newest, so that the walk finds the oldest still free when it gets there.
+      TListingPtr help = ClaimNewestPending();
       if (help) {
         lock.unlock();
         Complete(help);

@@ -62,6 +62,7 @@ class TWalkPrefetch {
   bool Push(TListingPtr listing);
   // Claims the oldest listing in the queue whose status is pending (lock held).
   TListingPtr ClaimPending(size_t from);
+  TListingPtr ClaimNewestPending();  // the same from the back (lock held)
   void Complete(const TListingPtr& listing);  // reads the status; takes the lock itself
 
   std::vector<TRoot> roots_;
