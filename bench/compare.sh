@@ -35,7 +35,11 @@ done
 [ ${#trees[@]} -gt 0 ] || { echo "usage: $0 [-n RUNS] [-b BIN_DIR] [-t SECONDS] [--skip-slow] TREE..." >&2; exit 2; }
 
 here="$(cd "$(dirname "$0")" && pwd)"
-[ -n "$bin_dir" ] || bin_dir="$here/../build/dev/bin"
+if [ -z "$bin_dir" ]; then
+  # The release build of scripts/run by default; a developer build when only that exists.
+  bin_dir="$here/../build/release/bin"
+  [ -x "$bin_dir/twinbane-scan" ] || bin_dir="$here/../build/dev/bin"
+fi
 scan="$bin_dir/twinbane-scan"
 [ -x "$scan" ] || { echo "compare.sh: $scan not found; build twinbane-scan first" >&2; exit 2; }
 for tool in jdupes rdfind fdupes /usr/bin/time python3; do
