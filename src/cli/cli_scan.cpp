@@ -11,12 +11,6 @@ namespace twinbane {
 
 namespace {
 
-TCheckState StateFromFilter(int32_t filter) {
-  if (filter == 0) return TCheckState::kUnchecked;
-  if (filter == 1) return TCheckState::kChecked;
-  return TCheckState::kGrayed;
-}
-
 std::vector<TCheckedItem> Checked(const std::vector<std::string>& texts) {
   std::vector<TCheckedItem> items;
   items.reserve(texts.size());
@@ -33,14 +27,14 @@ TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only) {
   // The priority box lists "Real-time" first and "Idle" last.
   input.priority_index = 6 - static_cast<int>(s.Priority);
 
-  input.attr_read_only = StateFromFilter(s.AttrReadOnly);
-  input.attr_hidden = StateFromFilter(s.AttrHidden);
-  input.attr_system = StateFromFilter(s.AttrSystem);
-  input.attr_archive = StateFromFilter(s.AttrArchive);
-  input.folder_read_only = StateFromFilter(s.FolderReadOnly);
-  input.folder_hidden = StateFromFilter(s.FolderHidden);
-  input.folder_system = StateFromFilter(s.FolderSystem);
-  input.folder_archive = StateFromFilter(s.FolderArchive);
+  input.attr_read_only = AttrStateFromFilter(s.AttrReadOnly);
+  input.attr_hidden = AttrStateFromFilter(s.AttrHidden);
+  input.attr_system = AttrStateFromFilter(s.AttrSystem);
+  input.attr_archive = AttrStateFromFilter(s.AttrArchive);
+  input.folder_read_only = AttrStateFromFilter(s.FolderReadOnly);
+  input.folder_hidden = AttrStateFromFilter(s.FolderHidden);
+  input.folder_system = AttrStateFromFilter(s.FolderSystem);
+  input.folder_archive = AttrStateFromFilter(s.FolderArchive);
 
   const TDupFilesSettings defaults;
   if (s.IncludedFiles == defaults.IncludedFiles) {

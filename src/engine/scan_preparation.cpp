@@ -51,6 +51,12 @@ uint8_t PriorityFromIndex(int item_index) {
   }
 }
 
+TCheckState AttrStateFromFilter(int32_t filter) {
+  if (filter == 0) return TCheckState::kUnchecked;
+  if (filter == 1) return TCheckState::kChecked;
+  return TCheckState::kGrayed;
+}
+
 int32_t AttrFilterFromState(TCheckState state) {
   switch (state) {
     case TCheckState::kUnchecked:

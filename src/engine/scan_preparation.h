@@ -89,6 +89,9 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
 // The value mappings of the settings page.
 uint8_t PriorityFromIndex(int item_index);
 int32_t AttrFilterFromState(TCheckState state);
+// The other way round, for settings kept as filter values: 0 unchecked, 1 checked,
+// anything else grayed.
+TCheckState AttrStateFromFilter(int32_t filter);
 // A size edit as a number: digit grouping ignored, empty or unreadable text 0, and the
 // sign dropped.
 int64_t ReadNumberEdit(const QString& text);

@@ -32,12 +32,6 @@ class TQuietHost : public TMessageBoxHost {
   TMessageBoxHost* previous_;
 };
 
-TCheckState StateOf(int32_t stored) {
-  return stored == 0   ? TCheckState::kUnchecked
-         : stored == 1 ? TCheckState::kChecked
-                       : TCheckState::kGrayed;
-}
-
 std::vector<TCheckedItem> Items(const std::vector<TCheckItem>& items) {
   std::vector<TCheckedItem> out;
   for (const TCheckItem& i : items) out.push_back({i.text.toStdString(), i.checked});
@@ -138,14 +132,14 @@ TScanInput ScanInputFromValues(TPlainSettings& v) {
   in.removal_mode = v.Int(S::Removal);
   in.confirm_removal = v.Bool(S::ConfirmRemoval);
   in.priority_index = v.Int(S::Priority);
-  in.attr_read_only = StateOf(v.Int(S::AttrReadOnly));
-  in.attr_hidden = StateOf(v.Int(S::AttrHidden));
-  in.attr_system = StateOf(v.Int(S::AttrSystem));
-  in.attr_archive = StateOf(v.Int(S::AttrArchive));
-  in.folder_read_only = StateOf(v.Int(S::FolderReadOnly));
-  in.folder_hidden = StateOf(v.Int(S::FolderHidden));
-  in.folder_system = StateOf(v.Int(S::FolderSystem));
-  in.folder_archive = StateOf(v.Int(S::FolderArchive));
+  in.attr_read_only = AttrStateFromFilter(v.Int(S::AttrReadOnly));
+  in.attr_hidden = AttrStateFromFilter(v.Int(S::AttrHidden));
+  in.attr_system = AttrStateFromFilter(v.Int(S::AttrSystem));
+  in.attr_archive = AttrStateFromFilter(v.Int(S::AttrArchive));
+  in.folder_read_only = AttrStateFromFilter(v.Int(S::FolderReadOnly));
+  in.folder_hidden = AttrStateFromFilter(v.Int(S::FolderHidden));
+  in.folder_system = AttrStateFromFilter(v.Int(S::FolderSystem));
+  in.folder_archive = AttrStateFromFilter(v.Int(S::FolderArchive));
 
   in.drives = Items(v.List(TCheckList::Drives));
   in.included_files_mode =

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "list/list_cells.h"
+#include "list/list_fixture.h"
 #include "scanner_process.h"
 #include "support/temp_home.h"
 
@@ -25,6 +26,8 @@ namespace twinbane {
 namespace {
 
 using ::testing::HasSubstr;
+using twinbane::testing::CatchesSignal;
+using testing::File;
 using testing::ReadFile;
 using testing::RunScannerProgram;
 using testing::ScannerRun;
@@ -224,19 +227,6 @@ TEST_F(ListOutputTest, BadFilesAndUsageAreReportedAndTouchNothing) {
   EXPECT_FALSE(QFile::exists(list + QStringLiteral(".txt")));
 }
 
-// True once the process has a handler for the signal (its caught-signal mask).
-bool Catches(qint64 pid, int signal_number) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("SigCgt:")) {
-      const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-      return (mask >> (signal_number - 1)) & 1;
-    }
-  }
-  return false;
-}
-
 TEST_F(ListOutputTest, AnInterruptedScanLeavesTheOutputFileAlone) {
   // Two sparse files of 1 TiB that agree everywhere: their comparison cannot end
   // before the interrupt.
@@ -254,8 +244,8 @@ TEST_F(ListOutputTest, AnInterruptedScanLeavesTheOutputFileAlone) {
             {QStringLiteral("-q"), QStringLiteral("-c"), QStringLiteral("size,content"),
              QStringLiteral("-o"), target, Root()});
     ASSERT_TRUE(p.waitForStarted(10000));
-    for (int i = 0; i < 1000 && !Catches(p.processId(), SIGINT); ++i) QThread::msleep(10);
-    ASSERT_TRUE(Catches(p.processId(), SIGINT));
+    for (int i = 0; i < 1000 && !CatchesSignal(p.processId(), SIGINT); ++i) QThread::msleep(10);
+    ASSERT_TRUE(CatchesSignal(p.processId(), SIGINT));
     QThread::msleep(300);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(60000));
@@ -285,17 +275,6 @@ std::vector<std::vector<Row>> GroupsOf(const std::vector<TDupFile>& records) {
     }
   }
   return groups;
-}
-
-TDupFile File(const std::string& path, int64_t size, double match, int32_t attr, int32_t time) {
-  TDupFile f;
-  f.Path = path;
-  f.Name = path.substr(path.rfind('/') + 1);
-  f.Size = size;
-  f.Match = match;
-  f.Attr = attr;
-  f.Time = time;
-  return f;
 }
 
 int32_t Dos(int year, int month, int day, int hour, int minute, int second) {

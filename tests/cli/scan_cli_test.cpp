@@ -21,43 +21,22 @@
 
 #include "list/dup_list.h"
 #include "list/list_file.h"
+#include "scanner_process.h"
 #include "support/temp_home.h"
 
 namespace twinbane {
 namespace {
 
 using ::testing::HasSubstr;
+using twinbane::testing::CatchesSignal;
+using twinbane::testing::RunScannerProgram;
+using twinbane::testing::ScannerProgram;
+using twinbane::testing::ScannerRun;
 using twinbane::testing::TempHome;
 using twinbane::testing::WriteFile;
 
 using Group = std::set<std::string>;
 using Groups = std::set<Group>;
-
-struct RunResult {
-  int exit_code = -1;
-  bool crashed = false;
-  QByteArray out;
-  QByteArray err;
-};
-
-QString ScannerPath() { return QStringLiteral(TWINBANE_BUILD_BIN_DIR "/twinbane-scan"); }
-
-RunResult RunScanner(const QStringList& args) {
-  QProcess p;
-  p.start(ScannerPath(), args);
-  RunResult r;
-  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    r.crashed = true;
-    return r;
-  }
-  r.exit_code = p.exitCode();
-  r.crashed = p.exitStatus() != QProcess::NormalExit;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
 
 // Groups of the text output, paths made relative to root; also the groups in the
 // order printed.
@@ -160,7 +139,7 @@ TEST_F(ScanCliTest, CriteriaAndFiltersDecideTheGroups) {
   for (const auto& c : kCases) {
     QStringList args = c.args;
     args << QStringLiteral("--quiet") << Root();
-    const RunResult r = RunScanner(args);
+    const ScannerRun r = RunScannerProgram(args);
     ASSERT_FALSE(r.crashed) << args.join(' ').toStdString();
     EXPECT_EQ(r.exit_code, 0) << args.join(' ').toStdString() << r.err.toStdString();
     EXPECT_EQ(ParseGroups(r.out, Root()), c.expected) << args.join(' ').toStdString();
@@ -175,7 +154,7 @@ TEST_F(ScanCliTest, GroupsComeInTheScanOrderAndRelativePathsWork) {
   Put("d/aa", "abc");
   QProcess p;
   p.setWorkingDirectory(Root());
-  p.start(ScannerPath(), {"-q", "-c", "size,content", "b", "./a/", "c", "d"});
+  p.start(ScannerProgram(), {"-q", "-c", "size,content", "b", "./a/", "c", "d"});
   ASSERT_TRUE(p.waitForFinished(60000));
   EXPECT_EQ(p.exitCode(), 0);
   std::vector<std::vector<std::string>> ordered;
@@ -197,7 +176,7 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
     ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
     ::close(fd);
   }
-  const RunResult r = RunScanner({"-q", "-c", "size,content", "--format", "json", Root()});
+  const ScannerRun r = RunScannerProgram({"-q", "-c", "size,content", "--format", "json", Root()});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   QJsonParseError error;
   const QJsonDocument doc = QJsonDocument::fromJson(r.out, &error);
@@ -250,7 +229,7 @@ TEST_F(ScanCliTest, ContentGroupsStayExactInLargeSameSizeGroups) {
     expected.insert({a.toStdString(), b.toStdString()});
   }
   // The full comparison: every file against every group leader.
-  const RunResult r = RunScanner({"-q", "-c", "size,content", "--no-quick", Root()});
+  const ScannerRun r = RunScannerProgram({"-q", "-c", "size,content", "--no-quick", Root()});
   ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
   EXPECT_EQ(ParseGroups(r.out, Root()), expected);
 }
@@ -269,19 +248,19 @@ TEST_F(ScanCliTest, SettingsFileGivesTheCriteriaAndOptionsChangeThem) {
   const QString tree = Root() + "/a";
   const Groups pair = {{"a/first.dat", "b/second.dat"}};
 
-  const RunResult plain = RunScanner({"-q", Root()});
+  const ScannerRun plain = RunScannerProgram({"-q", Root()});
   EXPECT_EQ(ParseGroups(plain.out, Root()), Groups{});
-  const RunResult stored = RunScanner({"-q", "--settings", tws, Root()});
+  const ScannerRun stored = RunScannerProgram({"-q", "--settings", tws, Root()});
   EXPECT_EQ(stored.exit_code, 0) << stored.err.toStdString();
   EXPECT_EQ(ParseGroups(stored.out, Root()), pair);
   // Options given after the file win; --no-settings goes back to the defaults.
-  const RunResult changed = RunScanner({"-q", "--settings", tws, "--criteria", "name", Root()});
+  const ScannerRun changed = RunScannerProgram({"-q", "--settings", tws, "--criteria", "name", Root()});
   EXPECT_EQ(ParseGroups(changed.out, Root()), Groups{});
-  const RunResult reset = RunScanner({"-q", "--settings", tws, "--no-settings", Root()});
+  const ScannerRun reset = RunScannerProgram({"-q", "--settings", tws, "--no-settings", Root()});
   EXPECT_EQ(ParseGroups(reset.out, Root()), Groups{});
 
-  const RunResult printed =
-      RunScanner({"--settings", tws, "--print-settings", "--min-size=7", tree});
+  const ScannerRun printed =
+      RunScannerProgram({"--settings", tws, "--print-settings", "--min-size=7", tree});
   EXPECT_EQ(printed.exit_code, 0);
   const std::string text = printed.out.toStdString();
   EXPECT_THAT(text, HasSubstr("SameContent=true\n"));
@@ -290,7 +269,7 @@ TEST_F(ScanCliTest, SettingsFileGivesTheCriteriaAndOptionsChangeThem) {
   EXPECT_THAT(text, HasSubstr("Roots[0]=" + tree.toStdString() + "\n"));
   EXPECT_THAT(text, ::testing::Not(HasSubstr("first.dat")));
 
-  const RunResult missing = RunScanner({"--settings", Root() + "/none.tws", Root()});
+  const ScannerRun missing = RunScannerProgram({"--settings", Root() + "/none.tws", Root()});
   EXPECT_EQ(missing.exit_code, 2);
   EXPECT_THAT(missing.err.toStdString(), HasSubstr("none.tws"));
 }
@@ -308,12 +287,12 @@ TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
                               Root() + "/three",
                               Root() + "/four",
                               Root() + "/five"};
-    const RunResult r = RunScanner(args);
+    const ScannerRun r = RunScannerProgram(args);
     ASSERT_EQ(r.exit_code, 0) << r.err.toStdString();
     const Groups printed = ParseGroups(r.out, Root());
     ASSERT_FALSE(printed.empty());
     // With -o the groups go to the file instead.
-    const RunResult saved = RunScanner(QStringList{"-o", list_path} + args);
+    const ScannerRun saved = RunScannerProgram(QStringList{"-o", list_path} + args);
     ASSERT_EQ(saved.exit_code, 0) << saved.err.toStdString();
     EXPECT_TRUE(saved.out.isEmpty());
 
@@ -332,7 +311,7 @@ TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
     EXPECT_EQ(loaded, printed) << name;
   }
   // A list file that cannot be written fails the run.
-  const RunResult bad = RunScanner({"-q", "-o", Root() + "/no/such/folder/x.twl", Root()});
+  const ScannerRun bad = RunScannerProgram({"-q", "-o", Root() + "/no/such/folder/x.twl", Root()});
   EXPECT_EQ(bad.exit_code, 1);
   EXPECT_FALSE(bad.err.isEmpty());
 }
@@ -340,14 +319,14 @@ TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
   Put("a/one", "1");
   Put("b/two", "22");
-  const RunResult none = RunScanner({"-q", Root()});
+  const ScannerRun none = RunScannerProgram({"-q", Root()});
   EXPECT_EQ(none.exit_code, 0);
   EXPECT_TRUE(none.out.isEmpty());
 
-  const RunResult help = RunScanner({"--help"});
+  const ScannerRun help = RunScannerProgram({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_THAT(help.out.toStdString(), HasSubstr("Usage: twinbane-scan"));
-  const RunResult version = RunScanner({"--version"});
+  const ScannerRun version = RunScannerProgram({"--version"});
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_THAT(version.out.toStdString(), HasSubstr(TWINBANE_VERSION));
 
@@ -362,25 +341,12 @@ TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
       {{"/nonexistent/folder/for/sure"}, "/nonexistent/folder/for/sure"},
   };
   for (const auto& c : kBad) {
-    const RunResult r = RunScanner(c.args);
+    const ScannerRun r = RunScannerProgram(c.args);
     EXPECT_EQ(r.exit_code, 2) << c.args.join(' ').toStdString();
     EXPECT_THAT(r.err.toStdString(), HasSubstr(c.says));
     EXPECT_THAT(r.err.toStdString(), HasSubstr("--help"));
     EXPECT_TRUE(r.out.isEmpty());
   }
-}
-
-// True once the process has a handler for the signal (its caught-signal mask).
-bool Catches(qint64 pid, int signal_number) {
-  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-  if (!status.open(QIODevice::ReadOnly)) return false;
-  for (const QByteArray& line : status.readAll().split('\n')) {
-    if (line.startsWith("SigCgt:")) {
-      const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
-      return (mask >> (signal_number - 1)) & 1;
-    }
-  }
-  return false;
 }
 
 TEST_F(ScanCliTest, InterruptStopsTheScanWithExitCodeOne) {
@@ -397,10 +363,10 @@ TEST_F(ScanCliTest, InterruptStopsTheScanWithExitCodeOne) {
   }
   for (const QString& format : {QStringLiteral("text"), QStringLiteral("json")}) {
     QProcess p;
-    p.start(ScannerPath(), {"-q", "-c", "size,content", "--format", format, Root()});
+    p.start(ScannerProgram(), {"-q", "-c", "size,content", "--format", format, Root()});
     ASSERT_TRUE(p.waitForStarted(10000));
-    for (int i = 0; i < 1000 && !Catches(p.processId(), SIGINT); ++i) QThread::msleep(10);
-    ASSERT_TRUE(Catches(p.processId(), SIGINT));
+    for (int i = 0; i < 1000 && !CatchesSignal(p.processId(), SIGINT); ++i) QThread::msleep(10);
+    ASSERT_TRUE(CatchesSignal(p.processId(), SIGINT));
     QThread::msleep(300);
     ::kill(static_cast<pid_t>(p.processId()), SIGINT);
     ASSERT_TRUE(p.waitForFinished(60000));

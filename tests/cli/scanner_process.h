@@ -4,6 +4,7 @@
 // it: a test holding a TempHome runs the program in that private home.
 
 #include <QByteArray>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,19 @@ inline ScannerRun RunScannerProgram(const QStringList& args) {
   r.out = p.readAllStandardOutput();
   r.err = p.readAllStandardError();
   return r;
+}
+
+// True once the process has a handler for the signal (its caught-signal mask).
+inline bool CatchesSignal(qint64 pid, int signal_number) {
+  QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("SigCgt:")) {
+      const qulonglong mask = line.mid(7).trimmed().toULongLong(nullptr, 16);
+      return (mask >> (signal_number - 1)) & 1;
+    }
+  }
+  return false;
 }
 
 }  // namespace twinbane::testing
