@@ -56,7 +56,7 @@ bool SamePlace(const QString& a, const QString& b) {
 
 TFileOperations::TFileOperations(TDupList& list)
     : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list) {
-  remove_missing_files = [this] { RemoveMissingFileRows(); };
+  remove_missing_files = [this] { list_.RemoveMissing(); };
 }
 
 bool TFileOperations::IsValidFileName(const QString& name) {
@@ -233,13 +233,6 @@ bool TFileOperations::FindFullGroup() {
   list_.ScrollToRow();
   ShowInformation(Text(450) + QStringLiteral("!") + kCrLf + Text(451) + QStringLiteral("."));
   return true;
-}
-
-void TFileOperations::RemoveMissingFileRows() {
-  for (int row = list_.RowCount() - 1; row >= 1; --row) {
-    if (list_.IsFileRow(row) && !PathExists(list_.FullPath(row))) row = RemoveRowForWalk(row);
-  }
-  list_.UpdateStatus();
 }
 
 void TFileOperations::DeleteSelected() {

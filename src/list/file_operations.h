@@ -60,7 +60,7 @@ class TFileOperations {
   std::function<bool(const QString& path)> is_remote;
   // The type name of a file for the type column.
   std::function<QString(const QString& path)> type_name;
-  // "remove missing files from list"; by default rows of vanished files are dropped.
+  // "remove missing files from list"; by default the list's own command.
   std::function<void()> remove_missing_files;
 
   // Removes a file or folder with the confirmations of the options; true when it
@@ -90,9 +90,6 @@ class TFileOperations {
   void CopyOrMoveSelected(int mode);    // "copy/move selected files to folder"
   void RenameCurrent();                 // "rename"
   void ReplaceSelectedWithShortcuts();  // "replace selected files with shortcuts..."
-
-  // Drops the rows of files that no longer exist (the default of the hook).
-  void RemoveMissingFileRows();
 
   // True for a name the rename dialog accepts (no \ / : * ? < > | or ").
   static bool IsValidFileName(const QString& name);

@@ -269,6 +269,25 @@ TEST_F(FileOperationsTest, FullGroupIsRefused) {
   for (const QString& f : {a, b, c, d}) EXPECT_TRUE(PathExists(f));
 }
 
+TEST_F(FileOperationsTest, AVanishedUncheckedCopyDoesNotLetTheLastCopiesGo) {
+  // The only unchecked file of the group has gone from the disk: once its row is
+  // dropped, the group is full and nothing may be deleted.
+  const QString a = Make(QStringLiteral("a/1"));
+  const QString b = Make(QStringLiteral("b/1"));
+  const QString gone = Make(QStringLiteral("c/1"));
+  FillFiles({{a, b, gone}});
+  Check(a);
+  Check(b);
+  ASSERT_TRUE(QFile::remove(gone));
+  box.Answers({mr::kYes, mr::kOk});
+  ops.DeleteSelected();
+  ASSERT_EQ(box.Calls().size(), 2u);
+  EXPECT_EQ(box.Calls()[1].text,
+            QStringLiteral("All files of a group are checked!\r\nUncheck one."));
+  EXPECT_TRUE(PathExists(a));
+  EXPECT_TRUE(PathExists(b));
+}
+
 TEST_F(FileOperationsTest, DeclinedFileIsAskedOnceWhenAGroupAboveCollapses) {
   const QString a1 = Make(QStringLiteral("a/1"));
   const QString a2 = Make(QStringLiteral("a/2"));
