@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/number_texts.h"
 #include "cli/cli_output.h"
 #include "i18n/string_table.h"
 #include "list/list_cells.h"
@@ -25,18 +26,9 @@ std::string LowerExtension(const std::string& file_name) {
   return ext;
 }
 
-int64_t SizeOfCell(const QString& cell) {
-  int64_t value = 0;
-  bool any = false;
-  for (const QChar c : cell) {
-    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
-      value = value * 10 + (c.unicode() - '0');
-      any = true;
-    }
-  }
-  if (!any) return -1;
-  return cell.trimmed().startsWith(QLatin1Char('-')) ? -value : value;
-}
+// The size column as the list itself reads it; -1 when the cell holds no number
+// (or one beyond 64 bits).
+int64_t SizeOfCell(const QString& cell) { return ParseSize(cell, -1); }
 
 int32_t AttrOfCell(const QString& cell) {
   int32_t attr = 0;

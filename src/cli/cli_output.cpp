@@ -1,5 +1,7 @@
 #include "cli/cli_output.h"
 
+#include <QDate>
+#include <QTime>
 #include <charconv>
 #include <cmath>
 
@@ -154,13 +156,20 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
-std::string DosTimeText(int32_t packed) {
+std::optional<std::string> DosTimeText(int32_t packed) {
   const uint32_t p = static_cast<uint32_t>(packed);
   const unsigned date = p >> 16, time = p & 0xFFFF;
+  const int year = 1980 + static_cast<int>(date >> 9), month = (date >> 5) & 15, day = date & 31;
+  const int hour = time >> 11, minute = (time >> 5) & 63, second = (time & 31) * 2;
+  // 0 is what a record holds when its time was never known; the list shows such a
+  // time as an empty cell, and a reader must not take it for a real date.
+  if (!QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second)) {
+    return std::nullopt;
+  }
   char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%04u-%02u-%02uT%02u:%02u:%02u", 1980 + (date >> 9),
-                (date >> 5) & 15, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
-  return buffer;
+  std::snprintf(buffer, sizeof(buffer), "%04d-%02d-%02dT%02d:%02d:%02d", year, month, day, hour,
+                minute, second);
+  return std::string(buffer);
 }
 
 TResultCounts WriteTextResult(const std::vector<TDupFile>& result, std::FILE* out) {
@@ -193,7 +202,8 @@ TResultCounts WriteJsonResult(const std::vector<TDupFile>& result, bool interrup
       line += "{\"path\": " + JsonString(f.Path);
       if (!IsValidUtf8(f.Path)) line += ", \"path_base64\": \"" + Base64(f.Path) + "\"";
       line += ", \"size\": " + std::to_string(f.Size);
-      line += ", \"time\": \"" + DosTimeText(f.Time) + "\"";
+      const std::optional<std::string> time = DosTimeText(f.Time);
+      line += ", \"time\": " + (time ? "\"" + *time + "\"" : std::string("null"));
       line += ", \"match\": " + NumberText(f.Match) + "}";
       Put(out, line);
       ++counts.files;

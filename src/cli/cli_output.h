@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +38,8 @@ std::string JsonString(std::string_view bytes);
 
 std::string Base64(std::string_view bytes);
 
-// The packed date and time as "YYYY-MM-DDTHH:MM:SS" (local time, as packed).
-std::string DosTimeText(int32_t packed);
+// The packed date and time as "YYYY-MM-DDTHH:MM:SS" (local time, as packed); none
+// when the value names no real date and time (0, the unknown time, among them).
+std::optional<std::string> DosTimeText(int32_t packed);
 
 }  // namespace twinbane

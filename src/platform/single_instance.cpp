@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,6 +33,8 @@ constexpr int kReadMs = 30000;
 // An argument is a path: anything far longer is not a hand-over.
 constexpr int kMaxArgumentBytes = 1 << 20;
 constexpr char kAcknowledge = '\x01';
+// Another start holds the decision lock only for a few file operations.
+constexpr int kDecisionLockMs = 5000;
 
 // The runtime folder may be a shared /tmp fallback: use it only when it is ours and
 // nobody else can write into it, or another user could answer for our instance.
@@ -73,6 +76,38 @@ bool MarkerOwnerLives() {
   if (!ok || pid <= 0) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
+
+// Serialises the start-up decisions of processes starting together, so that one
+// that removes a stale marker never removes the marker another has just added in
+// its place. Released when the object goes (or the process dies). When the lock
+// cannot be had in time the decision goes on without it, as it would without a
+// lock at all.
+class TDecisionLock {
+ public:
+  TDecisionLock() {
+    const QByteArray path = QFile::encodeName(InstanceMarkerPath() + QStringLiteral(".lock"));
+    fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) return;
+    QElapsedTimer waited;
+    waited.start();
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if ((errno != EWOULDBLOCK && errno != EINTR) || waited.elapsed() >= kDecisionLockMs) {
+        ::close(fd_);
+        fd_ = -1;
+        return;
+      }
+      QThread::msleep(5);
+    }
+  }
+  ~TDecisionLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TDecisionLock(const TDecisionLock&) = delete;
+  TDecisionLock& operator=(const TDecisionLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 bool PeerIsSameUser(qintptr fd) {
   struct ucred cred {};
@@ -130,18 +165,30 @@ bool HandOver(const QByteArray& argument) {
 bool DecideStartUp(const QStringList& arguments) {
   if (!RuntimeDirIsPrivate()) return true;
   const QByteArray marker = QFile::encodeName(InstanceMarkerPath());
-  switch (AddMarker(marker)) {
-    case TAddMarker::kAdded:
+  {
+    const TDecisionLock lock;
+    TAddMarker added = AddMarker(marker);
+    if (added == TAddMarker::kExists && !arguments.isEmpty() &&
+        arguments.first() == QLatin1String("-r")) {
+      ::unlink(marker.constData());
       return true;
-    case TAddMarker::kFailed:
-      // Without a marker to hold there is no instance to find either: run.
-      return true;
-    case TAddMarker::kExists:
-      break;
-  }
-  if (!arguments.isEmpty() && arguments.first() == QLatin1String("-r")) {
-    ::unlink(marker.constData());
-    return true;
+    }
+    if (added == TAddMarker::kExists && !MarkerOwnerLives()) {
+      // Left by an instance that died without its exit steps: nobody would ever
+      // answer a hand-over, and every start would end without a word until the
+      // runtime folder is cleared at the next boot. This start takes its place.
+      ::unlink(marker.constData());
+      added = AddMarker(marker);
+    }
+    switch (added) {
+      case TAddMarker::kAdded:
+        return true;
+      case TAddMarker::kFailed:
+        // Without a marker to hold there is no instance to find either: run.
+        return true;
+      case TAddMarker::kExists:
+        break;
+    }
   }
   HandOver(HandOverText(arguments));
   return false;

@@ -19,8 +19,9 @@ QString InstanceSocketPath();  // <RuntimeDir>/TwinbaneApplication.socket
 
 // The start-up decision, made before the application object exists. arguments is the
 // command line without the program name. True: this process runs as the instance
-// (the marker is added, or removed once by "-r"). False: the argument has been handed
-// over (or, with a stale marker, sent nowhere) and the process ends with code 0.
+// (the marker is added, or removed once by "-r"; a stale marker, whose process no
+// longer runs, is replaced by this process's own). False: the argument has been
+// handed over and the process ends with code 0.
 bool DecideStartUp(const QStringList& arguments);
 
 // What a second start sends: its first argument, or "#" without one. A relative path

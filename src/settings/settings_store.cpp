@@ -132,6 +132,47 @@ const TValueSpec kRemoval[] = {
      TKind::Bool, T, T},
 };
 
+// The ranges the controls enforce on what the user types or picks. A stored value
+// comes from a file anyone may have edited: outside its range it would reach the
+// scan (a "Match" of NaN groups nothing, one above 100 groups everything) or index
+// past a fixed set of choices, so it takes the program default instead.
+struct TValueRange {
+  TSetting id;
+  double low;
+  double high;
+};
+
+const TValueRange kValueRanges[] = {
+    {S::SimilarNameValue, 0, 100},  // slider
+    {S::Compare, 0, 1},             // from the beginning, from the end
+    {S::Match, 0, 100},             // percent
+    {S::MoreBytes, 0, INT32_MAX},
+    {S::LessBytes, 0, INT32_MAX},
+    {S::DifferBytes, 0, INT32_MAX},
+    {S::AttrReadOnly, 0, 2},  // unchecked, checked, grey
+    {S::AttrHidden, 0, 2},
+    {S::AttrSystem, 0, 2},
+    {S::AttrArchive, 0, 2},
+    {S::FolderReadOnly, 0, 2},
+    {S::FolderHidden, 0, 2},
+    {S::FolderSystem, 0, 2},
+    {S::FolderArchive, 0, 2},
+    {S::Priority, 0, 6},  // Real-time .. Idle
+    {S::ViewerMaxSizeBytes, 0, INT32_MAX},
+    {S::Removal, 0, 1},       // recycle bin, delete permanently
+    {S::AppendBytes, 1, 1024},  // kilobytes
+    {S::PageIndex, 0, 7},       // the eight pages of the main window
+    {S::CharTableIndex, 0, 3},  // WIN, KOI, ISO, DOS
+};
+
+// False for a value outside its range, and for NaN, which no comparison admits.
+bool InValueRange(TSetting id, double value) {
+  for (const TValueRange& range : kValueRanges) {
+    if (range.id == id) return value >= range.low && value <= range.high;
+  }
+  return true;
+}
+
 QString N(const char* name) { return QString::fromLatin1(name); }
 
 QString Sub(const QString& base, const char* subkey) {
@@ -274,7 +315,7 @@ class TLoader {
           target_.SetBool(v.id, r.ReadBool(name, target_.GetBool(v.id)));
           break;
         case TKind::Int:
-          target_.SetInt(v.id, r.ReadInteger(name, target_.GetInt(v.id)));
+          Int(r, v.name, v.id, static_cast<int32_t>(v.number));
           break;
         case TKind::Text:
           if (v.id == S::SameTypeList) {
@@ -285,10 +326,15 @@ class TLoader {
           }
           break;
         case TKind::Bytes:
-          if (r.Exists(name)) target_.SetBytes(v.id, r.ReadInteger(name, 0));
+          if (r.Exists(name)) {
+            const int32_t bytes = r.ReadInteger(name, 0);
+            target_.SetBytes(v.id, InValueRange(v.id, bytes) ? bytes : int64_t(v.number));
+          }
           break;
         case TKind::Float:
-          if (const auto f = r.ReadFloat(name)) target_.SetFloat(v.id, *f);
+          if (const auto f = r.ReadFloat(name)) {
+            target_.SetFloat(v.id, InValueRange(v.id, *f) ? *f : v.number);
+          }
           break;
       }
     }
@@ -359,7 +405,7 @@ class TLoader {
     target_.SplashProgress(50);
     {
       const TKeyReader r = Open(Sub(base, "Statistics"));
-      Int(r, "AppendBytes", S::AppendBytes);
+      Int(r, "AppendBytes", S::AppendBytes, 100);
     }
     target_.SplashProgress(51);
     {
@@ -389,8 +435,11 @@ class TLoader {
   void Bool(const TKeyReader& r, const char* name, TSetting id) {
     target_.SetBool(id, r.ReadBool(N(name), target_.GetBool(id)));
   }
-  void Int(const TKeyReader& r, const char* name, TSetting id) {
-    target_.SetInt(id, r.ReadInteger(N(name), target_.GetInt(id)));
+  // A missing value keeps what the control holds; one outside its range takes
+  // program_default.
+  void Int(const TKeyReader& r, const char* name, TSetting id, int32_t program_default) {
+    const int32_t value = r.ReadInteger(N(name), target_.GetInt(id));
+    target_.SetInt(id, InValueRange(id, value) ? value : program_default);
   }
   void Text(const TKeyReader& r, const char* name, TSetting id) {
     target_.SetText(id, r.ReadString(N(name), target_.GetText(id)));
@@ -419,7 +468,8 @@ class TLoader {
     target_.SetText(S::HelpLanguageName, r.ReadString(N("HelpLanguageName"), QString()));
     target_.SetText(S::TipLanguageName, r.ReadString(N("TipLanguageName"), QString()));
     target_.RefreshLanguageLists();
-    target_.SetInt(S::PageIndex, r.ReadInteger(N("PageIndex"), 0));
+    const int32_t page = r.ReadInteger(N("PageIndex"), 0);
+    target_.SetInt(S::PageIndex, InValueRange(S::PageIndex, page) ? page : 0);
     target_.SplashProgress(79);
 
     const int sw = target_.ScreenWidth();
@@ -463,7 +513,7 @@ class TLoader {
     target_.SetBool(S::DebugLog, r.ReadBool(N("DebugLog"), false));
     Bool(r, "PlainTextWordWrap", S::PlainTextWordWrap);
     Bool(r, "PlainTextAutoCharTable", S::PlainTextAutoCharTable);
-    Int(r, "CharTableIndex", S::CharTableIndex);
+    Int(r, "CharTableIndex", S::CharTableIndex, 0);
     const QString key = Sub(base, "Others");
     Lines(r, key, TLineList::FindHistory, "FindItemCount", "FindItem", 1, kMaxHistoryItems, false);
     Lines(r, key, TLineList::ExcludeHistory, "ExcludeItemCount", "ExcludeItem", 1, kMaxHistoryItems,

@@ -279,5 +279,44 @@ TEST(WriteJsonResult, IsValidJsonAndKeepsBadPathsExact) {
   EXPECT_TRUE(none.object()["groups"].toArray().isEmpty());
 }
 
+TEST(WriteJsonResult, ATimeThatNamesNoRealDateIsNull) {
+  auto dos = [](unsigned year, unsigned month, unsigned day, unsigned hour, unsigned minute,
+                unsigned two_seconds) {
+    return static_cast<int32_t>((((year - 1980) << 9 | month << 5 | day) << 16) |
+                                (hour << 11 | minute << 5 | two_seconds));
+  };
+  const struct {
+    int32_t packed;
+    const char* expected;  // nullptr: null
+  } cases[] = {
+      {0, nullptr},  // never known
+      {dos(1980, 1, 1, 0, 0, 0), "1980-01-01T00:00:00"},
+      {dos(2107, 12, 31, 23, 59, 29), "2107-12-31T23:59:58"},
+      {dos(2024, 2, 29, 12, 0, 0), "2024-02-29T12:00:00"},
+      {dos(2023, 2, 29, 12, 0, 0), nullptr},
+      {dos(2021, 0, 4, 5, 6, 4), nullptr},
+      {dos(2021, 13, 4, 5, 6, 4), nullptr},
+      {dos(2021, 3, 0, 5, 6, 4), nullptr},
+      {dos(2021, 3, 4, 24, 0, 0), nullptr},
+      {dos(2021, 3, 4, 5, 60, 0), nullptr},
+      {dos(2021, 3, 4, 5, 6, 30), nullptr},  // 60 seconds
+  };
+  for (const auto& c : cases) {
+    std::vector<TDupFile> records = TwoGroups();
+    records[2].Time = c.packed;
+    const std::string text = Capture([&](std::FILE* f) { WriteJsonResult(records, false, f); });
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << text;
+    const QJsonValue time =
+        doc.object()["groups"].toArray()[0].toObject()["files"].toArray()[0].toObject()["time"];
+    if (c.expected == nullptr) {
+      EXPECT_TRUE(time.isNull()) << c.packed << " " << text;
+    } else {
+      EXPECT_EQ(time.toString(), QString::fromLatin1(c.expected)) << c.packed;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace twinbane

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTime>
+#include <algorithm>
 #include <tuple>
 
 #include <gmock/gmock.h>
@@ -303,6 +304,40 @@ TEST(ListRecords, AFilledListGivesBackTheRecords) {
   const std::vector<TDupFile> back = RecordsFromList(list);
   EXPECT_EQ(GroupsOf(back), GroupsOf(records));
   EXPECT_EQ(back[back.size() - 2].Name, "GroupEnd");
+}
+
+TEST(ListRecords, SizeCellsAreReadAsTheListReadsThem) {
+  const struct {
+    const char* cell;
+    int64_t size;
+  } cases[] = {
+      {"1 234", 1234},
+      {"1,234", 1234},
+      {"-5", 5},  // the sign is no digit
+      {"9223372036854775807", INT64_MAX},
+      {"9223372036854775808", -1},   // beyond 64 bits
+      {"18446744073709551621", -1},  // 20 digits
+      {"", -1},
+      {"n/a", -1},
+  };
+  for (const auto& c : cases) {
+    TDupList list;
+    PrepareCliList(list, TListOptions());
+    ASSERT_TRUE(FillListFromResult(
+        list,
+        {TDupFile::GroupEnd(), TDupFile::GroupBegin(1), File("/d/a", 1, 100, 0, 0),
+         File("/d/b", 1, 100, 0, 0), TDupFile::GroupEnd(), TDupFile::GroupEnd()},
+        true));
+    int row = 1;
+    while (row < list.RowCount() && !list.IsFileRow(row)) ++row;
+    ASSERT_LT(row, list.RowCount());
+    list.SetListCell(kColSize, row, QString::fromLatin1(c.cell));
+    const std::vector<TDupFile> back = RecordsFromList(list);
+    const auto first =
+        std::find_if(back.begin(), back.end(), [](const TDupFile& f) { return f.Path == "/d/a"; });
+    ASSERT_NE(first, back.end());
+    EXPECT_EQ(first->Size, c.size) << c.cell;
+  }
 }
 
 TEST(ListRecords, DayCountsBecomeDosTimesWithinTheirRange) {

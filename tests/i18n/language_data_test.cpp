@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "i18n/language_files.h"
@@ -97,17 +98,49 @@ TEST_P(LanguageData, IsUtf8WithCrLfLineEnds) {
 }
 
 // Text 115 is the ending that callers append to plural counts; a language
-// without such endings may leave it a single blank.
+// without such endings leaves it empty.
 constexpr int kPluralEnding = 115;
 
 TEST_P(LanguageData, EveryTextIsPresentAndFilled) {
   for (int id = 1; id <= kLastUsedText; ++id) {
     SCOPED_TRACE(id);
     const QString text = TextOf(id);
-    EXPECT_FALSE(text.isEmpty());
     EXPECT_NE(text, kNotFound);
     if (id != kPluralEnding) {
+      EXPECT_FALSE(text.isEmpty());
       EXPECT_FALSE(text.trimmed().isEmpty());
+    }
+  }
+}
+
+// The counted texts as their callers fill them, for one and for several: the
+// plural ending must leave no double blank and no blank before punctuation.
+TEST_P(LanguageData, CountedTextsReadRightInSingularAndPlural) {
+  const struct {
+    int id;
+    QStringList rest;  // the values after the count and its ending
+    const char* appended;
+  } kCounted[] = {
+      {180, {}, ""},
+      {181, {}, "."},
+      {185, {}, ""},
+      {283, {QStringLiteral("2 048"), QStringLiteral("2 KB")}, ""},
+  };
+  for (const auto& counted : kCounted) {
+    for (const QString& count : {QStringLiteral("1"), QStringLiteral("5")}) {
+      QStringList values{count, count == QLatin1String("1") ? QString() : TextOf(kPluralEnding)};
+      values += counted.rest;
+      const QString shown =
+          FormatText(TextOf(counted.id) + QLatin1String(counted.appended), values);
+      SCOPED_TRACE(std::to_string(counted.id) + ": \"" + shown.toStdString() + "\"");
+      EXPECT_FALSE(shown.contains(QStringLiteral("  ")));
+      EXPECT_EQ(shown, shown.trimmed());
+      for (const char* punctuation : {" .", " ,", " :", " )"}) {
+        EXPECT_FALSE(shown.contains(QLatin1String(punctuation)));
+      }
+      const int at = shown.indexOf(count);
+      ASSERT_GE(at, 0);
+      EXPECT_FALSE(at + 1 < shown.size() && shown[at + 1].isLetter()) << "a word glued to the count";
     }
   }
 }

@@ -21,6 +21,7 @@ inline void PrintTo(const QStringList& l, std::ostream* os) {
 namespace twinbane {
 namespace {
 
+using testing::ReadFile;
 using testing::TempHome;
 using testing::WriteFile;
 
@@ -74,7 +75,14 @@ class Start {
     return rest.isEmpty() ? QStringList() : rest.split(QLatin1Char('\n'));
   }
 
+  // Ends the process at once, as a crash would: no exit steps run.
+  void Kill() {
+    process_.kill();
+    process_.waitForFinished(kPatienceMs);
+  }
+
   bool Started() const { return started_; }
+  qint64 Pid() const { return process_.processId(); }
   int ExitCode() const { return process_.exitCode(); }
 
  private:
@@ -169,27 +177,42 @@ TEST_F(SingleInstanceTest, SecondStartWaitsForAnInstanceThatIsStillStarting) {
   EXPECT_EQ(first.Quit(), QStringList{"ended"});
 }
 
-TEST_F(SingleInstanceTest, StaleMarkerMakesStartsEndSilentlyUntilReset) {
-  // Left by an instance that died: empty, or naming a process that is gone.
-  for (const QByteArray& marker : {QByteArray(), QByteArray("999999999\n")}) {
-    WriteFile(InstanceMarkerPath(), marker);
+TEST_F(SingleInstanceTest, StaleMarkerIsReplacedAndTheStartRunsAsTheInstance) {
+  // An instance that dies without its exit steps leaves its marker behind.
+  QByteArray killed;
+  {
+    Start dead({});
+    ASSERT_EQ(dead.NextLine(), "running listening");
+    const qint64 pid = dead.Pid();
+    dead.Kill();
+    ASSERT_TRUE(MarkerExists());
+    killed = ReadFile(InstanceMarkerPath());
+    ASSERT_EQ(killed.trimmed(), QByteArray::number(pid));
+  }
+  // Naming a process that has ended, empty, or damaged.
+  for (const QByteArray& marker :
+       {killed, QByteArray(), QByteArray("999999999\n"), QByteArray("garbage\n")}) {
     for (const QStringList& arguments : {QStringList{}, QStringList{"/x/list.twl"}}) {
+      SCOPED_TRACE(marker.toStdString() + " " + arguments.join(' ').toStdString());
+      WriteFile(InstanceMarkerPath(), marker);
       Start start(arguments);
-      EXPECT_EQ(start.Finish(), QStringList{"ended"});
-      EXPECT_EQ(start.ExitCode(), 0);
+      ASSERT_EQ(start.NextLine(), "running listening");
+      EXPECT_EQ(ReadFile(InstanceMarkerPath()).trimmed(), QByteArray::number(start.Pid()));
+      // Later starts reach the new instance.
+      Start second({"/x/second.twl"});
+      EXPECT_EQ(second.Finish(), QStringList{"ended"});
+      EXPECT_EQ(start.NextLine(), "received:/x/second.twl");
+      EXPECT_EQ(start.Quit(), QStringList{"ended"});
+      EXPECT_FALSE(MarkerExists());
     }
   }
-  EXPECT_TRUE(MarkerExists());
 
+  // "-r" keeps its own rule: it removes the marker and adds none.
+  WriteFile(InstanceMarkerPath(), killed);
   Start reset({"-r"});
   EXPECT_EQ(reset.NextLine(), "running listening");
-  EXPECT_EQ(reset.Quit(), QStringList{"ended"});
   EXPECT_FALSE(MarkerExists());
-
-  Start fresh({});
-  EXPECT_EQ(fresh.NextLine(), "running listening");
-  EXPECT_TRUE(MarkerExists());
-  EXPECT_EQ(fresh.Quit(), QStringList{"ended"});
+  EXPECT_EQ(reset.Quit(), QStringList{"ended"});
 }
 
 TEST_F(SingleInstanceTest, InstanceAnswersOnlyAfterTheZeroByteAndIgnoresCutTexts) {

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <set>
 
 #include "dialogs/message_box.h"
@@ -135,6 +137,23 @@ TPlainSettings Customised() {
     t.bools[i] = !t.bools[i];
     t.ints[i] = 1000 + i;
   }
+  // Values with a range or a fixed set of choices: away from the default, inside
+  // the range (a value outside it loads as the program default).
+  t.Int(S::SimilarNameValue) = 55;
+  t.Int(S::Compare) = 1;
+  t.Int(S::AttrReadOnly) = 0;
+  t.Int(S::AttrHidden) = 1;
+  t.Int(S::AttrSystem) = 0;
+  t.Int(S::AttrArchive) = 1;
+  t.Int(S::FolderReadOnly) = 1;
+  t.Int(S::FolderHidden) = 0;
+  t.Int(S::FolderSystem) = 1;
+  t.Int(S::FolderArchive) = 0;
+  t.Int(S::Priority) = 6;
+  t.Int(S::Removal) = 1;
+  t.Int(S::AppendBytes) = 1024;
+  t.Int(S::PageIndex) = 7;
+  t.Int(S::CharTableIndex) = 3;
   t.Bool(S::FilesNamed) = true;
   t.Bool(S::AllFiles) = false;
   t.Str(S::SameTypeList) = QStringLiteral("*.mp3 | *.ogg *.flac");
@@ -383,6 +402,81 @@ TEST_F(SettingsValues, MatchIsAnEightByteDoubleUnderAnyLocale) {
     EXPECT_EQ(t.Float(S::Match), 100.0);
   }
   EXPECT_EQ(boxes_.Calls().size(), 4u);
+}
+
+TEST_F(SettingsValues, StoredValuesOutsideTheirRangeTakeTheProgramDefault) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  enum Kind { kInt, kFloat, kBytes };
+  const struct {
+    const char* subkey;
+    const char* name;
+    TSetting id;
+    Kind kind;
+    double stored;
+    double loaded;
+  } cases[] = {
+      {"Options", "Match", S::Match, kFloat, nan, 100},
+      {"Options", "Match", S::Match, kFloat, inf, 100},
+      {"Options", "Match", S::Match, kFloat, -inf, 100},
+      {"Options", "Match", S::Match, kFloat, -0.5, 100},
+      {"Options", "Match", S::Match, kFloat, 100.5, 100},
+      {"Options", "Match", S::Match, kFloat, 1e300, 100},
+      {"Options", "Match", S::Match, kFloat, 0, 0},
+      {"Options", "Match", S::Match, kFloat, 99.5, 99.5},
+      {"Options", "SimilarNameValue", S::SimilarNameValue, kInt, -1, 80},
+      {"Options", "SimilarNameValue", S::SimilarNameValue, kInt, 101, 80},
+      {"Options", "SimilarNameValue", S::SimilarNameValue, kInt, 0, 0},
+      {"Options", "SimilarNameValue", S::SimilarNameValue, kInt, 100, 100},
+      {"Options", "Compare", S::Compare, kInt, 2, 0},
+      {"Options", "Compare", S::Compare, kInt, -1, 0},
+      {"Options", "Compare", S::Compare, kInt, 1, 1},
+      {"Options", "MoreBytes", S::MoreBytes, kBytes, -5, 0},
+      {"Options", "LessBytes", S::LessBytes, kBytes, INT32_MIN, 0},
+      {"Options", "DifferBytes", S::DifferBytes, kBytes, INT32_MAX, INT32_MAX},
+      {"AdvancedOptions", "AttrHidden", S::AttrHidden, kInt, 3, 2},
+      {"AdvancedOptions", "AttrReadOnly", S::AttrReadOnly, kInt, -1, 2},
+      {"AdvancedOptions", "FolderArchive", S::FolderArchive, kInt, 7, 2},
+      {"AdvancedOptions", "FolderSystem", S::FolderSystem, kInt, 0, 0},
+      {"AdvancedOptions", "Priority", S::Priority, kInt, 7, 3},
+      {"AdvancedOptions", "Priority", S::Priority, kInt, -1, 3},
+      {"AdvancedOptions", "Priority", S::Priority, kInt, 0, 0},
+      {"AdvancedOptions", "ViewerMaxSizeBytes", S::ViewerMaxSizeBytes, kBytes, -1, 1048576},
+      {"Removal", "Removal", S::Removal, kInt, 2, 0},
+      {"Removal", "Removal", S::Removal, kInt, 1, 1},
+      {"Statistics", "AppendBytes", S::AppendBytes, kInt, 0, 100},
+      {"Statistics", "AppendBytes", S::AppendBytes, kInt, 1025, 100},
+      {"Statistics", "AppendBytes", S::AppendBytes, kInt, 1, 1},
+      {"Statistics", "AppendBytes", S::AppendBytes, kInt, 1024, 1024},
+      {"Others", "PageIndex", S::PageIndex, kInt, 8, 0},
+      {"Others", "PageIndex", S::PageIndex, kInt, -1, 0},
+      {"Others", "PageIndex", S::PageIndex, kInt, 7, 7},
+      {"Others", "CharTableIndex", S::CharTableIndex, kInt, 4, 0},
+      {"Others", "CharTableIndex", S::CharTableIndex, kInt, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " stored as " + std::to_string(c.stored));
+    TRegistryStore store;
+    if (c.kind == kFloat) {
+      store.SetBinary(Key(c.subkey), QLatin1String(c.name), EncodeStoredFloat(c.stored));
+    } else {
+      store.SetDword(Key(c.subkey), QLatin1String(c.name), static_cast<int32_t>(c.stored));
+    }
+    TPlainSettings t = Fresh();
+    LoadAllSettings(store, t, QString(), false);
+    switch (c.kind) {
+      case kFloat:
+        EXPECT_EQ(t.Float(c.id), c.loaded);
+        break;
+      case kInt:
+        EXPECT_EQ(t.Int(c.id), c.loaded);
+        break;
+      case kBytes:
+        EXPECT_EQ(t.Str(c.id), QString::number(static_cast<int64_t>(c.loaded)));
+        break;
+    }
+  }
+  EXPECT_TRUE(boxes_.Calls().empty());  // a value out of range is no load error
 }
 
 TEST_F(SettingsValues, ByteEditsAreStoredIn32Bits) {

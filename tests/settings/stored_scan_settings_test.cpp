@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/dirs.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
@@ -119,6 +121,34 @@ TEST(StoredScanSettings, SettingsFileAndStoreGiveTheRecordAndThePrintout) {
       ReadStoredSettings(TSettingsSource::UserStore, QString(), &from_store, &scan2, &error));
   EXPECT_EQ(ScanSettingsText(scan2), text);
   EXPECT_EQ(ReadFile(ConfigDir() + QStringLiteral("/registry.reg")), store_before);
+}
+
+TEST(StoredScanSettings, ValuesOutOfRangeInASettingsFileNeverReachTheScan) {
+  TempHome home;
+  TRegistryStore store;
+  TPlainSettings saved;
+  ApplyProgramDefaults(saved);
+  saved.Bool(S::SameContent) = true;
+  saved.Float(S::Match) = std::numeric_limits<double>::quiet_NaN();
+  saved.Int(S::Compare) = 5;
+  saved.Int(S::Priority) = -3;
+  saved.Int(S::Removal) = 9;
+  saved.Int(S::AttrHidden) = 4;
+  const QString file = home.Path() + QStringLiteral("/odd.tws");
+  SaveAllSettings(store, saved, file, false);
+
+  TPlainSettings values;
+  TDupFilesSettings scan;
+  QString error;
+  ASSERT_TRUE(ReadStoredSettings(TSettingsSource::SettingsFile, file, &values, &scan, &error))
+      << error.toStdString();
+  const TDupFilesSettings engine_defaults;
+  EXPECT_TRUE(scan.SameContent);
+  EXPECT_EQ(scan.Match, 100.0);
+  EXPECT_EQ(scan.Compare, 0);
+  EXPECT_EQ(scan.Priority, 3);
+  EXPECT_EQ(scan.RemovalMode, 0);
+  EXPECT_EQ(scan.AttrHidden, engine_defaults.AttrHidden);
 }
 
 TEST(StoredScanSettings, UnreadableOrWrongFilesAreErrors) {
