@@ -159,7 +159,7 @@ const TValueRange kValueRanges[] = {
     {S::FolderArchive, 0, 2},
     {S::Priority, 0, 6},  // Real-time .. Idle
     {S::ViewerMaxSizeBytes, 0, INT32_MAX},
-    {S::Removal, 0, 1},       // recycle bin, delete permanently
+    {S::Removal, 0, 1},         // recycle bin, delete permanently
     {S::AppendBytes, 1, 1024},  // kilobytes
     {S::PageIndex, 0, 7},       // the eight pages of the main window
     {S::CharTableIndex, 0, 3},  // WIN, KOI, ISO, DOS

@@ -140,7 +140,8 @@ TEST_P(LanguageData, CountedTextsReadRightInSingularAndPlural) {
       }
       const int at = shown.indexOf(count);
       ASSERT_GE(at, 0);
-      EXPECT_FALSE(at + 1 < shown.size() && shown[at + 1].isLetter()) << "a word glued to the count";
+      EXPECT_FALSE(at + 1 < shown.size() && shown[at + 1].isLetter())
+          << "a word glued to the count";
     }
   }
 }

@@ -3,8 +3,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <limits>
-#include <string>
 #include <set>
+#include <string>
 
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
