@@ -37,6 +37,8 @@ class TScanControl {
     cv_.notify_all();
   }
   bool Paused() const { return paused_.load(); }
+  // A thread of the scan is waiting at a check right now: the pause has taken effect.
+  bool Holding() const { return waiting_.load() > 0; }
 
   // Back to running and not stopped (before a new scan).
   void Reset() {
@@ -48,11 +50,14 @@ class TScanControl {
  private:
   void WaitWhilePaused() {
     std::unique_lock<std::mutex> lock(mutex_);
+    ++waiting_;
     cv_.wait(lock, [this] { return !paused_.load(); });
+    --waiting_;
   }
 
   std::atomic<bool> stop_{false};
   std::atomic<bool> paused_{false};
+  std::atomic<int> waiting_{0};
   std::mutex mutex_;
   std::condition_variable cv_;
 };

@@ -41,6 +41,8 @@ class TFindSimilarThread {
   void Pause();
   void Resume();
   bool Paused() const { return control_.Paused(); }
+  // The pause has taken effect: the scan waits at one of its checks.
+  bool Holding() const { return control_.Holding(); }
   // Tells the scan to stop; it ends at its next check, through its normal end.
   void Stop();
   // Waits until the thread has ended.

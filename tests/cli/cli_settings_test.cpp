@@ -186,19 +186,19 @@ TEST_F(CliSettingsTest, TheStoredSettingsDecideWhatAScanFinds) {
     args << QStringLiteral("-q") << tree.path();
     const ScannerRun r = RunScannerProgram(args);
     EXPECT_EQ(r.exit_code, 0) << r.err.toStdString();
-    std::set<std::string> names;
+    std::multiset<std::string> names;
     for (const QByteArray& line : r.out.split('\n')) {
       if (!line.isEmpty()) names.insert(line.mid(tree.path().size() + 1).toStdString());
     }
     return names;
   };
-  const std::set<std::string> large = {"a/large.txt", "b/large.txt"};
-  const std::set<std::string> all = {"a/small.txt", "b/small.txt", "a/large.txt",
+  const std::multiset<std::string> large = {"a/large.txt", "b/large.txt"};
+  const std::multiset<std::string> all = {"a/small.txt", "b/small.txt", "a/large.txt",
                                      "b/large.txt", "a/thumbs.db", "b/thumbs.db"};
   // Stored: at least 10 bytes, thumbs.db excluded.
   EXPECT_EQ(files_found({}), large);
   EXPECT_EQ(files_found({QStringLiteral("--no-settings")}), all);
-  std::set<std::string> with_small = large;
+  std::multiset<std::string> with_small = large;
   with_small.insert({"a/small.txt", "b/small.txt"});
   EXPECT_EQ(files_found({QStringLiteral("--min-size"), QStringLiteral("0")}), with_small);
   with_small.insert({"a/thumbs.db", "b/thumbs.db"});
@@ -242,12 +242,12 @@ TEST_F(CliSettingsTest, AFolderNamedInsideASavedExclusionIsScanned) {
     SCOPED_TRACE(source.join(' ').toStdString());
     const ScannerRun scan = RunScannerProgram(source + named);
     ASSERT_EQ(scan.exit_code, 0) << scan.err.toStdString();
-    std::set<std::string> found;
+    std::multiset<std::string> found;
     for (const QByteArray& line : scan.out.split('\n')) {
       if (!line.isEmpty()) found.insert(line.toStdString());
     }
     EXPECT_EQ(found,
-              (std::set<std::string>{r + "/a/dup.bin", r + "/b/dup.bin", r + "/b/inner/dup.bin"}));
+              (std::multiset<std::string>{r + "/a/dup.bin", r + "/b/dup.bin", r + "/b/inner/dup.bin"}));
     // One note for the one item left out; none for the others.
     EXPECT_EQ(scan.err.toStdString(), "twinbane-scan: " + note);
 

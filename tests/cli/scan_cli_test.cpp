@@ -35,8 +35,8 @@ using twinbane::testing::ScannerRun;
 using twinbane::testing::TempHome;
 using twinbane::testing::WriteFile;
 
-using Group = std::set<std::string>;
-using Groups = std::set<Group>;
+using Group = std::multiset<std::string>;  // a path printed twice shows twice
+using Groups = std::multiset<Group>;
 
 // Groups of the text output, paths made relative to root; also the groups in the
 // order printed.
@@ -186,7 +186,7 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
   ASSERT_EQ(groups.size(), 1);
   const QJsonArray files = groups[0].toObject()["files"].toArray();
   ASSERT_EQ(files.size(), 2);
-  std::set<std::string> paths;
+  std::multiset<std::string> paths;
   for (const QJsonValue& v : files) {
     const QJsonObject f = v.toObject();
     EXPECT_EQ(f["size"].toInt(), 100);
@@ -198,7 +198,7 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
       paths.insert(f["path"].toString().toStdString());
     }
   }
-  EXPECT_EQ(paths, (std::set<std::string>{(Root() + "/x/good \"name\".dat").toStdString(),
+  EXPECT_EQ(paths, (std::multiset<std::string>{(Root() + "/x/good \"name\".dat").toStdString(),
                                           bad_name.toStdString()}));
   // Qt cannot name it when the temporary folder is removed.
   ::unlink(bad_name.constData());

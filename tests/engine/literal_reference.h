@@ -14,11 +14,121 @@
 #include <string>
 #include <vector>
 
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <cmath>
+
 #include "engine/dup_file.h"
 #include "engine/dup_files_settings.h"
-#include "engine/name_match.h"
 
 namespace twinbane::literal {
+
+// The name tests, written out on their own from the rules (no use of the engine's
+// name matching), so that a fault there shows up as a difference in the groups.
+
+inline QString Lower(const std::string& name) { return QString::fromStdString(name).toLower(); }
+
+// The text from the last dot after the last "/", dot included; empty without a dot.
+inline QString Extension(const QString& name) {
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot < name.lastIndexOf(QLatin1Char('/'))) return QString();
+  return name.mid(dot);
+}
+
+inline QString WithoutExtension(const QString& name) {
+  return name.left(name.size() - Extension(name).size());
+}
+
+inline bool NamesEqual(const std::string& a, const std::string& b, bool ignore_extension) {
+  QString x = Lower(a), y = Lower(b);
+  if (ignore_extension) {
+    x = WithoutExtension(x);
+    y = WithoutExtension(y);
+  }
+  return x == y;
+}
+
+// Rounds halves to the even neighbour.
+inline int64_t RoundHalfEven(double x) {
+  const double floor = std::floor(x);
+  const double rest = x - floor;
+  int64_t r = static_cast<int64_t>(floor);
+  if (rest > 0.5 || (rest == 0.5 && r % 2 != 0)) ++r;
+  return r;
+}
+
+inline bool NamesSimilar(const std::string& leader, const std::string& candidate, int threshold,
+                         bool ignore_extension, bool ignore_exact_names) {
+  QVector<uint> a = Lower(leader).toUcs4();
+  QVector<uint> b = Lower(candidate).toUcs4();
+  if (a.size() > b.size()) std::swap(a, b);
+  auto strip = [](QVector<uint>& s) {
+    for (int i = s.size() - 1; i >= 0; --i) {
+      if (s[i] == '.') {
+        s.resize(i);
+        return;
+      }
+    }
+  };
+  if (ignore_extension) {
+    strip(a);
+    strip(b);
+  }
+  if (ignore_exact_names && a == b) return false;
+  if (b.isEmpty()) return false;
+  if (threshold > static_cast<double>(a.size()) / static_cast<double>(b.size()) * 100.0) {
+    return false;
+  }
+  int64_t need = RoundHalfEven(static_cast<double>(b.size()) * threshold / 100.0 + 0.5);
+  if (need > b.size()) need = b.size();
+  QVector<uint> pool = b;
+  int64_t matched = 0;
+  for (const uint c : a) {
+    if (c == ' ') continue;
+    const int at = pool.indexOf(c);
+    if (at < 0) continue;
+    ++matched;
+    pool[at] = ' ';
+    if (matched >= need) return true;
+  }
+  return false;
+}
+
+// One type group as an anchored alternation of its masks: "?" one character other than
+// "/", "*" a run of such, everything else literal; an empty mask matches nothing.
+inline bool MatchesTypeGroup(const QString& line, const QString& name) {
+  QStringList alternatives;
+  for (const QString& mask : line.split(QLatin1Char(' '))) {
+    if (mask.isEmpty()) continue;
+    QString pattern;
+    for (const QChar c : mask) {
+      if (c == QLatin1Char('?')) {
+        pattern += QStringLiteral("[^/]");
+      } else if (c == QLatin1Char('*')) {
+        pattern += QStringLiteral("[^/]*");
+      } else {
+        pattern += QRegularExpression::escape(QString(c));
+      }
+    }
+    alternatives << pattern;
+  }
+  if (alternatives.isEmpty()) return false;
+  const QRegularExpression re(QRegularExpression::anchoredPattern(alternatives.join('|')));
+  return re.isValid() && re.match(name).hasMatch();
+}
+
+inline bool TypesMatch(const std::vector<std::string>& same_type_list, const std::string& leader,
+                       const std::string& candidate) {
+  const QString a = Lower(leader), b = Lower(candidate);
+  if (Extension(a) == Extension(b)) return true;
+  for (const std::string& line : same_type_list) {
+    const QString group = QString::fromStdString(line).toLower();
+    if (MatchesTypeGroup(group, a) && MatchesTypeGroup(group, b)) return true;
+  }
+  return false;
+}
 
 class TFileReader {
  public:
@@ -178,8 +288,9 @@ inline TState RunPasses(std::vector<TDupFile> files, const TDupFilesSettings& st
   TState s;
   s.files = std::move(files);
   s.ids.assign(s.files.size(), 1);
+  // Byte order of the lower-cased names, as the name sort compares them.
   const TLess by_name = [](const TDupFile& a, const TDupFile& b) {
-    return LowerName(a.Name) < LowerName(b.Name);
+    return Lower(a.Name).toUtf8() < Lower(b.Name).toUtf8();
   };
   const TLess by_time = [](const TDupFile& a, const TDupFile& b) { return a.Time < b.Time; };
   const TLess by_size = [](const TDupFile& a, const TDupFile& b) { return a.Size < b.Size; };
@@ -205,10 +316,9 @@ inline TState RunPasses(std::vector<TDupFile> files, const TDupFilesSettings& st
     });
   }
   if (st.SameType) {
-    const TTypeMatcher matcher(st.SameTypeList);
     RunPass(s, by_size, [&](TState& t, int64_t f, int64_t l) {
       ClusterSplit(t, f, l, [&](TState& u, int64_t a, int64_t b) {
-        return matcher.TypesMatch(u.files[a].Name, u.files[b].Name);
+        return TypesMatch(st.SameTypeList, u.files[a].Name, u.files[b].Name);
       });
     });
   }

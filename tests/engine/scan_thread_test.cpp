@@ -26,8 +26,15 @@ class TGateComparer : public TComparer {
   std::atomic<bool> hold_{true};
 };
 
-void WaitFor(const std::function<bool()>& condition) {
-  while (!condition()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+// Waits until the condition holds, at most a generous limit; false when it never did, so
+// a scan that hangs fails the test instead of the run.
+[[nodiscard]] bool WaitFor(const std::function<bool()>& condition) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 TEST(ScanThread, PausesAtItsNextCheckAndResumes) {
@@ -41,11 +48,11 @@ TEST(ScanThread, PausesAtItsNextCheckAndResumes) {
   TFindSimilarThread thread(state, reporter);
   thread.Start();
   EXPECT_FALSE(thread.Finished());
-  WaitFor([&] { return gate.calls_ >= 1; });
+  ASSERT_TRUE(WaitFor([&] { return gate.calls_ >= 1; }));
   thread.Pause();
   gate.hold_ = false;
   // The comparison in progress ends; the next check holds the scan.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(WaitFor([&] { return thread.Holding(); }));
   EXPECT_FALSE(thread.Finished());
   EXPECT_EQ(gate.calls_, 1);
   EXPECT_TRUE(thread.Paused());
@@ -67,9 +74,10 @@ TEST(ScanThread, StopWhilePausedEndsTheScan) {
   TSilentReporter reporter;
   TFindSimilarThread thread(state, reporter);
   thread.Start();
-  WaitFor([&] { return gate.calls_ >= 1; });
+  ASSERT_TRUE(WaitFor([&] { return gate.calls_ >= 1; }));
   thread.Pause();
   gate.hold_ = false;
+  ASSERT_TRUE(WaitFor([&] { return thread.Holding(); }));
   thread.Stop();
   thread.Wait();
   EXPECT_TRUE(state.ScanSettings.ScanInterrupted);
@@ -103,15 +111,22 @@ TEST(ScanThread, ScansRunSideBySideAndPrioritiesMapToNiceValues) {
 
   const int nice_values[] = {19, 15, 10, 0, -5, -10, -15};
   for (uint8_t p = 0; p <= 6; ++p) EXPECT_EQ(NiceForPriority(p), nice_values[p]);
-  // Applied to a thread of its own, a low priority is its nice value.
-  int seen = -100;
+  // Applied to a thread of its own, a low priority is its nice value; when the tests
+  // themselves run niced beyond it, an unprivileged thread keeps what it had.
+  int before = -100, seen = -100;
   std::thread probe([&] {
+    errno = 0;
+    before = getpriority(PRIO_PROCESS, 0);
     ApplyThreadPriority(0, 1);
     errno = 0;
     seen = getpriority(PRIO_PROCESS, 0);
   });
   probe.join();
-  EXPECT_EQ(seen, 15);
+  if (before <= 15) {
+    EXPECT_EQ(seen, 15);
+  } else {  // only a privileged run can lower it
+    EXPECT_TRUE(seen == 15 || seen == before) << seen;
+  }
 }
 
 }  // namespace
@@ -134,12 +149,17 @@ TEST(ScanThread, PauseAndResumeDuringCollectionAndContentReading) {
   TFindSimilarThread thread(state, reporter);
   thread.Start();
   // Pauses land wherever the scan is (the walk, its listing thread, the reading ahead);
-  // every one of them must let the scan continue.
+  // every one of them must let the scan continue. The first pause is asked at once,
+  // right after the start, long before 200 files and their contents are done, so at
+  // least one round really holds the scan.
+  int held = 0;
   for (int round = 0; round < 20 && !thread.Finished(); ++round) {
     thread.Pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(WaitFor([&] { return thread.Holding() || thread.Finished(); }));
+    if (thread.Holding()) ++held;
     thread.Resume();
   }
+  EXPECT_GE(held, 1);
   thread.Wait();
   EXPECT_FALSE(state.ScanSettings.ScanInterrupted);
   EXPECT_EQ(testing::Groups(state).size(), 15u);  // 3 sizes x 5 contents

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
@@ -21,6 +22,9 @@ using testing::TempHome;
 
 class HtmlExportTest : public testing::ListTest {
  protected:
+  // Dates and sizes in a locale of our choosing, whatever the machine's is.
+  HtmlExportTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+  ~HtmlExportTest() override { QLocale::setDefault(QLocale::c()); }
   QStringList Export(bool expect_complete = true) {
     const QString path = home.Path() + QStringLiteral("/page.html");
     EXPECT_EQ(ExportHtml(list, path, QStringLiteral("Exporting"), colors, when), expect_complete);
@@ -45,11 +49,10 @@ TEST(HtmlColorTest, UpperCaseRgb) {
 TEST_F(HtmlExportTest, PageOfAFilledList) {
   Fill({{File("/d/a.txt", 2048, 97.5), File("/e/a.txt", 2048, 100)}}, true);
   const QStringList lines = Export();
-  const QString stamp =
-      QStringLiteral("Created with Twinbane on ") + DateTimeDisplayText(when).toHtmlEscaped();
+  const QString stamp = QStringLiteral("Created with Twinbane on 1/2/25 3:04:05 AM");
   const QString bg = QStringLiteral(" bgcolor=#FFFFFF>");
   const QString span = QStringLiteral("<span style=\"color:#0000FF\">");
-  const QString date = DateCellDisplayText(list.Cell(kColDate, 4));
+  const QString date = QStringLiteral("6/15/25 10:30:00 AM");
   const QStringList expected{
       "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">", "<html>", "<head>",
       "<title>Duplicate file list. " + stamp + "</title>", "<meta name=\"author\" content=\"Zu\">",

@@ -225,10 +225,9 @@ TEST_F(ListFileTest, OlderLayoutsAreRead) {
       "\"\";\"Archive\";\n"
       "\"D:\\Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006\";\"\";\"\";\n"
       "\"\";\"\";\"\";\"\";\"\";\"\";\n";
-  const QString day =
-      FormatFloatCell(DateTimeToDayCount(QDateTime(QDate(2006, 12, 23), QTime(21, 44, 38))));
-  const QString midnight =
-      FormatFloatCell(DateTimeToDayCount(QDateTime(QDate(2006, 12, 23), QTime(0, 0))));
+  // 2006-12-23 21:44:38 and 0:00 as day counts.
+  const QString day = QStringLiteral("39074.9059953704");
+  const QString midnight = QStringLiteral("39074");
   struct Case {
     const char* name;
     QByteArray bytes;

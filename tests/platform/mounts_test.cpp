@@ -255,15 +255,28 @@ TEST(MountTable, UnreadableMountInfoGivesNoMounts) {
   EXPECT_TRUE(table.Mounts().empty());
 }
 
-TEST(MountTable, ThisSystemHasItsRootAsADrive) {
+TEST(MountTable, ByDefaultReadsThisProcesssOwnTables) {
+  // Whatever this machine mounts: the default table is the one a copy of this process's
+  // mountinfo gives, and /proc itself is never a drive.
+  const TSystemPaths defaults;
+  EXPECT_EQ(defaults.mountinfo, QStringLiteral("/proc/self/mountinfo"));
+  EXPECT_EQ(defaults.sys_block, QStringLiteral("/sys/block"));
+  EXPECT_EQ(defaults.dev, QStringLiteral("/dev"));
+  QFile own(defaults.mountinfo);
+  ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+  QTemporaryDir tmp;
+  TSystemPaths copy = defaults;
+  copy.mountinfo = WriteFile(tmp.path() + "/mountinfo", own.readAll());
   TMountTable table;
   table.Refresh();
-  const TMount* root = table.Find(QStringLiteral("/"));
-  ASSERT_NE(root, nullptr);
-  EXPECT_NE(root->kind, TDriveKind::kUnknown);
-  EXPECT_FALSE(root->file_system.isEmpty());
-  const TMount* proc = table.Find(QStringLiteral("/proc"));
-  if (proc) {
+  TMountTable from_copy(copy);
+  from_copy.Refresh();
+  ASSERT_EQ(table.Mounts().size(), from_copy.Mounts().size());
+  for (size_t i = 0; i < table.Mounts().size(); ++i) {
+    EXPECT_EQ(table.Mounts()[i].mount_point, from_copy.Mounts()[i].mount_point);
+    EXPECT_EQ(table.Mounts()[i].kind, from_copy.Mounts()[i].kind);
+  }
+  if (const TMount* proc = table.Find(QStringLiteral("/proc"))) {
     EXPECT_EQ(proc->kind, TDriveKind::kUnknown);
   }
 }
