@@ -33,6 +33,7 @@ class RawNamesTest : public testing::ListTest {
  protected:
   RawNamesTest() : root_(PathToBytes(tree_.path()) + "/tree") {
     EXPECT_EQ(::mkdir(root_.constData(), 0700), 0);
+    SetText(131, QStringLiteral("Delete %s for good?"));
     // One group: a Latin-1 name, the same name in UTF-8, a Latin-1 neighbour that
     // differs in the escaped byte only, and a plain name.
     for (const QByteArray& name : names_) Put(name, "the same content");
@@ -83,7 +84,9 @@ class RawNamesTest : public testing::ListTest {
     ops.DeleteCurrent(true);
     EXPECT_FALSE(Exists(name));
     for (const QByteArray& other : names_) {
-      if (other != name) EXPECT_TRUE(Exists(other)) << other.toHex().constData();
+      if (other != name) {
+        EXPECT_TRUE(Exists(other)) << other.toHex().constData();
+      }
     }
     EXPECT_TRUE(Exists("single.txt"));
     ASSERT_EQ(box.Calls().size(), 1u);
@@ -102,11 +105,13 @@ class RawNamesTest : public testing::ListTest {
 TEST_F(RawNamesTest, AScanFillsTheListWithTheNamesFoundAndDeleteRemovesThatFile) {
   TEngineState state;
   state.ScanSettings.Roots = {std::string(root_.constData())};
+  state.ScanSettings.SameTime = state.ScanSettings.SameName = false;
   state.ScanSettings.SameContent = true;
   state.ScanSettings.SkipZeroLens = false;
   TSilentReporter reporter;
   TScanControl control;
   TScanEngine(state, reporter, control).Run();
+  ASSERT_GT(state.ResultFiles.size(), 2u) << state.ScanMessage;
   ASSERT_TRUE(list.FillFromScan(state.ResultFiles, true));
   ASSERT_EQ(RowPaths(), Expected());
 
