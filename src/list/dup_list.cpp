@@ -7,8 +7,8 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
-#include "settings/file_mask.h"
 #include "platform/file_names.h"
+#include "settings/file_mask.h"
 #include "settings/path_items.h"
 
 namespace twinbane {

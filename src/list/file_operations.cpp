@@ -80,8 +80,8 @@ QString TFileOperations::ConfirmationText(const QString& path, int flags, bool t
     listing += DisplayPath(entry.name) + QStringLiteral(" (") + AttributeText(entry.attributes) +
                QStringLiteral(")") + kCrLf;
   }
-  return FormatText(Text(322), {DisplayPath(path)}) + QStringLiteral("!") + kCrLf + kCrLf + Text(323) +
-         QStringLiteral(":") + kCrLf + listing + kCrLf +
+  return FormatText(Text(322), {DisplayPath(path)}) + QStringLiteral("!") + kCrLf + kCrLf +
+         Text(323) + QStringLiteral(":") + kCrLf + listing + kCrLf +
          FormatText(Text(trash ? 324 : 325), {DisplayPath(path)});
 }
 
@@ -178,8 +178,8 @@ bool TFileOperations::CheckCurrentFileExists() {
   if (!list_.IsFileRow(row)) return false;
   const QString path = list_.FullPath(row);
   if (PathExists(path)) return true;
-  ShowMessageBox(FormatText(Text(463), {DisplayPath(path)}) + QStringLiteral("!"), QStringLiteral("Twinbane"),
-                 mb::kOk | mb::kIconError, 0, 0);
+  ShowMessageBox(FormatText(Text(463), {DisplayPath(path)}) + QStringLiteral("!"),
+                 QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
   return false;
 }
 
@@ -297,8 +297,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   const QString source = list_.FullPath(row);
 
   if (!PathExists(source)) {
-    return ShowMessageBox(FormatText(Text(463), {DisplayPath(source)}) + QStringLiteral("!"), caption,
-                          error_flags, 0, 0) != mr::kCancel;
+    return ShowMessageBox(FormatText(Text(463), {DisplayPath(source)}) + QStringLiteral("!"),
+                          caption, error_flags, 0, 0) != mr::kCancel;
   }
   const int32_t attributes = FileAttributes(source);
   const bool is_folder = attributes >= 0 && (attributes & kAttrDirectory);
@@ -321,9 +321,10 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   // A read-only source of a move is asked about before anything is done, so that
   // declining leaves every file as it was.
   if (move && options_.confirm_removal_ro && IsReadOnly(source)) {
-    const int r = ShowMessageBox(FormatText(Text(459), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
-                                     FormatText(Text(131), {DisplayPath(source)}),
-                                 caption, QuestionFlags(several), mb::kNo, 0);
+    const int r =
+        ShowMessageBox(FormatText(Text(459), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
+                           FormatText(Text(131), {DisplayPath(source)}),
+                       caption, QuestionFlags(several), mb::kNo, 0);
     if (r == mr::kCancel) return false;
     if (r != mr::kYes) return true;
   }
@@ -332,9 +333,10 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   while (PathExists(target)) {
     const QString free_name = FreeName(target);
     const int r = ShowMessageBox(
-        FormatText(Text(457), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458), caption,
-        mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel, mb::kButton1,
-        0, Text(285) + QStringLiteral("..."), Text(472) + QLatin1Char(' ') + free_name);
+        FormatText(Text(457), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
+        caption, mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel,
+        mb::kButton1, 0, Text(285) + QStringLiteral("..."),
+        Text(472) + QLatin1Char(' ') + free_name);
     if (r == mr::kButton1) {
       const std::optional<QString> answer = ask_rename ? ask_rename(NameOf(target)) : std::nullopt;
       if (answer) {
@@ -353,8 +355,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
     if (r == mr::kYes) {
       if (options_.confirm_removal_ro && IsReadOnly(target)) {
         const int r2 = ShowMessageBox(
-            FormatText(Text(459), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458), caption,
-            QuestionFlags(several), mb::kNo, 0);
+            FormatText(Text(459), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
+            caption, QuestionFlags(several), mb::kNo, 0);
         if (r2 == mr::kCancel) return false;
         if (r2 != mr::kYes) return true;
       }
@@ -371,8 +373,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
         is_folder || (move ? !MoveFileTo(source, target) : !CopyFileKeepingTimes(source, target));
   }
   if (failed) {
-    return ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption, error_flags, 0, 0) !=
-           mr::kCancel;
+    return ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption,
+                          error_flags, 0, 0) != mr::kCancel;
   }
   if (move || options_.delete_after_copy) list_.RemoveFileRow(row);
   return true;

@@ -88,7 +88,9 @@ QString PathFromBytes(const char* data, qsizetype size) {
   return out;
 }
 
-QString PathFromBytes(const QByteArray& bytes) { return PathFromBytes(bytes.constData(), bytes.size()); }
+QString PathFromBytes(const QByteArray& bytes) {
+  return PathFromBytes(bytes.constData(), bytes.size());
+}
 
 QString PathFromBytes(std::string_view bytes) {
   return PathFromBytes(bytes.data(), static_cast<qsizetype>(bytes.size()));
@@ -128,9 +130,7 @@ std::string PathToStdString(const QString& path) {
   return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
-bool IsUsablePath(const QString& path) {
-  return !path.isEmpty() && !path.contains(QChar(u'\0'));
-}
+bool IsUsablePath(const QString& path) { return !path.isEmpty() && !path.contains(QChar(u'\0')); }
 
 QByteArray NativePath(const QString& path) {
   if (!IsUsablePath(path)) return QByteArray();

@@ -120,9 +120,9 @@ TEST_F(RawNamesTest, AScanFillsTheListWithTheNamesFoundAndDeleteRemovesThatFile)
 
 TEST_F(RawNamesTest, AListFileFromTheScannerLoadsSavesAndLoadsTheSameNames) {
   const QString twl = tree_.path() + QStringLiteral("/x.twl");
-  const ScannerRun run = RunScannerProgram({QStringLiteral("-c"), QStringLiteral("size,content"),
-                                            QStringLiteral("-q"), QStringLiteral("-o"), twl,
-                                            PathFromBytes(root_)});
+  const ScannerRun run =
+      RunScannerProgram({QStringLiteral("-c"), QStringLiteral("size,content"), QStringLiteral("-q"),
+                         QStringLiteral("-o"), twl, PathFromBytes(root_)});
   ASSERT_FALSE(run.crashed);
   ASSERT_EQ(run.exit_code, 0) << run.err.constData();
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDir>
+#include <QFile>
 
 #include "support/temp_home.h"
 
@@ -40,7 +40,10 @@ TEST(FileNamesTest, EveryByteSequenceSurvivesTheRoundTrip) {
       {"encoded escape", "\xED\xB3\xA9", Units({0xDCED, 0xDCB3, 0xDCA9})},
       {"above U+10FFFF", "\xF4\x90\x80\x80", Units({0xDCF4, 0xDC90, 0xDC80, 0xDC80})},
       {"cut short at the end", "a\xE2\x82", Units({'a', 0xDCE2, 0xDC82})},
-      {"cut short before ascii", "\xF0\x9F" "b", Units({0xDCF0, 0xDC9F, 'b'})},
+      {"cut short before ascii",
+       "\xF0\x9F"
+       "b",
+       Units({0xDCF0, 0xDC9F, 'b'})},
       {"bytes F5..FF", "\xF5\xFF", Units({0xDCF5, 0xDCFF})},
       {"mixed", "\xC3\xA9\xE9", Units({0xE9, 0xDCE9})},
       {"empty", QByteArray(), QString()},
@@ -68,7 +71,8 @@ TEST(FileNamesTest, EveryPairOfBytesSurvivesTheRoundTrip) {
 }
 
 TEST(FileNamesTest, UnpairedSurrogatesNoDecodingMakesBecomeTheReplacementCharacter) {
-  EXPECT_EQ(PathToBytes(Units({'a', 0xD800, 'b'})), QByteArray("a\xEF\xBF\xBD" "b"));
+  EXPECT_EQ(PathToBytes(Units({'a', 0xD800, 'b'})), QByteArray("a\xEF\xBF\xBD"
+                                                               "b"));
   EXPECT_EQ(PathToBytes(Units({0xDC7F})), QByteArray("\xEF\xBF\xBD"));
 }
 
@@ -82,8 +86,8 @@ TEST(FileNamesTest, DisplayFormShowsEscapedBytesAsHex) {
 
 TEST(FileNamesTest, PathsWithNulOrEmptyNameNoFile) {
   EXPECT_TRUE(NativePath(QString()).isEmpty());
-  EXPECT_TRUE(NativePath(QStringLiteral("/x/keep") + QChar(u'\0') + QStringLiteral("-no"))
-                  .isEmpty());
+  EXPECT_TRUE(
+      NativePath(QStringLiteral("/x/keep") + QChar(u'\0') + QStringLiteral("-no")).isEmpty());
   EXPECT_FALSE(IsUsablePath(QStringLiteral("a") + QChar(u'\0')));
   EXPECT_EQ(NativePath(PathFromBytes(QByteArray("/x/\xE9"))), QByteArray("/x/\xE9"));
 }
