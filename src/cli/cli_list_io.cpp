@@ -12,6 +12,7 @@
 #include "i18n/string_table.h"
 #include "list/list_cells.h"
 #include "list/list_file.h"
+#include "platform/file_names.h"
 
 namespace twinbane {
 
@@ -120,8 +121,8 @@ std::vector<TDupFile> RecordsFromList(const TDupList& list) {
       continue;
     }
     TDupFile file;
-    file.Path = list.FullPath(row).toStdString();
-    file.Name = list.Cell(kColName, row).toStdString();
+    file.Path = PathToStdString(list.FullPath(row));
+    file.Name = PathToStdString(list.Cell(kColName, row));
     file.Size = SizeOfCell(list.Cell(kColSize, row));
     double value = 0;
     if (ParseFloatCell(list.Cell(kColDate, row), &value)) file.Time = DayCountToDosTime(value);
@@ -135,7 +136,7 @@ std::vector<TDupFile> RecordsFromList(const TDupList& list) {
 bool WriteListOutput(TDupList& list, const std::vector<TDupFile>& records, bool interrupted,
                      const std::string& file_name, const THtmlColors& colors, std::string* error) {
   const std::optional<TListOutputKind> kind = ListOutputKindOf(file_name);
-  const QString name = QFile::decodeName(file_name.c_str());
+  const QString name = PathFromBytes(file_name);
   if (!kind) {
     *error = "'" + file_name + "': unknown output file type";
     return false;

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "platform/file_names.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
 #include "settings/plain_settings.h"
@@ -39,7 +40,7 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
     source = TSettingsSource::ProgramDefaults;
   } else if (options.settings_source == TCliSettingsSource::kFile) {
     source = TSettingsSource::SettingsFile;
-    file = QFile::decodeName(options.settings_file.c_str());
+    file = PathFromBytes(options.settings_file);
     const QFileInfo info(file);
     if (!info.exists()) {
       *message = "settings file '" + options.settings_file + "' does not exist";
@@ -63,7 +64,7 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
     // in its place, as the window does at start; what follows reads the clean one.
     TRegistryStore& store = Registry();
     if (store.TakeDamageNotice()) {
-      settings->damaged_store_copy = QFile::encodeName(store.DamagedCopy()).toStdString();
+      settings->damaged_store_copy = PathToStdString(store.DamagedCopy());
     }
   }
 

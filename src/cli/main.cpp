@@ -22,6 +22,7 @@
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "list/list_file.h"
+#include "platform/file_names.h"
 
 using namespace twinbane;
 
@@ -87,7 +88,7 @@ int WriteOutputFile(const TCliOptions& options, const TCliSettings& stored,
 
 // --load: a list file printed like a scan result, or written in another form.
 int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
-  const QString file_name = QFile::decodeName(options.load_file.c_str());
+  const QString file_name = PathFromBytes(options.load_file);
   const QString ext = LowerFileExtension(file_name);
   if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
     return UsageError("'" + options.load_file + "' is not a list file (.twl or .csv)");
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
   if (!stored.damaged_store_copy.empty()) {
     LoadTexts();
     const QString text =
-        FormatText(Text(540), {QFile::decodeName(stored.damaged_store_copy.c_str())});
+        FormatText(Text(540), {DisplayPath(PathFromBytes(stored.damaged_store_copy))});
     std::fprintf(stderr, "twinbane-scan: warning: %s\n", text.toLocal8Bit().constData());
   }
   TCliParseResult parsed = ParseCommandLine(args, cwd, &stored.scan);

@@ -4,6 +4,8 @@
 #include <QVector>
 #include <cmath>
 
+#include "platform/file_names.h"
+
 namespace twinbane {
 
 namespace {
@@ -25,9 +27,9 @@ std::string LowerName(std::string_view name) {
     }
     return out;
   }
-  const QByteArray lower =
-      QString::fromUtf8(name.data(), static_cast<int>(name.size())).toLower().toUtf8();
-  return std::string(lower.constData(), static_cast<size_t>(lower.size()));
+  // Bytes that are not UTF-8 stay those bytes: two names that differ only there
+  // are different names.
+  return PathToStdString(PathFromBytes(name).toLower());
 }
 
 std::u32string LowerCodePoints(std::string_view name) {
@@ -37,9 +39,18 @@ std::u32string LowerCodePoints(std::string_view name) {
     for (char c : name) out.push_back(static_cast<char32_t>((c >= 'A' && c <= 'Z') ? c + 32 : c));
     return out;
   }
-  const QVector<uint> ucs4 =
-      QString::fromUtf8(name.data(), static_cast<int>(name.size())).toLower().toUcs4();
-  out.assign(ucs4.begin(), ucs4.end());
+  // By hand, not toUcs4: that would turn every byte that is not UTF-8 into the same
+  // replacement character. Such a byte stays its own (lone surrogate) value.
+  const QString lower = PathFromBytes(name).toLower();
+  out.reserve(static_cast<size_t>(lower.size()));
+  for (int i = 0; i < lower.size(); ++i) {
+    const QChar c = lower[i];
+    if (c.isHighSurrogate() && i + 1 < lower.size() && lower[i + 1].isLowSurrogate()) {
+      out.push_back(QChar::surrogateToUcs4(c, lower[++i]));
+    } else {
+      out.push_back(c.unicode());
+    }
+  }
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "engine/name_match.h"
 #include "engine/walk_prefetch.h"
 #include "i18n/string_table.h"
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "settings/path_items.h"
 
@@ -67,10 +68,10 @@ void TScanEngine::Collect() {
   }
   excluded_folders_.clear();
   for (const std::string& e : settings_.ExcludedFolders) {
-    const QString item = QString::fromStdString(e);
+    const QString item = PathFromBytes(e);
     const QString path = ItemPath(item);
     if (path.isEmpty()) continue;
-    excluded_folders_.push_back({WithTrailingSeparator(path).toStdString(), HasSubfolders(item),
+    excluded_folders_.push_back({PathToStdString(WithTrailingSeparator(path)), HasSubfolders(item),
                                  path.startsWith(QLatin1Char('/'))});
   }
 
@@ -83,8 +84,8 @@ void TScanEngine::Collect() {
     if (walk_ahead_ && !settings_.ResolveShortcutsScan) {
       std::vector<TWalkPrefetch::TRoot> roots;
       for (const std::string& r : settings_.Roots) {
-        const QString item = QString::fromStdString(r).trimmed();
-        std::string folder = ItemPath(item).toStdString();
+        const QString item = PathFromBytes(r).trimmed();
+        std::string folder = PathToStdString(ItemPath(item));
         if (folder.empty()) continue;
         if (folder.back() != '/') folder += '/';
         roots.push_back({folder, HasSubfolders(item)});
@@ -193,20 +194,20 @@ void TScanEngine::AddFoundFile(TDupFile&& record, bool check_repeats) {
 void TScanEngine::FollowLink(const std::string& path) {
   QString target;
   try {
-    target = ResolveShortcut(QString::fromStdString(path));
+    target = ResolveShortcut(PathFromBytes(path));
   } catch (const std::exception& e) {
     WriteDebugLog(QString::fromUtf8(e.what()));
     return;
   }
   if (target.isEmpty()) return;
-  CollectPath(target.toStdString(), !IsFolder(target));
+  CollectPath(PathToStdString(target), !IsFolder(target));
 }
 
 void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
   if (Stopped()) return;
-  const QString qitem = QString::fromStdString(item).trimmed();
+  const QString qitem = PathFromBytes(item).trimmed();
   const bool recurse = HasSubfolders(qitem);
-  std::string path = ItemPath(qitem).toStdString();
+  std::string path = PathToStdString(ItemPath(qitem));
   if (path.empty()) return;
 
   if (!file_mode) {
@@ -229,7 +230,7 @@ void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
   if (status_.Due(kPanelProgress)) {
-    status_.SetStatus(kPanelProgress, QString::fromStdString(folder), true);
+    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
   }
   auto take = [&](const TListedEntry& e) {
     // In file mode a folder is never entered and a link is only followed outside a
@@ -272,7 +273,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
   if (status_.Due(kPanelProgress)) {
-    status_.SetStatus(kPanelProgress, QString::fromStdString(folder), true);
+    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
   }
   std::vector<TListedEntry> entries;
   bool failed = false;
@@ -738,7 +739,7 @@ void TScanEngine::RunContentPass() {
     const int bracket = base.indexOf(QStringLiteral(" ["));
     if (bracket >= 0) base.truncate(bracket);
     status_.SetStatus(kPanelProgress,
-                      base + QStringLiteral(" [") + QString::fromStdString(name) +
+                      base + QStringLiteral(" [") + DisplayPath(PathFromBytes(name)) +
                           QStringLiteral(" - ") + SimplifySize(size) + QStringLiteral(" - ") +
                           FormatPercent(false, 1, done * 100) + QStringLiteral(" - ") +
                           SimplifySize(bytes) + QLatin1Char('/') + per_second + QLatin1Char(']'),

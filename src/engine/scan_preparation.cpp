@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/number_texts.h"
+#include "platform/file_names.h"
 #include "settings/path_items.h"
 
 namespace twinbane {
@@ -75,8 +76,8 @@ int64_t ReadNumberEdit(const QString& text) {
 }
 
 bool LiesOnDrive(const std::string& folder, const std::string& drive) {
-  const std::string f = WithSlash(ItemPath(QString::fromStdString(folder)).toStdString());
-  const std::string d = WithSlash(ItemPath(QString::fromStdString(drive)).toStdString());
+  const std::string f = WithSlash(PathToStdString(ItemPath(PathFromBytes(folder))));
+  const std::string d = WithSlash(PathToStdString(ItemPath(PathFromBytes(drive))));
   if (d.empty() || f.compare(0, d.size(), d) != 0) return false;
   struct stat fs {}, ds {};
   if (StatPath(f, fs) && StatPath(d, ds)) return fs.st_dev == ds.st_dev;
@@ -91,13 +92,13 @@ bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hook
   };
   std::vector<TForm> forms(roots.size());
   for (size_t i = 0; i < roots.size(); ++i) {
-    const QString item = QString::fromStdString(roots[i]);
+    const QString item = PathFromBytes(roots[i]);
     if (!HasSubfolders(item)) continue;
     const QString canonical = CanonicalPath(ItemPath(item));
     if (canonical.isEmpty()) continue;
     struct stat st {};
-    if (!StatPath(canonical.toStdString(), st)) continue;
-    forms[i] = {WithSlash(canonical.toStdString()), st.st_dev};
+    if (!StatPath(PathToStdString(canonical), st)) continue;
+    forms[i] = {WithSlash(PathToStdString(canonical)), st.st_dev};
   }
   const size_t n = roots.size();
   for (size_t i = 0; i < n; ++i) {

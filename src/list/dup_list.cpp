@@ -7,6 +7,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
 
@@ -455,7 +456,7 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
     const int row = store_.RowCount();
     GrowTo(row + 1);  // a new row starts empty
     if (!record.Path.empty()) {
-      const QString path = QString::fromStdString(record.Path);
+      const QString path = PathFromBytes(record.Path);
       const QString name = NameOfPath(path);
       SetListCell(kColFolder, row, FolderOfPath(path));
       SetListCell(kColName, row, name);

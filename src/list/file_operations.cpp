@@ -1,6 +1,5 @@
 #include "list/file_operations.h"
 
-#include <QFileInfo>
 #include <QMimeDatabase>
 #include <exception>
 
@@ -10,8 +9,10 @@
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
+#include "settings/path_items.h"
 
 namespace twinbane {
 
@@ -38,7 +39,11 @@ QString ParentFolder(const QString& path) {
 
 QString DefaultTypeName(const QString& path) {
   static const QMimeDatabase database;
-  const QMimeType type = database.mimeTypeForFile(path);
+  // Qt would open the file under a name of its own conversion, which for a name
+  // that is not UTF-8 may be another file: such names go by their extension alone.
+  const QMimeType type = HasEscapedBytes(path)
+                             ? database.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
+                             : database.mimeTypeForFile(path);
   if (!type.isValid() || type.isDefault()) return QString();
   return type.comment();
 }
@@ -48,8 +53,8 @@ QString DefaultTypeName(const QString& path) {
 bool SamePlace(const QString& a, const QString& b) {
   if (a == b) return true;
   if (NameOf(a) != NameOf(b)) return false;
-  const QString folder_a = QFileInfo(FolderOf(a)).canonicalFilePath();
-  return !folder_a.isEmpty() && folder_a == QFileInfo(FolderOf(b)).canonicalFilePath();
+  const QString folder_a = CanonicalPath(FolderOf(a));
+  return !folder_a.isEmpty() && folder_a == CanonicalPath(FolderOf(b));
 }
 
 }  // namespace
@@ -68,16 +73,16 @@ bool TFileOperations::IsValidFileName(const QString& name) {
 }
 
 QString TFileOperations::ConfirmationText(const QString& path, int flags, bool trash) const {
-  if (!(flags & rf::kFolder)) return FormatText(Text(trash ? 119 : 131), {path});
-  if (flags & rf::kEmptyFolder) return FormatText(Text(trash ? 320 : 321), {path});
+  if (!(flags & rf::kFolder)) return FormatText(Text(trash ? 119 : 131), {DisplayPath(path)});
+  if (flags & rf::kEmptyFolder) return FormatText(Text(trash ? 320 : 321), {DisplayPath(path)});
   QString listing;
   for (const TFolderEntry& entry : FolderEntries(path)) {
-    listing += entry.name + QStringLiteral(" (") + AttributeText(entry.attributes) +
+    listing += DisplayPath(entry.name) + QStringLiteral(" (") + AttributeText(entry.attributes) +
                QStringLiteral(")") + kCrLf;
   }
-  return FormatText(Text(322), {path}) + QStringLiteral("!") + kCrLf + kCrLf + Text(323) +
-         QStringLiteral(":") + kCrLf + listing + kCrLf +
-         FormatText(Text(trash ? 324 : 325), {path});
+  return FormatText(Text(322), {DisplayPath(path)}) + QStringLiteral("!") + kCrLf + kCrLf +
+         Text(323) + QStringLiteral(":") + kCrLf + listing + kCrLf +
+         FormatText(Text(trash ? 324 : 325), {DisplayPath(path)});
 }
 
 bool TFileOperations::RemoveFile(const QString& path, int flags) {
@@ -173,8 +178,8 @@ bool TFileOperations::CheckCurrentFileExists() {
   if (!list_.IsFileRow(row)) return false;
   const QString path = list_.FullPath(row);
   if (PathExists(path)) return true;
-  ShowMessageBox(FormatText(Text(463), {path}) + QStringLiteral("!"), QStringLiteral("Twinbane"),
-                 mb::kOk | mb::kIconError, 0, 0);
+  ShowMessageBox(FormatText(Text(463), {DisplayPath(path)}) + QStringLiteral("!"),
+                 QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
   return false;
 }
 
@@ -292,8 +297,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   const QString source = list_.FullPath(row);
 
   if (!PathExists(source)) {
-    return ShowMessageBox(FormatText(Text(463), {source}) + QStringLiteral("!"), caption,
-                          error_flags, 0, 0) != mr::kCancel;
+    return ShowMessageBox(FormatText(Text(463), {DisplayPath(source)}) + QStringLiteral("!"),
+                          caption, error_flags, 0, 0) != mr::kCancel;
   }
   const int32_t attributes = FileAttributes(source);
   const bool is_folder = attributes >= 0 && (attributes & kAttrDirectory);
@@ -309,16 +314,17 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   if (folder.isEmpty()) return false;
   QString target = folder + NameOf(source);
   if (SamePlace(source, target)) {
-    ShowMessageBox(FormatText(Text(460), {source}) + QStringLiteral("!"), caption,
+    ShowMessageBox(FormatText(Text(460), {DisplayPath(source)}) + QStringLiteral("!"), caption,
                    mb::kOk | mb::kIconError, 0, 0);
     return false;
   }
   // A read-only source of a move is asked about before anything is done, so that
   // declining leaves every file as it was.
   if (move && options_.confirm_removal_ro && IsReadOnly(source)) {
-    const int r = ShowMessageBox(FormatText(Text(459), {source}) + QStringLiteral(".") + kCrLf +
-                                     FormatText(Text(131), {source}),
-                                 caption, QuestionFlags(several), mb::kNo, 0);
+    const int r =
+        ShowMessageBox(FormatText(Text(459), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
+                           FormatText(Text(131), {DisplayPath(source)}),
+                       caption, QuestionFlags(several), mb::kNo, 0);
     if (r == mr::kCancel) return false;
     if (r != mr::kYes) return true;
   }
@@ -327,9 +333,10 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   while (PathExists(target)) {
     const QString free_name = FreeName(target);
     const int r = ShowMessageBox(
-        FormatText(Text(457), {target}) + QStringLiteral(".") + kCrLf + Text(458), caption,
-        mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel, mb::kButton1,
-        0, Text(285) + QStringLiteral("..."), Text(472) + QLatin1Char(' ') + free_name);
+        FormatText(Text(457), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
+        caption, mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel,
+        mb::kButton1, 0, Text(285) + QStringLiteral("..."),
+        Text(472) + QLatin1Char(' ') + free_name);
     if (r == mr::kButton1) {
       const std::optional<QString> answer = ask_rename ? ask_rename(NameOf(target)) : std::nullopt;
       if (answer) {
@@ -348,8 +355,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
     if (r == mr::kYes) {
       if (options_.confirm_removal_ro && IsReadOnly(target)) {
         const int r2 = ShowMessageBox(
-            FormatText(Text(459), {target}) + QStringLiteral(".") + kCrLf + Text(458), caption,
-            QuestionFlags(several), mb::kNo, 0);
+            FormatText(Text(459), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
+            caption, QuestionFlags(several), mb::kNo, 0);
         if (r2 == mr::kCancel) return false;
         if (r2 != mr::kYes) return true;
       }
@@ -366,8 +373,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
         is_folder || (move ? !MoveFileTo(source, target) : !CopyFileKeepingTimes(source, target));
   }
   if (failed) {
-    return ShowMessageBox(FormatText(Text(kFailure[mode]), {source}), caption, error_flags, 0, 0) !=
-           mr::kCancel;
+    return ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption,
+                          error_flags, 0, 0) != mr::kCancel;
   }
   if (move || options_.delete_after_copy) list_.RemoveFileRow(row);
   return true;
@@ -417,10 +424,9 @@ void TFileOperations::RenameCurrent() {
 
 bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
   const QString path = list_.FullPath(row);
-  const QFileInfo kept(target);
   // Without the kept copy a link would leave no copy at all.
-  if (!kept.isFile()) return false;
-  const QString canonical_target = kept.canonicalFilePath();
+  if (!IsRegularFile(target)) return false;
+  const QString canonical_target = CanonicalPath(target);
   if (IsSymbolicLink(path)) {
     // A link that leads elsewhere protects its file; one to the kept copy is done.
     if (ResolveShortcut(path) != canonical_target) return false;

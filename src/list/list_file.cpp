@@ -14,6 +14,7 @@
 #include "list/html_export.h"
 #include "list/list_cells.h"
 #include "platform/dirs.h"
+#include "platform/file_names.h"
 #include "platform/text_decoding.h"
 
 namespace twinbane {
@@ -184,7 +185,16 @@ bool ListVersionBelow(const QString& version, const QString& than) {
 
 QString ListFileVersion() { return QStringLiteral(TWINBANE_VERSION); }
 
-QString DecodeListFileBytes(const QByteArray& bytes) { return DecodeUtf8OrWindows1252(bytes); }
+// A list with a name that is not UTF-8 is written as UTF-8 with that name's own bytes
+// in it, and begins with a byte-order mark. The mark tells the reader to keep every
+// byte that is not UTF-8 as the byte it was (file_names.h) instead of reading the
+// whole file as Windows-1252, which is right only for files from other programs.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+QString DecodeListFileBytes(const QByteArray& bytes) {
+  if (bytes.startsWith(kUtf8Mark)) return PathFromBytes(bytes.constData() + 3, bytes.size() - 3);
+  return DecodeUtf8OrWindows1252(bytes);
+}
 
 bool ParseDateTimeText(const QString& text, double* day_count) {
   const QString trimmed = text.trimmed();
@@ -387,8 +397,13 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
   bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Truncate);
   bool aborted = false;
   if (!failed) {
-    QByteArray buffer = (ListFileVersion() + kCrLf).toUtf8();
     const int rows = list_.RowCount();
+    bool raw_names = false;
+    for (int row = 1; row < rows && !raw_names; ++row) {
+      raw_names = HasEscapedBytes(list_.FullPath(row));
+    }
+    QByteArray buffer = raw_names ? QByteArray(kUtf8Mark) : QByteArray();
+    buffer += PathToBytes(ListFileVersion() + kCrLf);
     QElapsedTimer progress_timer;
     progress_timer.start();
     QString line;
@@ -403,7 +418,7 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
         line += QuoteField(col == kColDate ? FormatDateField(cell, csv) : cell);
       }
       line += kCrLf;
-      buffer += line.toUtf8();
+      buffer += PathToBytes(line);
       if (buffer.size() >= (1 << 20)) {
         if (file.write(buffer) != buffer.size()) {
           failed = true;

@@ -1,4 +1,5 @@
-#include <QFileInfo>
+#include <sys/stat.h>
+
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
+#include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
 
@@ -26,7 +28,11 @@ QString WithoutSpaces(QString text) {
   return text;
 }
 
-bool PathExists(const QString& path) { return QFileInfo::exists(path); }
+// Links followed: a link whose file is gone counts as missing.
+bool PathExists(const QString& path) {
+  struct stat st;
+  return ::stat(NativePath(path).constData(), &st) == 0;
+}
 
 }  // namespace
 

@@ -13,13 +13,14 @@
 #include <cstring>
 
 #include "engine/dup_file.h"
+#include "platform/file_names.h"
 #include "platform/mounts.h"
 
 namespace twinbane {
 
 namespace {
 
-QByteArray Native(const QString& path) { return path.toUtf8(); }
+QByteArray Native(const QString& path) { return NativePath(path); }
 
 bool LStat(const QString& path, struct stat* st) {
   return ::lstat(Native(path).constData(), st) == 0;
@@ -166,7 +167,7 @@ bool IsMountPoint(const QString& path) {
   // A bind mount of a folder of the same file system keeps the device number.
   char resolved[PATH_MAX];
   if (!::realpath(Native(p).constData(), resolved)) return true;
-  const QString canonical = QString::fromUtf8(resolved);
+  const QString canonical = PathFromBytes(resolved);
   QFile info(QStringLiteral("/proc/self/mountinfo"));
   if (info.open(QIODevice::ReadOnly)) {
     for (const TMountEntry& m : ParseMountEntries(info.readAll())) {
@@ -189,7 +190,7 @@ std::vector<TFolderEntry> FolderEntries(const QString& folder) {
   while (dirent* e = ::readdir(dir)) {
     if (::strcmp(e->d_name, ".") == 0 || ::strcmp(e->d_name, "..") == 0) continue;
     TFolderEntry entry;
-    entry.name = QString::fromUtf8(e->d_name);
+    entry.name = PathFromBytes(e->d_name);
     struct stat st;
     if (::fstatat(dir_fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
       entry.attributes = AttributesOf(entry.name, st);
@@ -278,11 +279,16 @@ QString FreeName(const QString& target) {
   }
 }
 
+bool IsRegularFile(const QString& path) {
+  struct stat st;
+  return Stat(path, &st) && S_ISREG(st.st_mode);
+}
+
 QString ResolveShortcut(const QString& path) {
   if (!IsSymbolicLink(path)) return QString();
   char resolved[PATH_MAX];
   if (!::realpath(Native(path).constData(), resolved)) return QString();
-  return QString::fromUtf8(resolved);
+  return PathFromBytes(resolved);
 }
 
 bool CreateShortcut(const QString& target, const QString& link_path) {
@@ -314,9 +320,9 @@ QString FileSystemTypeOf(const QString& path) {
   char resolved[PATH_MAX];
   QString canonical;
   if (::realpath(Native(path).constData(), resolved)) {
-    canonical = QString::fromUtf8(resolved);
+    canonical = PathFromBytes(resolved);
   } else if (::realpath(Native(FolderOf(path)).constData(), resolved)) {
-    canonical = QString::fromUtf8(resolved);
+    canonical = PathFromBytes(resolved);
   } else {
     return QString();
   }

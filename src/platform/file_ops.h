@@ -7,7 +7,9 @@
 
 namespace twinbane {
 
-// File operations on real paths (UTF-8, "/" separators). Every function reports
+// File operations on real paths ("/" separators; names mapped to bytes by
+// platform/file_names.h, a path holding NUL names no file and every operation
+// refuses it). Every function reports
 // failure through its result and never throws.
 
 // The attribute bits of a path (kAttrReadOnly when the owner write bit is clear,
@@ -62,6 +64,9 @@ bool MoveFileTo(const QString& source, const QString& target);
 // The extension is the part from the last "." of the name (none when the name has
 // no dot or begins with its only dot).
 QString FreeName(const QString& target);
+
+// True for a regular file (links followed).
+bool IsRegularFile(const QString& path);
 
 // The final target of a symbolic link as a canonical path; empty when the path is
 // not a link or the link is broken.

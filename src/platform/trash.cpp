@@ -8,17 +8,16 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QUrl>
 #include <cerrno>
 
+#include "platform/file_names.h"
 #include "platform/file_ops.h"
 
 namespace twinbane {
 
 namespace {
 
-QByteArray Native(const QString& path) { return path.toUtf8(); }
+QByteArray Native(const QString& path) { return NativePath(path); }
 
 QString DataHome() {
   const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
@@ -74,7 +73,8 @@ QString HomeTrashDir() { return DataHome() + QStringLiteral("/Trash"); }
 
 QByteArray TrashInfoText(const QString& original_path, const QDateTime& when) {
   QByteArray text("[Trash Info]\nPath=");
-  text += QUrl::toPercentEncoding(original_path, "/");
+  // The bytes of the name, so that a name that is not UTF-8 is restored as it was.
+  text += PathToBytes(original_path).toPercentEncoding("/");
   text += "\nDeletionDate=";
   text += when.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")).toLatin1();
   text += "\n";
@@ -82,8 +82,10 @@ QByteArray TrashInfoText(const QString& original_path, const QDateTime& when) {
 }
 
 bool MoveToTrash(const QString& path, QString* trashed_path) {
-  if (path.isEmpty()) return false;
-  const QString absolute = QFileInfo(path).absoluteFilePath();
+  if (!IsUsablePath(path)) return false;
+  // Made absolute by hand: QFileInfo would pass the name through a lossy conversion.
+  const QString absolute =
+      path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
   const QString name = NameOf(absolute);
   if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
   struct stat file_st;
@@ -93,7 +95,7 @@ bool MoveToTrash(const QString& path, QString* trashed_path) {
   // and the relative path stored for a top-folder trash are exact.
   char resolved[PATH_MAX];
   if (!::realpath(Native(FolderOf(absolute)).constData(), resolved)) return false;
-  const QString folder = QString::fromUtf8(resolved);
+  const QString folder = PathFromBytes(resolved);
   const QString original =
       folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
 

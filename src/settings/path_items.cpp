@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/file_names.h"
+
 namespace twinbane {
 
 QString FieldOf(const QString& text, QChar separator, int n) {
@@ -44,11 +46,11 @@ QString WithTrailingSeparator(const QString& path) {
 }
 
 QString CanonicalPath(const QString& path) {
-  if (path.isEmpty()) return QString();
-  const QByteArray local = path.toUtf8();
+  if (!IsUsablePath(path)) return QString();
+  const QByteArray local = NativePath(path);
   char* resolved = realpath(local.constData(), nullptr);
   if (resolved == nullptr) return QString();
-  QString result = QString::fromUtf8(resolved);
+  QString result = PathFromBytes(resolved);
   free(resolved);
   return result;
 }

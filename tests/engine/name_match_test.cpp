@@ -33,6 +33,9 @@ TEST(NamesSimilar, LengthRatioThenSharedCharacters) {
       // stripping gives "ab" and "abc".
       {"abc", "ab.x", 60, true, false, true},
       {"Ärger.txt", "ärger.TXT", 100, false, false, true},
+      // Bytes that are not UTF-8 are characters of their own, each different.
+      {"caf\xE9", "CAF\xE8", 100, false, false, false},
+      {"caf\xE9", "CAF\xE9", 100, false, true, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(NamesSimilar(c.a, c.b, c.threshold, c.ignore_ext, c.ignore_exact), c.similar)
@@ -50,6 +53,9 @@ TEST(NamesEqual, LowerCasedWithOrWithoutExtension) {
   EXPECT_FALSE(NamesEqual("a.b.txt", "a.c.txt", true));
   EXPECT_TRUE(NamesEqual("ÉTÉ.txt", "été.txt", false));
   EXPECT_EQ(LowerName("ÀB.Txt"), "àb.txt");
+  EXPECT_FALSE(NamesEqual("caf\xE9.txt", "caf\xE8.txt", false));
+  EXPECT_TRUE(NamesEqual("CAF\xE9.txt", "caf\xE9.TXT", false));
+  EXPECT_EQ(LowerName("\xC9T\xC9 \xC3\x89"), "\xC9t\xC9 \xC3\xA9");
 }
 
 TEST(TypesMatch, ExtensionsOrOneTypeGroup) {

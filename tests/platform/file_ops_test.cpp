@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <map>
 
 #include "engine/dup_file.h"
+#include "platform/trash.h"
 #include "support/temp_home.h"
 
 namespace twinbane {
@@ -188,6 +190,44 @@ TEST(PathPartsTest, FolderAndName) {
   EXPECT_EQ(NameOf(QStringLiteral("/a/b/c.txt")), QStringLiteral("c.txt"));
   EXPECT_EQ(FolderOf(QStringLiteral("/c.txt")), QStringLiteral("/"));
   EXPECT_EQ(NameOf(QStringLiteral("c.txt")), QStringLiteral("c.txt"));
+}
+
+TEST_F(FileOpsTest, APathWithNulNamesNoFileAndTouchesNothing) {
+  // The system would read the path only up to the NUL: that is another file.
+  const QString keep = WriteFile(At("x/keep"), "kept");
+  const QString folder = At("x/empty");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString nul = QStringLiteral("-not-this.txt").prepend(QChar(u'\0'));
+  const QString bad = keep + nul;
+  const QString bad_folder = folder + nul;
+  const QString target = At("x/target");
+  const struct {
+    const char* what;
+    std::function<bool()> run;
+  } cases[] = {
+      {"delete", [&] { return DeleteFilePermanently(bad); }},
+      {"trash", [&] { return MoveToTrash(bad); }},
+      {"move from", [&] { return MoveFileTo(bad, target); }},
+      {"move to", [&] { return MoveFileTo(target + QStringLiteral(".src"), keep + nul); }},
+      {"copy", [&] { return CopyFileKeepingTimes(bad, target); }},
+      {"link", [&] { return CreateShortcut(keep, target + nul); }},
+      {"link to", [&] { return CreateShortcut(bad, target); }},
+      {"make writable", [&] { return MakeWritable(bad); }},
+      {"exists", [&] { return PathExists(bad); }},
+      {"remove folder", [&] { return RemoveEmptyFolder(bad_folder); }},
+      {"empty path", [&] { return DeleteFilePermanently(QString()) || MoveToTrash(QString()); }},
+  };
+  WriteFile(target + QStringLiteral(".src"), "source");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_FALSE(c.run());
+    EXPECT_EQ(ReadFile(keep), QByteArray("kept"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+  }
+  EXPECT_EQ(FileSizeOf(bad), -1);
+  EXPECT_EQ(FileAttributes(bad), -1);
+  EXPECT_TRUE(QFileInfo::exists(folder));
+  EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral(".src")));
 }
 
 }  // namespace
