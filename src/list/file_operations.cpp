@@ -433,6 +433,13 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
     list_.RemoveFileRow(row);
     return true;
   }
+  // The kept copy may itself lead to this file (a link made by hand after the list
+  // was saved, or the same file under another spelling): removing the file would
+  // remove the only copy and leave a link to itself.
+  if (SameFile(path, target)) {
+    ShowMessageBox(FormatText(Text(541), {path}), Text(498), mb::kOk | mb::kIconWarning, 0, 0);
+    return false;
+  }
   // The link is made beside the file first: a folder that cannot take it stops the
   // replacement before anything is removed, and the folder never becomes empty.
   const QString temp = FreeName(path + QStringLiteral(".lnk"));

@@ -1,13 +1,13 @@
 #include "list/html_export.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "platform/atomic_file.h"
 #include "platform/dirs.h"
 
 namespace twinbane {
@@ -73,8 +73,10 @@ bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_te
       (QStringLiteral("Created with Twinbane on ") + DateTimeDisplayText(now)).toHtmlEscaped();
   bool complete = false;
   bool failed = false;
-  QFile file(file_name);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  // Written beside the target and renamed over it at the end: a failed export
+  // leaves the previous page as it was.
+  TAtomicFileWriter file;
+  if (!file.Open(file_name)) {
     failed = true;
   } else {
     QString head;
@@ -112,7 +114,7 @@ bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_te
       }
       buffer += (HtmlRowLine(list, row, colors) + kCrLf).toUtf8();
       if (buffer.size() >= (1 << 20)) {
-        if (file.write(buffer) != buffer.size()) {
+        if (!file.Write(buffer)) {
           failed = true;
           break;
         }
@@ -124,9 +126,8 @@ bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_te
                  QStringLiteral("</html>") + kCrLf)
                     .toUtf8();
     }
-    if (!failed && file.write(buffer) != buffer.size()) failed = true;
-    if (!file.flush()) failed = true;
-    file.close();
+    // A broken-off export still gives its page, without the closing lines.
+    if (!failed && (!file.Write(buffer) || !file.Commit())) failed = true;
     complete = !failed && !aborted;
   }
   if (failed) ShowInformation(FormatText(Text(204), {file_name}));

@@ -26,7 +26,7 @@ QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors);
 // Writes the whole list as an HTML page (UTF-8, CR LF) inside a list operation
 // with busy_text. Returns true when the page was written completely; false when
 // it was aborted (the page then lacks its closing lines) or could not be written
-// (text 204 was shown).
+// (text 204 was shown; a page that existed before is left as it was).
 bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
                 const THtmlColors& colors, const QDateTime& now = QDateTime::currentDateTime());
 

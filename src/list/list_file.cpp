@@ -4,8 +4,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <algorithm>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
@@ -13,6 +18,7 @@
 #include "list/dup_list.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
+#include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
 #include "platform/text_decoding.h"
@@ -119,6 +125,92 @@ void SplitFullPath(const QString& path, QString* folder, QString* name) {
   *name = path.mid(cut + 1);
 }
 
+// One row's line in the file: bytes [begin, end) without the line end; next is
+// where the following line starts.
+struct TLineSpan {
+  int begin = 0;
+  int end = 0;
+  int next = 0;
+};
+
+// Splits the file's bytes into the lines of its rows. A line feed inside double
+// quotes is part of a name (the writer quotes every cell and doubles the quotes
+// inside, so every quote switches between inside and outside) and does not end
+// the row. The carriage return of a CR LF line end goes. False when the text ends
+// inside quotes: the last line was cut off. Quotes and line ends are the same
+// bytes in UTF-8 and Windows-1252, so this works before decoding.
+bool SplitRowLines(const QByteArray& bytes, int start, std::vector<TLineSpan>* lines) {
+  const char* data = bytes.constData();
+  const int size = bytes.size();
+  bool inside = false;
+  int begin = start;
+  for (int i = start; i < size; ++i) {
+    const char c = data[i];
+    if (c == '"') {
+      inside = !inside;
+    } else if (c == '\n' && !inside) {
+      const int end = i > begin && data[i - 1] == '\r' ? i - 1 : i;
+      lines->push_back({begin, end, i + 1});
+      begin = i + 1;
+    }
+  }
+  if (begin < size) {
+    const int end = data[size - 1] == '\r' && !inside ? size - 1 : size;
+    lines->push_back({begin, end, size});
+  }
+  return !inside;
+}
+
+// The text of one line: UTF-8 when the whole file is valid UTF-8, else
+// Windows-1252 (a list written on a Windows machine).
+QString DecodeRowLine(const QByteArray& bytes, TLineSpan span, bool utf8) {
+  const char* data = bytes.constData() + span.begin;
+  const int length = span.end - span.begin;
+  if (utf8) return QString::fromUtf8(data, length);
+  return DecodeWindows1252(QByteArray::fromRawData(data, length));
+}
+
+// The cells of columns 0..8 that a data line gives in a layout (0 current, 1 from
+// 0.7.3, 2 before 0.7.3; a line of layout 2 already has its empty check field).
+QStringList RowCells(const QString& line, int layout, bool csv) {
+  const QStringList fields = SplitListLine(line, 9);
+  QStringList cells;
+  cells.reserve(kListColCount);
+  if (layout == 0) {
+    for (int col = 0; col < kListColCount; ++col) {
+      cells << (col == kColDate ? ReadDateField(fields[col], csv) : fields[col]);
+    }
+    return cells;
+  }
+  for (int col = 0; col < kListColCount; ++col) cells << QString();
+  cells[kColCheck] = fields[0];
+  if (fields[1] == kGroupHeaderText) {
+    cells[kColFolder] = fields[1];
+  } else if (!fields[1].isEmpty()) {
+    SplitFullPath(fields[1], &cells[kColFolder], &cells[kColName]);
+  }
+  for (int i = 2; i <= 7; ++i) {
+    QString value = fields[i];
+    if (i == 4 && !value.isEmpty()) {
+      double day_count = 0;
+      value = ParseDateTimeText(value, &day_count) ? FormatFloatCell(day_count) : QString();
+    }
+    cells[i + 1] = value;
+  }
+  return cells;
+}
+
+// True for a row that would name a file (it is neither empty nor a group header)
+// but cannot: its name is empty, or its folder or name holds a NUL, which would cut
+// the path short and act on another file than the one the row shows.
+bool NamesNoFile(const QStringList& cells) {
+  const QString& folder = cells[kColFolder];
+  const QString& name = cells[kColName];
+  if (folder.isEmpty() && name.isEmpty()) return false;
+  if (name.isEmpty() && folder == kGroupHeaderText) return false;
+  return name.isEmpty() || folder.contains(QChar(0)) || name.contains(QChar(0));
+}
+
 }  // namespace
 
 QString ListFieldOf(const QString& line, int n) {
@@ -196,6 +288,43 @@ QString DecodeListFileBytes(const QByteArray& bytes) {
   return DecodeUtf8OrWindows1252(bytes);
 }
 
+bool ReadListFileBytes(const QString& file_name, QByteArray* bytes) {
+  bytes->clear();
+  const QByteArray native = QFile::encodeName(file_name);
+  if (native.isEmpty() || native.contains('\0')) return false;
+  // Opened without waiting: opening a pipe for reading would wait for a writer.
+  // What the name leads to is checked on the open file, so it cannot change
+  // between the check and the read.
+  const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxListFileBytes;
+  if (ok) {
+    bytes->reserve(static_cast<int>(st.st_size) + 1);
+    // The file may grow while it is read: the limit holds for what is read.
+    constexpr int kChunk = 1 << 20;
+    for (;;) {
+      const int old_size = bytes->size();
+      const int want = static_cast<int>(std::min<qint64>(kChunk, kMaxListFileBytes + 1 - old_size));
+      bytes->resize(old_size + want);
+      const ssize_t n = ::read(fd, bytes->data() + old_size, static_cast<size_t>(want));
+      if (n < 0 && errno == EINTR) {
+        bytes->resize(old_size);
+        continue;
+      }
+      bytes->resize(old_size + std::max<int>(static_cast<int>(n), 0));
+      if (n < 0 || bytes->size() > kMaxListFileBytes) {
+        ok = false;
+        break;
+      }
+      if (n == 0) break;
+    }
+  }
+  ::close(fd);
+  if (!ok) bytes->clear();
+  return ok;
+}
+
 bool ParseDateTimeText(const QString& text, double* day_count) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return false;
@@ -261,24 +390,19 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
   list_.SetStatusText(0, Text(192) + QStringLiteral("..."));
   list_.SetStatusText(1, QString());
 
-  // The file is read whole before the list is touched: a file that cannot be read
-  // leaves the list as it was.
-  QFile file(file_name);
-  bool ok = file.open(QIODevice::ReadOnly);
+  // The file is read and checked whole before the list is touched: a file that
+  // cannot be read, or is damaged, leaves the list as it was.
   QByteArray bytes;
-  if (ok) {
-    bytes = file.readAll();
-    ok = file.error() == QFileDevice::NoError;
-    file.close();
-  }
-  if (!ok) {
+  TReadResult result = TReadResult::kDamaged;
+  if (ReadListFileBytes(file_name, &bytes)) result = ReadLines(file_name, bytes);
+  if (result == TReadResult::kDamaged) {
     ShowInformation(FormatText(Text(184), {file_name}));
     list_.SetStatusText(0, QString());
     list_.UpdateStatus();
     return false;
   }
 
-  const bool read = ReadLines(file_name, bytes);
+  const bool read = result == TReadResult::kRead;
   if (read && !autosave && recent_sink_) recent_sink_(file_name);
 
   list_.CloseListTail();
@@ -288,36 +412,34 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
   return read;
 }
 
-bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
+TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
   list_.BeginListOperation(Text(361), true, true);
   const bool csv = LowerFileExtension(file_name) == QLatin1String(".csv");
   QString version = QStringLiteral("0.0.0");
   const int64_t file_size = bytes.size();
 
-  list_.ResetSortState();
-  list_.ResetColumnWidths();
-  for (int col = kColCheck; col <= kColAttr; ++col) list_.SetListCell(col, 0, list_.Caption(col));
-  if (list_.RowCount() > 2) list_.RemoveLastRows(list_.RowCount() - 2);
+  const bool utf8 = IsValidUtf8(bytes);
+  const int text_start = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  std::vector<TLineSpan> lines;
+  const bool complete = SplitRowLines(bytes, text_start, &lines);
 
-  const QString text = DecodeListFileBytes(bytes);
-  QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  list_.Store().ResizeRows(static_cast<int>(lines.size()) + 1, true);
-
+  // First every line becomes the cells of its row, so that a damaged file is
+  // found before the list changes.
   const bool truncate = list_.Options().truncate32000;
-  int row = 0;
-  int64_t bytes_read = 0;
+  std::vector<QStringList> rows;
+  rows.reserve(lines.size());
   bool first = true;
+  bool damaged = !complete;
   bool aborted = false;
+  bool cut = false;
   int layout = 0;  // 0 current, 1 from 0.7.3, 2 before 0.7.3
   QElapsedTimer progress_timer;
   progress_timer.start();
-  for (QStringView view : lines) {
-    if (view.endsWith(QLatin1Char('\r'))) view.chop(1);
-    bytes_read = std::min<int64_t>(file_size, bytes_read + view.size() + 2);
-    QString line = view.toString();
+  for (size_t i = 0; i < lines.size() && !damaged; ++i) {
+    const TLineSpan span = lines[i];
+    const int64_t bytes_read = std::min<int64_t>(file_size, span.next);
+    QString line = DecodeRowLine(bytes, span, utf8);
     if (TrimBlanks(line).isEmpty()) continue;
-    ++row;
     if (first) {
       first = false;
       const QString trimmed = TrimBlanks(line);
@@ -330,10 +452,7 @@ bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
       } else if (ListVersionBelow(version, QStringLiteral("0.8.1"))) {
         layout = 1;
       }
-      if (version_line) {
-        row = 0;
-        continue;
-      }
+      if (version_line) continue;
     }
     if (progress_timer.elapsed() >= 40) {
       list_.SetProgress(file_size > 0 ? bytes_read * 100.0 / file_size : 100.0);
@@ -341,39 +460,11 @@ bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
     }
 
     if (layout == 2) line = QStringLiteral("\"\";") + TrimBlanks(line);
-    const QStringList fields = SplitListLine(line, 9);
-    if (layout == 0) {
-      for (int col = 0; col < kListColCount; ++col) {
-        list_.SetListCell(col, row,
-                          col == kColDate ? ReadDateField(fields[col], csv) : fields[col]);
-      }
-    } else {
-      if (!fields[0].isEmpty()) list_.SetListCell(kColCheck, row, fields[0]);
-      if (!fields[1].isEmpty()) {
-        if (fields[1] == kGroupHeaderText) {
-          list_.SetListCell(kColFolder, row, fields[1]);
-        } else {
-          QString folder, name;
-          SplitFullPath(fields[1], &folder, &name);
-          list_.SetListCell(kColFolder, row, folder);
-          list_.SetListCell(kColName, row, name);
-        }
-      }
-      for (int i = 2; i <= 7; ++i) {
-        if (fields[i].isEmpty()) continue;
-        QString value = fields[i];
-        if (i == 4) {
-          double day_count = 0;
-          value = ParseDateTimeText(value, &day_count) ? FormatFloatCell(day_count) : QString();
-        }
-        list_.SetListCell(i + 1, row, value);
-      }
-    }
+    rows.push_back(RowCells(line, layout, csv));
+    if (NamesNoFile(rows.back())) damaged = true;
 
-    if (truncate && row > kRowLimit) {
-      // The store was sized for the whole file; the cut works on the rows read.
-      list_.Store().ResizeRows(row + 1, false);
-      list_.CutListEnd();
+    if (truncate && static_cast<int>(rows.size()) > kRowLimit) {
+      cut = true;
       break;
     }
     if (!list_.Pump()) {
@@ -381,10 +472,31 @@ bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
       break;
     }
   }
+  if (damaged || aborted) {
+    list_.EndListOperation(true);
+    return damaged && !aborted ? TReadResult::kDamaged : TReadResult::kAborted;
+  }
+
+  // Loading replaces the whole list: no cell of a row before may survive (a file
+  // of an older layout stores only its non-empty fields).
+  list_.ResetSortState();
+  list_.ResetColumnWidths();
+  for (int col = kColCheck; col <= kColAttr; ++col) list_.SetListCell(col, 0, list_.Caption(col));
+  if (list_.RowCount() > 1) list_.RemoveLastRows(list_.RowCount() - 1);
+  list_.Store().ResizeRows(static_cast<int>(rows.size()) + 1, true);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    const QStringList& cells = rows[i];
+    for (int col = 0; col < kListColCount; ++col) {
+      // Older layouts store only the fields they hold.
+      if (layout == 0 || !cells[col].isEmpty()) list_.SetListCell(col, row, cells[col]);
+    }
+  }
+  if (cut) list_.CutListEnd();
   list_.SetProgress(100.0);
   list_.EndListOperation(true);
   list_.SelectRow(1);
-  return !aborted;
+  return TReadResult::kRead;
 }
 
 bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
@@ -393,8 +505,10 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
   list_.BeginListOperation(Text(362), false, true);
   const bool csv = LowerFileExtension(file_name) == QLatin1String(".csv");
 
-  QFile file(file_name);
-  bool failed = !file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  // The new content goes to a temporary file that replaces the old one only when
+  // complete: a full disk, a crash or the break button leave the previous file.
+  TAtomicFileWriter file;
+  bool failed = !file.Open(file_name);
   bool aborted = false;
   if (!failed) {
     const int rows = list_.RowCount();
@@ -420,7 +534,7 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
       line += kCrLf;
       buffer += PathToBytes(line);
       if (buffer.size() >= (1 << 20)) {
-        if (file.write(buffer) != buffer.size()) {
+        if (!file.Write(buffer)) {
           failed = true;
           break;
         }
@@ -431,14 +545,12 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
         break;
       }
     }
-    if (!failed && !aborted && file.write(buffer) != buffer.size()) failed = true;
-    if (!failed && !file.flush()) failed = true;
-    file.close();
     if (aborted) {
-      file.remove();
-    } else if (!failed && !autosave && recent_sink_) {
-      recent_sink_(file_name);
+      file.Discard();
+    } else if (!failed && (!file.Write(buffer) || !file.Commit())) {
+      failed = true;
     }
+    if (!failed && !aborted && !autosave && recent_sink_) recent_sink_(file_name);
   }
   if (failed) ShowInformation(FormatText(Text(204), {file_name}));
   list_.EndListOperation(true);

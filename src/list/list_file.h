@@ -45,6 +45,16 @@ QString ListFileVersion();
 // list written on a Windows machine). A UTF-8 byte order mark is dropped.
 QString DecodeListFileBytes(const QByteArray& bytes);
 
+// The largest list file that is read: far more rows than a list holds in
+// practice, and small enough that its rows fit in memory.
+constexpr qint64 kMaxListFileBytes = qint64(1) << 30;
+
+// Reads a whole list file into bytes. Only a regular file (a link is followed) of
+// at most kMaxListFileBytes is read: a pipe would keep the reader waiting for a
+// writer and a device such as /dev/zero would never end. False for anything else
+// and on any error.
+bool ReadListFileBytes(const QString& file_name, QByteArray* bytes);
+
 // A date-and-time text as written by a ".csv" file or an old list file, read in
 // the locale's formats (and a few common ones); false when none fits.
 bool ParseDateTimeText(const QString& text, double* day_count);
@@ -77,12 +87,16 @@ class TListFile {
   // Switches the window to the list page (the show-list flag of a load).
   void SetShowListPage(std::function<void()> show) { show_list_page_ = std::move(show); }
 
-  // Reads a list file into the list. Returns true when the file was read to its
-  // end (or to the 32000-row cut); false for a wrong extension, an error or an
-  // abort (each reported as described by the texts 255 and 184).
+  // Reads a list file into the list, replacing every row it held. Returns true
+  // when the file was read to its end (or to the 32000-row cut); false for a wrong
+  // extension (text 255), a file that cannot be read or is damaged (text 184; the
+  // list stays as it was), or an abort (the list is emptied). A file is damaged
+  // when its text ends inside double quotes (a cut-off last line) or when a row
+  // that names a file has an empty name or a name holding a NUL character.
   bool LoadListFile(const QString& file_name, bool autosave, bool show_list);
 
-  // Writes the list; false on an error (text 204) or an abort (the file is deleted).
+  // Writes the list atomically; false on an error (text 204) or an abort. Either way
+  // a file that existed before is left as it was.
   bool SaveListFile(const QString& file_name, bool autosave);
 
   // "Autosave.twl" in the user's data folder.
@@ -94,7 +108,8 @@ class TListFile {
   void SaveAutosave();
 
  private:
-  bool ReadLines(const QString& file_name, const QByteArray& bytes);
+  enum class TReadResult { kRead, kAborted, kDamaged };
+  TReadResult ReadLines(const QString& file_name, const QByteArray& bytes);
 
   TDupList& list_;
   bool autosave_ = true;

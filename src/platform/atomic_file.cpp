@@ -35,7 +35,11 @@ void SyncFolder(const QByteArray& folder) {
 
 }  // namespace
 
-bool WriteFileAtomically(const QString& path_in, const QByteArray& bytes) {
+TAtomicFileWriter::~TAtomicFileWriter() { Discard(); }
+
+bool TAtomicFileWriter::Open(const QString& path_in, bool make_folders) {
+  Discard();
+  failed_ = false;
   // A symbolic link (a dotfile kept elsewhere) stays a link: its target is replaced.
   QString path = path_in;
   for (int hops = 0; hops < 16 && QFileInfo(path).isSymLink(); ++hops) {
@@ -43,32 +47,66 @@ bool WriteFileAtomically(const QString& path_in, const QByteArray& bytes) {
   }
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
-  if (!QDir().mkpath(folder)) return false;
-  const QByteArray target = QFile::encodeName(info.absoluteFilePath());
-  QByteArray temp_name = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') +
-                                           info.fileName() + QStringLiteral(".XXXXXX"));
-  const int fd = ::mkostemp(temp_name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (make_folders && !QDir().mkpath(folder)) return false;
+  target_ = QFile::encodeName(info.absoluteFilePath());
+  folder_ = QFile::encodeName(folder);
+  temp_name_ = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
+                                 QStringLiteral(".XXXXXX"));
+  const int fd = ::mkostemp(temp_name_.data(), O_CLOEXEC);
+  if (fd < 0) {
+    temp_name_.clear();
+    return false;
+  }
+  fd_ = fd;
   struct stat old_stat;
-  mode_t mode = 0644;
-  if (::stat(target.constData(), &old_stat) == 0) {
-    mode = old_stat.st_mode & 07777;
+  if (::stat(target_.constData(), &old_stat) == 0) {
+    mode_ = old_stat.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode_ = 0666 & ~mask;
   }
-  bool ok = ::fchmod(fd, mode) == 0;
-  ok = ok && WriteAll(fd, bytes.constData(), bytes.size());
-  ok = ok && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
-  ok = ok && ::rename(temp_name.constData(), target.constData()) == 0;
+  return true;
+}
+
+bool TAtomicFileWriter::Write(const QByteArray& bytes) {
+  if (fd_ < 0 || failed_) return false;
+  if (!WriteAll(fd_, bytes.constData(), bytes.size())) failed_ = true;
+  return !failed_;
+}
+
+bool TAtomicFileWriter::Commit() {
+  if (fd_ < 0) return false;
+  bool ok = !failed_;
+  ok = ok && ::fchmod(fd_, mode_) == 0;
+  ok = ok && ::fsync(fd_) == 0;
+  ok = (::close(fd_) == 0) && ok;
+  fd_ = -1;
+  ok = ok && ::rename(temp_name_.constData(), target_.constData()) == 0;
   if (!ok) {
-    ::unlink(temp_name.constData());
+    ::unlink(temp_name_.constData());
+    temp_name_.clear();
     return false;
   }
-  SyncFolder(QFile::encodeName(folder));
+  temp_name_.clear();
+  SyncFolder(folder_);
   return true;
+}
+
+void TAtomicFileWriter::Discard() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!temp_name_.isEmpty()) {
+    ::unlink(temp_name_.constData());
+    temp_name_.clear();
+  }
+}
+
+bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {
+  TAtomicFileWriter writer;
+  return writer.Open(path, true) && writer.Write(bytes) && writer.Commit();
 }
 
 }  // namespace twinbane

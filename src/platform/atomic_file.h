@@ -5,12 +5,43 @@
 
 namespace twinbane {
 
-// Replaces the file at path with bytes so that a reader (or a crash) sees either
-// the old content or the new one, never a mix: a temporary file in the same folder
-// is written and flushed to disk, then renamed over the target. Missing folders are
-// made. Keeps the old file's permission bits when it existed; a symbolic link
-// stays and its target gets the new content. Returns false (and
-// leaves the old file as it was) when any step fails.
+// Writes a file in pieces so that a reader (or a crash, or a full disk) sees
+// either the old content or the complete new one, never a mix: the pieces go to a
+// temporary file in the same folder, which Commit flushes to disk and renames over
+// the target. Until Commit succeeds the old file stays as it was; a writer that is
+// discarded or destroyed without Commit removes its temporary file. The old file's
+// permission bits are kept when it existed; a symbolic link stays and its target
+// gets the new content.
+class TAtomicFileWriter {
+ public:
+  TAtomicFileWriter() = default;
+  ~TAtomicFileWriter();
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  // Creates the temporary file beside path. With make_folders, missing folders
+  // are made first. False when the temporary file cannot be made.
+  bool Open(const QString& path, bool make_folders = false);
+  // False once any write has failed; later writes fail too.
+  bool Write(const QByteArray& bytes);
+  // Flushes, closes and renames over the target. False (and the old file intact)
+  // when any step, or any earlier write, failed.
+  bool Commit();
+  // Drops the temporary file; the target is not touched.
+  void Discard();
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;
+  unsigned mode_ = 0644;
+  QByteArray target_;
+  QByteArray temp_name_;
+  QByteArray folder_;
+};
+
+// Replaces the file at path with bytes in one go through a TAtomicFileWriter.
+// Missing folders are made. Returns false (and leaves the old file as it was) when
+// any step fails.
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace twinbane

@@ -118,6 +118,13 @@ bool IsSymbolicLink(const QString& path) {
   return LStat(path, &st) && S_ISLNK(st.st_mode);
 }
 
+bool SameFile(const QString& a, const QString& b) {
+  struct stat st_a;
+  struct stat st_b;
+  return Stat(a, &st_a) && Stat(b, &st_b) && st_a.st_dev == st_b.st_dev &&
+         st_a.st_ino == st_b.st_ino;
+}
+
 bool IsReadOnly(const QString& path) {
   struct stat st;
   // A link carries no permissions of its own (always 0777); what counts is whether

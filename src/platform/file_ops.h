@@ -21,6 +21,10 @@ int32_t FileAttributes(const QString& path);
 bool PathExists(const QString& path);
 bool IsFolder(const QString& path);  // follows links
 bool IsSymbolicLink(const QString& path);
+// True when both paths lead to the same file once every link is followed (the
+// same device and inode): a link to the other, the same entry reached through a
+// linked folder, or two hard links. False when either cannot be reached.
+bool SameFile(const QString& a, const QString& b);
 bool IsReadOnly(const QString& path);
 
 // chmod u+w; true when the path is writable by its owner afterwards.

@@ -228,6 +228,27 @@ TEST_F(ListOutputTest, BadFilesAndUsageAreReportedAndTouchNothing) {
   EXPECT_FALSE(QFile::exists(list + QStringLiteral(".txt")));
 }
 
+// Only a regular list file is loaded: a pipe would wait for a writer forever, a
+// device would never end, and a damaged file would give other names than it holds.
+TEST_F(ListOutputTest, LoadingSomethingThatIsNoListFileFails) {
+  const QString fifo = Out(QStringLiteral("pipe.twl"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = Out(QStringLiteral("zero.twl"));
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  const QString cut = WriteFile(Out(QStringLiteral("cut.twl")),
+                                "0.9.0.1\r\n\"\";\"----- Duplicate File Group -----\";\"\";\"\";"
+                                "\"\";\"\";\"\";\"\";\r\n\"\";\"/y/\";\"a.");
+  for (const QString& path : {fifo, zero, cut}) {
+    SCOPED_TRACE(path.toStdString());
+    const ScannerRun r = RunScannerProgram({QStringLiteral("--load"), path});
+    ASSERT_FALSE(r.crashed);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_THAT(r.err.toStdString(), HasSubstr("could not be read"));
+    EXPECT_THAT(r.err.toStdString(), HasSubstr("was not read"));
+    EXPECT_TRUE(r.out.isEmpty());
+  }
+}
+
 TEST_F(ListOutputTest, AnInterruptedScanLeavesTheOutputFileAlone) {
   // Two sparse files of 1 TiB that agree everywhere: their comparison cannot end
   // before the interrupt.

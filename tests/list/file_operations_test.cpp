@@ -68,6 +68,7 @@ class FileOperationsTest : public testing::ListTest {
         {499, "Replace the checked files by links?"},
         {501, "Nothing replaced"},
         {502, "%s replaced"},
+        {541, "%s is the current file"},
     };
     for (const auto& [id, text] : texts) SetText(id, QString::fromUtf8(text));
     ops.is_remote = [this](const QString& path) {
@@ -520,6 +521,68 @@ TEST_F(FileOperationsTest, CheckedFilesBecomeLinksToTheCurrentFile) {
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
             QStringList{QStringLiteral("f.txt")});
   EXPECT_NE(RowOf(d3), -1);
+}
+
+// The current file and a checked one that are a single file on disk: replacing
+// the checked one would remove the only data and leave a link that leads to itself.
+TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
+  struct Case {
+    const char* name;
+    // Makes the current file's path from the checked file's path.
+    std::function<QString(const QString& checked)> make_current;
+  };
+  const Case cases[] = {
+      {"current file is a link to the checked one",
+       [this](const QString& checked) {
+         const QString link = At(QStringLiteral("link/f.txt"));
+         QDir().mkpath(At(QStringLiteral("link")));
+         EXPECT_TRUE(CreateShortcut(checked, link));
+         return link;
+       }},
+      {"checked file reached through a linked folder",
+       [this](const QString&) {
+         EXPECT_TRUE(CreateShortcut(At(QStringLiteral("d")), At(QStringLiteral("alias"))));
+         return At(QStringLiteral("alias/f.txt"));
+       }},
+      {"a second hard link",
+       [this](const QString& checked) {
+         const QString hard = At(QStringLiteral("hard/f.txt"));
+         QDir().mkpath(At(QStringLiteral("hard")));
+         EXPECT_EQ(::link(QFile::encodeName(checked).constData(),
+                          QFile::encodeName(hard).constData()),
+                   0);
+         return hard;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(At(QString())).removeRecursively();
+    const QString checked = Make(QStringLiteral("d/f.txt"), "payload");
+    const QString current = c.make_current(checked);
+    list.ClearList();
+    FillFiles({{current, checked}});
+    Check(checked);
+    list.SelectRow(RowOf(current));
+    for (int mode : {0, 1}) {
+      ops.Options().removal_mode = mode;
+      ops.Options().confirm_removal = false;
+      const size_t shown = box.Calls().size();
+      box.Answers({mr::kYes, mr::kOk, mr::kOk});
+      ops.ReplaceSelectedWithShortcuts();
+      ASSERT_EQ(box.Calls().size(), shown + 3);
+      EXPECT_EQ(box.Calls()[shown + 1].text, checked + QStringLiteral(" is the current file"));
+      EXPECT_EQ(box.Calls()[shown + 2].text, QStringLiteral("Nothing replaced"));
+      EXPECT_FALSE(IsSymbolicLink(checked));
+      EXPECT_EQ(ReadFile(checked), QByteArray("payload"));
+      EXPECT_EQ(ReadFile(current), QByteArray("payload"));
+      EXPECT_NE(RowOf(checked), -1);
+      EXPECT_TRUE(Trashed().isEmpty());
+      EXPECT_EQ(QDir(At(QStringLiteral("d")))
+                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
+                               QDir::Hidden),
+                QStringList{QStringLiteral("f.txt")});
+    }
+  }
 }
 
 TEST_F(FileOperationsTest, ReplacingStopsWhenTheGroupCollapses) {

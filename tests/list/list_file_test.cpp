@@ -2,9 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "dialogs/message_box.h"
 #include "list/html_export.h"
@@ -44,6 +53,39 @@ class LocaleScope {
   QLocale saved_;
 };
 
+// A data line of the current layout: each cell quoted, inner quotes doubled.
+QByteArray DataLine(const std::vector<QByteArray>& cells) {
+  QByteArray line;
+  for (int col = 0; col < 8; ++col) {
+    QByteArray cell = col < static_cast<int>(cells.size()) ? cells[col] : QByteArray();
+    line += '"' + cell.replace('"', "\"\"") + "\";";
+  }
+  return line + "\r\n";
+}
+
+// Lets writes of this process grow a file to at most limit bytes; a write beyond
+// fails (instead of ending the process) while the object lives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    saved_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, saved_handler_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  sighandler_t saved_handler_ = SIG_DFL;
+  bool ok_ = false;
+};
+
 class ListFileTest : public testing::ListTest {
  protected:
   ListFileTest() : file(list) {
@@ -53,6 +95,10 @@ class ListFileTest : public testing::ListTest {
     file.SetRecentFileSink([this](const QString& name) { recent << name; });
   }
   QString Path(const char* name) const { return home.Path() + QStringLiteral("/") + name; }
+  // Every entry of the home folder except the test's own folders.
+  QStringList HomeFiles() const {
+    return QDir(home.Path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  }
 
   // A list with quotes and blanks in names, a checked file, a root file and a
   // content match below 100.
@@ -353,6 +399,201 @@ TEST_F(ListFileTest, AutosaveWritesReadsAndDeletes) {
   file.SaveAutosave();
   EXPECT_FALSE(QFile::exists(autosave));
   EXPECT_TRUE(recent.isEmpty());
+}
+
+TEST_F(ListFileTest, NamesWithLineEndsQuotesAndSemicolonsSurviveSaveAndLoad) {
+  Fill({{File("/data/two\nlines.txt", 10), File("/data/cr\r\nlf \"q\";.txt", 10),
+         File("/data/line\nfolder/\"\n", 10)},
+        {File("/e/plain", 7), File("/e/\n", 7)}});
+  list.SetChecked(5, true);
+  for (const char* name : {"names.twl", "names.csv"}) {
+    const QStringList before = Rows(list);
+    ASSERT_TRUE(file.SaveListFile(Path(name), false)) << name;
+    TDupList loaded;
+    TListFile reader(loaded);
+    loaded.ApplyCaptions();
+    ASSERT_TRUE(reader.LoadListFile(Path(name), false, false)) << name;
+    EXPECT_EQ(Rows(loaded), before) << name;
+    EXPECT_EQ(loaded.FullPath(4), QStringLiteral("/data/two\nlines.txt")) << name;
+  }
+}
+
+TEST_F(ListFileTest, DamagedFilesAreReportedAndKeepTheList) {
+  const QByteArray head = "0.9.0.1\r\n" + DataLine({}) +
+                          DataLine({"", "----- Duplicate File Group -----"}) +
+                          DataLine({"", "/y/", "good.txt", "1"});
+  const QByteArray nul_in_name = DataLine({"", "/y/", QByteArray("keep\0-not-this.txt", 18)});
+  const QByteArray nul_in_folder = DataLine({"", QByteArray("/y\0/", 4), "a.txt"});
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"nul in name", head + nul_in_name + DataLine({})},
+      {"nul in folder", head + nul_in_folder + DataLine({})},
+      {"empty name", head + DataLine({"+", "/y/", "", "1"}) + DataLine({})},
+      {"cut in a name", head + "\"\";\"/y/\";\"a."},
+      {"cut in the size", head + "\"\";\"/y/\";\"a.txt\";\"12"},
+      {"quote left open in the middle", head + "\"\";\"/y/\";\"a.txt;\r\n" + DataLine({})},
+      {"older layout, nul in path",
+       "0.8.0.1\r\n\"\";\"/y/" + QByteArray("a\0b", 3) + "\";\"1\";\"\";\"\";\"\";\"\";\"\";\r\n"},
+      {"oldest layout, cut", "\"/y/a.txt\";\"1\";\"\";\"\";\"\";\"\";\r\n\"/y/b.txt"},
+  };
+  FillSample();
+  const QStringList before = Rows(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox box;
+    box.Answer(mr::kOk);
+    const QString path = WriteFile(Path("damaged.twl"), c.bytes);
+    EXPECT_FALSE(file.LoadListFile(path, false, true));
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot read ") + path);
+    EXPECT_EQ(Rows(list), before);
+  }
+  EXPECT_TRUE(recent.isEmpty());
+  // The same file without its damaged line loads.
+  const QString path = WriteFile(Path("good.twl"), head + DataLine({}));
+  ASSERT_TRUE(file.LoadListFile(path, false, false));
+  EXPECT_EQ(list.FullPath(3), QStringLiteral("/y/good.txt"));
+}
+
+TEST_F(ListFileTest, LoadingAnOlderLayoutReplacesEveryRow) {
+  // A previous list whose first rows are checked file rows (the list is read as
+  // it is; a list edited by hand may start with anything).
+  for (int row = 1; row <= 3; ++row) {
+    list.Store().ResizeRows(std::max(list.RowCount(), row + 1), false);
+    list.SetListCell(kColFolder, row, QStringLiteral("/previous/"));
+    list.SetListCell(kColName, row, QStringLiteral("old%1").arg(row));
+    list.SetListCell(kColSize, row, QStringLiteral("9"));
+    list.SetChecked(row, true);
+  }
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"v080.twl",
+       "0.8.0.1\r\n\"\";\"/n/a.txt\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n"
+       "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n",
+       {"|/n/|a.txt|||||", "|||||||", "|||||||"}},
+      {"oldest.twl",
+       "\"\";\"\";\"\";\"\";\"\";\"\";\r\n\"/n/b.txt\";\"\";\"\";\"\";\"\";\"\";\r\n",
+       {"|||||||", "|/n/|b.txt|||||", "|||||||", "|||||||"}},
+  };
+  for (const Case& c : cases) {
+    const QString path = WriteFile(Path(c.name), c.bytes);
+    ASSERT_TRUE(file.LoadListFile(path, false, false)) << c.name;
+    EXPECT_EQ(Rows(list), c.rows) << c.name;
+    EXPECT_EQ(list.CountChecked().files, 0) << c.name;
+  }
+}
+
+TEST_F(ListFileTest, OnlyRegularFilesOfAListsSizeAreRead) {
+  FillSample();
+  const QStringList before = Rows(list);
+  const QString fifo = Path("pipe.twl");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  const QString zero = Path("zero.twl");
+  ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+  const QString folder = Path("folder.twl");
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString huge = Path("huge.twl");
+  {
+    QFile sparse(huge);
+    ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(sparse.resize(kMaxListFileBytes + 1));  // sparse: no data written
+  }
+  // A reader that waits for a writer on the pipe is freed after a while, so that
+  // the test ends either way.
+  std::atomic<bool> done{false};
+  std::thread unblock([&] {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  for (const QString& path : {fifo, zero, folder, huge}) {
+    SCOPED_TRACE(path.toStdString());
+    ScriptedMessageBox box;
+    box.Answer(mr::kOk);
+    QByteArray bytes = "not empty";
+    EXPECT_FALSE(ReadListFileBytes(path, &bytes));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_FALSE(file.LoadListFile(path, false, false));
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot read ") + path);
+    EXPECT_EQ(Rows(list), before);
+  }
+  done = true;
+  unblock.join();
+  // A link to a list file is read like the file.
+  ASSERT_TRUE(file.SaveListFile(Path("real.twl"), false));
+  ASSERT_TRUE(QFile::link(Path("real.twl"), Path("link.twl")));
+  TDupList loaded;
+  TListFile reader(loaded);
+  ASSERT_TRUE(reader.LoadListFile(Path("link.twl"), false, false));
+  EXPECT_EQ(Rows(loaded), before);
+}
+
+// A list file or page that cannot be written in full leaves the file it was to
+// replace as it was (a broken-off page is still written, without its closing
+// lines, as the export says).
+TEST_F(ListFileTest, AFailedWriteLeavesThePreviousFile) {
+  // Enough rows that the writers write more than once and pump many times.
+  std::vector<std::vector<TDupFile>> groups;
+  for (int g = 0; g < 4000; ++g) {
+    const std::string n = std::to_string(g);
+    groups.push_back({File("/a/" + n + ".dat", g + 1), File("/b/" + n + ".dat", g + 1)});
+  }
+  Fill(groups);
+  enum class Failure { kFullDisk, kBreakButton };
+  struct Case {
+    const char* name;
+    Failure failure;
+  };
+  const Case cases[] = {
+      {"l.twl", Failure::kFullDisk}, {"l.csv", Failure::kFullDisk}, {"l.html", Failure::kFullDisk},
+      {"l.twl", Failure::kBreakButton}, {"l.csv", Failure::kBreakButton},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.failure == Failure::kFullDisk ? " disk" : " break"));
+    const QString path = WriteFile(Path(c.name), "previous content");
+    const QStringList files = HomeFiles();
+    const bool html = QString::fromUtf8(c.name).endsWith(QStringLiteral(".html"));
+    auto save = [&] {
+      return html ? ExportHtml(list, path, QStringLiteral("Exporting"), THtmlColors{})
+                  : file.SaveListFile(path, false);
+    };
+    ScriptedMessageBox box;
+    if (c.failure == Failure::kFullDisk) {
+      box.Answer(mr::kOk);
+      FileSizeLimit limit(64 * 1024);
+      ASSERT_TRUE(limit.ok());
+      EXPECT_FALSE(save());
+    } else {
+      host.abort_at = host.pumps + 1000;
+      EXPECT_FALSE(save());
+      host.abort_at = 0;
+    }
+    EXPECT_EQ(ReadFile(path), QByteArray("previous content"));
+    EXPECT_EQ(HomeFiles(), files);  // no temporary file left behind
+    ASSERT_EQ(box.Calls().size(), c.failure == Failure::kFullDisk ? 1u : 0u);
+    if (!box.Calls().empty()) {
+      EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot write ") + path);
+    }
+    // Written in full, the new content replaces the old with the same permissions.
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    ASSERT_TRUE(save());
+    EXPECT_NE(ReadFile(path), QByteArray("previous content"));
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(HomeFiles(), files);
+  }
 }
 
 }  // namespace
