@@ -161,12 +161,24 @@ bool SplitRowLines(const QByteArray& bytes, int start, std::vector<TLineSpan>* l
   return !inside;
 }
 
-// The text of one line: UTF-8 when the whole file is valid UTF-8, else
-// Windows-1252 (a list written on a Windows machine).
-QString DecodeRowLine(const QByteArray& bytes, TLineSpan span, bool utf8) {
+// How the bytes of a list's lines become text.
+enum class TLineCoding {
+  kOwnNames,     // begins with the byte-order mark: names keep bytes that are not UTF-8
+  kUtf8,         // the whole file is valid UTF-8
+  kWindows1252,  // a list written on a Windows machine
+};
+
+QString DecodeRowLine(const QByteArray& bytes, TLineSpan span, TLineCoding coding) {
   const char* data = bytes.constData() + span.begin;
   const int length = span.end - span.begin;
-  if (utf8) return QString::fromUtf8(data, length);
+  switch (coding) {
+    case TLineCoding::kOwnNames:
+      return PathFromBytes(data, length);
+    case TLineCoding::kUtf8:
+      return QString::fromUtf8(data, length);
+    case TLineCoding::kWindows1252:
+      break;
+  }
   return DecodeWindows1252(QByteArray::fromRawData(data, length));
 }
 
@@ -290,7 +302,7 @@ QString DecodeListFileBytes(const QByteArray& bytes) {
 
 bool ReadListFileBytes(const QString& file_name, QByteArray* bytes) {
   bytes->clear();
-  const QByteArray native = QFile::encodeName(file_name);
+  const QByteArray native = NativePath(file_name);
   if (native.isEmpty() || native.contains('\0')) return false;
   // Opened without waiting: opening a pipe for reading would wait for a writer.
   // What the name leads to is checked on the open file, so it cannot change
@@ -418,8 +430,11 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   QString version = QStringLiteral("0.0.0");
   const int64_t file_size = bytes.size();
 
-  const bool utf8 = IsValidUtf8(bytes);
-  const int text_start = utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+  const bool marked = bytes.startsWith(kUtf8Mark);
+  const TLineCoding coding = marked               ? TLineCoding::kOwnNames
+                             : IsValidUtf8(bytes) ? TLineCoding::kUtf8
+                                                  : TLineCoding::kWindows1252;
+  const int text_start = marked ? 3 : 0;
   std::vector<TLineSpan> lines;
   const bool complete = SplitRowLines(bytes, text_start, &lines);
 
@@ -438,7 +453,7 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   for (size_t i = 0; i < lines.size() && !damaged; ++i) {
     const TLineSpan span = lines[i];
     const int64_t bytes_read = std::min<int64_t>(file_size, span.next);
-    QString line = DecodeRowLine(bytes, span, utf8);
+    QString line = DecodeRowLine(bytes, span, coding);
     if (TrimBlanks(line).isEmpty()) continue;
     if (first) {
       first = false;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/file_names.h"
+
 namespace twinbane {
 
 namespace {
@@ -48,9 +50,9 @@ bool TAtomicFileWriter::Open(const QString& path_in, bool make_folders) {
   const QFileInfo info(path);
   const QString folder = info.absolutePath();
   if (make_folders && !QDir().mkpath(folder)) return false;
-  target_ = QFile::encodeName(info.absoluteFilePath());
-  folder_ = QFile::encodeName(folder);
-  temp_name_ = QFile::encodeName(folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
+  target_ = NativePath(info.absoluteFilePath());
+  folder_ = NativePath(folder);
+  temp_name_ = NativePath(folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
                                  QStringLiteral(".XXXXXX"));
   const int fd = ::mkostemp(temp_name_.data(), O_CLOEXEC);
   if (fd < 0) {

@@ -9,6 +9,8 @@
 
 #include <sys/statvfs.h>
 
+#include "platform/file_names.h"
+
 namespace twinbane {
 
 namespace {
@@ -260,7 +262,7 @@ QString DecodeMountField(const QByteArray& field) {
     }
     out.append(c);
   }
-  return QFile::decodeName(out);
+  return PathFromBytes(out);
 }
 
 QString DecodeUdevLabel(const QString& name) {
@@ -348,7 +350,7 @@ const TMount* TMountTable::Find(const QString& mount_point) const {
 TDiskSpace QueryDiskSpace(const QString& path) {
   TDiskSpace space;
   struct statvfs st {};
-  if (::statvfs(QFile::encodeName(path).constData(), &st) != 0) return space;
+  if (::statvfs(NativePath(path).constData(), &st) != 0) return space;
   const int64_t unit =
       st.f_frsize ? static_cast<int64_t>(st.f_frsize) : static_cast<int64_t>(st.f_bsize);
   space.total = static_cast<int64_t>(st.f_blocks) * unit;

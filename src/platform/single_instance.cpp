@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/dirs.h"
+#include "platform/file_names.h"
 
 namespace twinbane {
 
@@ -40,7 +41,7 @@ constexpr int kDecisionLockMs = 5000;
 // nobody else can write into it, or another user could answer for our instance.
 bool RuntimeDirIsPrivate() {
   struct stat st {};
-  if (::stat(QFile::encodeName(RuntimeDir()).constData(), &st) != 0) return false;
+  if (::stat(NativePath(RuntimeDir()).constData(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
@@ -85,7 +86,7 @@ bool MarkerOwnerLives() {
 class TDecisionLock {
  public:
   TDecisionLock() {
-    const QByteArray path = QFile::encodeName(InstanceMarkerPath() + QStringLiteral(".lock"));
+    const QByteArray path = NativePath(InstanceMarkerPath() + QStringLiteral(".lock"));
     fd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
     QElapsedTimer waited;
@@ -131,7 +132,7 @@ QByteArray HandOverText(const QStringList& arguments) {
       QFileInfo::exists(argument)) {
     argument = QFileInfo(argument).absoluteFilePath();
   }
-  return QFile::encodeName(argument);
+  return PathToBytes(argument);
 }
 
 bool HandOver(const QByteArray& argument) {
@@ -164,7 +165,7 @@ bool HandOver(const QByteArray& argument) {
 
 bool DecideStartUp(const QStringList& arguments) {
   if (!RuntimeDirIsPrivate()) return true;
-  const QByteArray marker = QFile::encodeName(InstanceMarkerPath());
+  const QByteArray marker = NativePath(InstanceMarkerPath());
   {
     const TDecisionLock lock;
     TAddMarker added = AddMarker(marker);
@@ -194,7 +195,7 @@ bool DecideStartUp(const QStringList& arguments) {
   return false;
 }
 
-void ReleaseInstanceMarker() { ::unlink(QFile::encodeName(InstanceMarkerPath()).constData()); }
+void ReleaseInstanceMarker() { ::unlink(NativePath(InstanceMarkerPath()).constData()); }
 
 int RunAsSingleInstance(const QStringList& arguments, const std::function<int()>& run) {
   if (!DecideStartUp(arguments)) return 0;
@@ -255,7 +256,7 @@ void TInstanceServer::Read(QLocalSocket* socket) {
   }
   socket->setProperty("buffer", QByteArray());
   disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-  Q_EMIT ParameterReceived(QFile::decodeName(buffer.left(end)));
+  Q_EMIT ParameterReceived(PathFromBytes(buffer.left(end)));
   socket->write(QByteArray(1, kAcknowledge));
   socket->flush();
   socket->disconnectFromServer();
