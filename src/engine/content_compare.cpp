@@ -170,7 +170,7 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files,
   files_ = &files;
   class_of_.assign(files.size(), -1);
   buckets_.clear();
-  group_buckets_.clear();
+  ensured_ = 0;
   // Pairs over the size-difference limit are never compared; with a negative limit no
   // pair is.
   if (options_.differ_checked && options_.differ_bytes < 0) return;
@@ -184,7 +184,6 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files,
       by_size.clear();
       for (int64_t p = i; p <= e; ++p) by_size.emplace_back(files[p].Size, p);
       std::sort(by_size.begin(), by_size.end());
-      const size_t begin = buckets_.size();
       for (size_t a = 0; a < by_size.size();) {
         size_t b = a;
         while (b + 1 < by_size.size() && by_size[b + 1].first == by_size[a].first) ++b;
@@ -196,7 +195,6 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files,
         }
         a = b + 1;
       }
-      if (buckets_.size() > begin) group_buckets_[i] = {begin, buckets_.size()};
     }
     i = e + 1;
   }
@@ -223,7 +221,8 @@ void TContentClassifier::HelperLoop() {
   while (!finish_ && !control_.StopRequested() && TakeBucket(buckets_.size(), b)) {
     uint8_t result = 2;
     try {
-      Classify(b, nullptr, nullptr, buffers);
+      // Cut short only by a stop, which also ends this loop.
+      if (!Classify(b, nullptr, nullptr, buffers)) result = 3;
     } catch (...) {
       result = 3;  // left to the scanning thread, which reports what goes wrong
     }
@@ -251,39 +250,42 @@ void TContentClassifier::Finish() {
   buffers_ = TBuffers();
 }
 
-bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& progress,
-                                     const std::function<double()>& clock) {
-  const auto it = group_buckets_.find(first);
-  if (it == group_buckets_.end()) return true;
-  const auto [begin, end] = it->second;
-  for (size_t b = begin; b < end;) {
+bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress& progress,
+                                       const std::function<double()>& clock) {
+  // Sets are planned in list order, so those that begin at or before the position are
+  // the next ones from the cursor on.
+  size_t hooked = ensured_;
+  while (ensured_ < buckets_.size() && buckets_[ensured_].positions.front() <= position) {
+    const size_t b = ensured_;
+    if (set_hook_ && hooked == b) {
+      set_hook_(b);
+      ++hooked;
+    }
     if (control_.Stopped()) return false;
     const uint8_t s = state_[b].load();
     if (s == 2) {
-      ++b;
+      ++ensured_;
       continue;
     }
     size_t mine = 0;
-    if (s == 0 && TakeBucket(end, mine)) {
-      Classify(mine, &progress, &clock, buffers_);
+    if ((s == 0 && TakeBucket(b + 1, mine)) || s == 3) {
+      if (s == 3) mine = b;
+      if (!Classify(mine, &progress, &clock, buffers_)) return false;
       state_[mine] = 2;
-      continue;
-    }
-    if (s == 3) {
-      Classify(b, &progress, &clock, buffers_);
-      state_[b] = 2;
       continue;
     }
     // The helper holds this set: rather than wait, classify the next set nobody has
     // taken yet, so that both threads keep reading.
     size_t ahead = 0;
     if (TakeBucket(buckets_.size(), ahead)) {
-      const bool own_group = ahead < end;
+      const bool wanted = buckets_[ahead].positions.front() <= position;
       uint8_t result = 2;
       try {
-        Classify(ahead, own_group ? &progress : nullptr, own_group ? &clock : nullptr, buffers_);
+        if (!Classify(ahead, wanted ? &progress : nullptr, wanted ? &clock : nullptr, buffers_)) {
+          return false;
+        }
       } catch (...) {
-        result = 3;  // classified again when its group comes up
+        result = 3;  // classified again when the pass comes to it
       }
       {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -297,7 +299,7 @@ bool TContentClassifier::EnsureGroup(int64_t first, const TContentProgress& prog
   return !control_.StopRequested();
 }
 
-void TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
+bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
                                   const std::function<double()>* clock, TBuffers& buffers) {
   const std::vector<TDupFile>& files = *files_;
   const TBucket& bk = buckets_[bucket];
@@ -365,7 +367,7 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     unsigned char* const blocks = block_memory.get();
     hashes.resize(n);
     for (size_t idx = 0; idx < n; ++idx) {
-      if (control_.Stopped()) return;
+      if (control_.Stopped()) return false;
       TMember& mb = members[part.members[idx]];
       if (!mb.failed && !mb.held) {
         mb.file.Open(files[mb.pos].Path, size);
@@ -466,6 +468,7 @@ void TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     block_memory.reset();
     block_capacity = 0;
   }
+  return true;
 }
 
 double TContentComparer::ComparePair(const TDupFile& x, const TDupFile& y, int64_t u, int64_t v,

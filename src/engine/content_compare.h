@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/dup_file.h"
@@ -75,25 +74,32 @@ class TContentComparer {
 // Sorts the files of the content pass into classes of identical content before the
 // pairs are compared, so that every file is read at most once however many pairs it
 // takes part in. It works where one differing byte already fails a pair of equal size
-// (the threshold is above 100 - 100 / size). Each group's files of one size are read
-// side by side in growing blocks and split wherever their blocks differ; a file that
-// stays alone needs no further reading. A helper thread works ahead through the
-// groups in list order while the pass works on the current one.
+// (the threshold is above 100 - 100 / size). Each group's files of one size (a set)
+// are read side by side in growing blocks and split wherever their blocks differ; a
+// file that stays alone needs no further reading. The pass asks for the sets in list
+// order, just before it splits their records, so a stop keeps every group decided
+// before it; a helper thread works ahead through the later sets meanwhile.
 class TContentClassifier {
  public:
   TContentClassifier(const TContentOptions& options, TScanControl& control);
   ~TContentClassifier();
 
-  // Finds the sets to classify in the current groups (equal ids, contiguous) and
-  // starts the helper thread (with the given nice priority applied) when asked.
+  // Finds the sets in the current groups (equal ids, contiguous, each already sorted
+  // by size) and starts the helper thread (with the given nice priority applied) when
+  // asked. From then on the records of a set stay where they are until the set is
+  // classified: the helper reads their paths.
   void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
   void StartHelper(uint8_t priority);
 
-  // Waits until the group that starts at `first` is classified, classifying its sets
-  // in this thread while the helper is busy elsewhere. Returns false when the scan was
-  // stopped first. progress is reported from this thread only.
-  bool EnsureGroup(int64_t first, const TContentProgress& progress,
-                   const std::function<double()>& clock);
+  // Waits until every set that begins at or before `position` is classified,
+  // classifying sets in this thread while the helper is busy elsewhere. Returns false
+  // when the scan was stopped first. progress is reported from this thread only.
+  bool EnsureThrough(int64_t position, const TContentProgress& progress,
+                     const std::function<double()>& clock);
+
+  // Called in the scanning thread with the number of a set (counted from 0 in list
+  // order) when the pass first needs it, before it waits for it or reads it.
+  void SetSetHook(std::function<void(size_t)> hook) { set_hook_ = std::move(hook); }
 
   // Class of every record by position (-1: none); the pass moves it with the records.
   std::vector<int64_t>& ClassOf() { return class_of_; }
@@ -114,7 +120,8 @@ class TContentClassifier {
     std::vector<uint64_t> hashes;
     std::vector<size_t> order;
   };
-  void Classify(size_t bucket, const TContentProgress* progress,
+  // False when a stop cut it short; the set's classes are then incomplete.
+  bool Classify(size_t bucket, const TContentProgress* progress,
                 const std::function<double()>* clock, TBuffers& buffers);
   bool TakeBucket(size_t limit, size_t& bucket);
   void HelperLoop();
@@ -124,7 +131,8 @@ class TContentClassifier {
   const std::vector<TDupFile>* files_ = nullptr;
   std::vector<int64_t> class_of_;
   std::vector<TBucket> buckets_;
-  std::unordered_map<int64_t, std::pair<size_t, size_t>> group_buckets_;  // first -> range
+  size_t ensured_ = 0;  // sets before this one are classified (scanning thread's view)
+  std::function<void(size_t)> set_hook_;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // 0 waiting, 1 taken, 2 done, 3 failed
   std::atomic<size_t> next_bucket_{0};
   std::atomic<int64_t> next_class_{0};

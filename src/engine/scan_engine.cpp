@@ -373,7 +373,7 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
     if (Stopped()) break;
     if (l >= h) {
       ++sorted_leaves_;
-      ShowProgress(sorted_leaves_);
+      if (sort_progress_) ShowProgress(sorted_leaves_);
       continue;
     }
     // A strictly ascending range would come out unchanged, one record split off per
@@ -388,7 +388,7 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
       }
       if (ascending) {
         sorted_leaves_ += h - l + 1;
-        ShowProgress(sorted_leaves_);
+        if (sort_progress_) ShowProgress(sorted_leaves_);
         continue;
       }
     }
@@ -418,7 +418,6 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
     if (done[start] || e[start].index == start) continue;
     const int64_t a = lo + static_cast<int64_t>(start);
     TDupFile held = std::move(files[a]);
-    int64_t held_aux = sort_aux_ != nullptr ? (*sort_aux_)[a] : 0;
     std::string held_key = key == TSortKey::kName ? std::move(name_keys_[a]) : std::string();
     size_t t = start;
     for (;;) {
@@ -427,13 +426,11 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
       const int64_t to_pos = lo + static_cast<int64_t>(t);
       if (from == start) {
         files[to_pos] = std::move(held);
-        if (sort_aux_ != nullptr) (*sort_aux_)[to_pos] = held_aux;
         if (key == TSortKey::kName) name_keys_[to_pos] = std::move(held_key);
         break;
       }
       const int64_t from_pos = lo + static_cast<int64_t>(from);
       files[to_pos] = std::move(files[from_pos]);
-      if (sort_aux_ != nullptr) (*sort_aux_)[to_pos] = (*sort_aux_)[from_pos];
       if (key == TSortKey::kName) name_keys_[to_pos] = std::move(name_keys_[from_pos]);
       t = from;
     }
@@ -442,9 +439,9 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key) {
 }
 
 template <typename TSplit>
-void TScanEngine::RunPass(TSortKey key, TSplit&& split) {
+void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
   current_position_ = 0;
-  sorted_leaves_ = 0;
+  if (!presorted) sorted_leaves_ = 0;
   const QString sort_text = Dots(163);
   const QString split_text = Dots(164);
   auto& ids = state_.GroupIds;
@@ -453,34 +450,55 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split) {
   while (i <= count - 2) {
     int64_t e = i;
     while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
-    status_.SetStatus(kPanelCounts, sort_text, true);
-    if (Stopped()) break;
-    try {
-      // Reading ahead for the content pass belongs to this group's comparisons: a stop
-      // while it runs keeps the groups before this one, as a stop in a comparison does.
-      if (before_sort_) current_position_ = i;
-      if (before_sort_ && !before_sort_(i)) break;
-    } catch (...) {
-      state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
-      control_.RequestStop();
-      break;
-    }
-    try {
-      SortRange(i, e, key);
-    } catch (...) {
-      state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
-      control_.RequestStop();
+    // Every group before this one is complete: a stop from here on keeps them.
+    current_position_ = i;
+    if (!presorted) {
+      status_.SetStatus(kPanelCounts, sort_text, true);
+      if (Stopped()) break;
+      try {
+        SortRange(i, e, key);
+      } catch (...) {
+        state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
+        control_.RequestStop();
+      }
     }
     status_.SetStatus(kPanelCounts, split_text, true);
     if (Stopped()) break;
+    split_cut_ = false;
     try {
       split(i, e);
     } catch (...) {
       state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
       control_.RequestStop();
+      break;
+    }
+    // A split cut short leaves the position at its first undecided leader.
+    if (split_cut_) break;
+    i = e + 1;
+  }
+  if (i > count - 2) current_position_ = count;
+}
+
+bool TScanEngine::SortGroups(TSortKey key) {
+  sorted_leaves_ = 0;
+  const QString sort_text = Dots(163);
+  auto& ids = state_.GroupIds;
+  const int64_t count = state_.FoundCount();
+  for (int64_t i = 0; i <= count - 2;) {
+    int64_t e = i;
+    while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
+    status_.SetStatus(kPanelCounts, sort_text, true);
+    if (Stopped()) return false;
+    try {
+      SortRange(i, e, key);
+    } catch (...) {
+      state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
+      control_.RequestStop();
+      return false;
     }
     i = e + 1;
   }
+  return !Stopped();
 }
 
 void TScanEngine::SortedSplitLiteral(int64_t first, int64_t last,
@@ -490,12 +508,21 @@ void TScanEngine::SortedSplitLiteral(int64_t first, int64_t last,
   for (int64_t k = l + 1; k <= last; ++k) {
     current_position_ = l;
     ShowProgress(k);
-    if (Stopped()) return;
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
     if (ids[k] != ids[l]) {
       l = k;
       continue;
     }
-    if (equal(l, k)) continue;
+    const bool same = equal(l, k);
+    // A comparison cut short by a stop decided nothing; the leader's run is open.
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
+    if (same) continue;
     const int64_t fresh = NewGroupId();
     const int64_t old = ids[k];
     for (int64_t m = k; m <= last; ++m) {
@@ -523,10 +550,18 @@ void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal) {
     ShowProgress(k);
     if (Stopped()) {
       for (int64_t m = k; m <= last; ++m) ids[m] = current;
+      split_cut_ = true;
       return;
     }
     ids[k] = current;
-    if (equal(l, k)) continue;
+    const bool same = equal(l, k);
+    // A comparison cut short by a stop decided nothing; the leader's run is open.
+    if (Stopped()) {
+      for (int64_t m = k; m <= last; ++m) ids[m] = current;
+      split_cut_ = true;
+      return;
+    }
+    if (same) continue;
     current = NewGroupId();
     ids[k] = current;
     l = k;
@@ -548,12 +583,29 @@ void TScanEngine::ClusterSplit(int64_t first, int64_t last, TRelated&& related,
     for (int64_t k = j + 1; k <= last; ++k) {
       ShowProgress(j);
       if (mark(k)) continue;
-      if (Stopped()) return;
+      if (Stopped()) {
+        split_cut_ = true;
+        return;
+      }
       if (ids[k] != ids[j]) continue;
-      if (related(j, k)) {
+      const bool joins = related(j, k);
+      // A comparison cut short by a stop decided nothing; the leader's group is open.
+      if (Stopped()) {
+        split_cut_ = true;
+        return;
+      }
+      if (joins) {
         mark(k) = 1;
       } else {
         ids[k] = fresh;
+      }
+    }
+    if (ensure_through_) {
+      int64_t last_marked = last;
+      while (last_marked > j && !mark(last_marked)) --last_marked;
+      if (last_marked > j + 1 && !ensure_through_(last_marked)) {
+        split_cut_ = true;
+        return;
       }
     }
     // Move the leader's members right behind it. Each unmarked record changes places
@@ -573,33 +625,45 @@ void TScanEngine::ClusterSplit(int64_t first, int64_t last, TRelated&& related,
   }
 }
 
-template <typename TRelated, typename TSwapAux>
+template <typename TKeysFor, typename TRelated, typename TSwapAux>
 void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int64_t>& keys,
-                                    TRelated&& related, TSwapAux&& swap_aux) {
+                                    TKeysFor&& keys_for, TRelated&& related, TSwapAux&& swap_aux) {
   auto& ids = state_.GroupIds;
   auto& files = state_.FoundFiles;
+  keys.resize(static_cast<size_t>(last - first + 1));
   auto key_at = [&](int64_t p) -> int64_t& { return keys[static_cast<size_t>(p - first)]; };
-  // Current positions of the records of every key that occurs more than once.
+  // Current positions of the records of every key that occurs more than once in the
+  // run the leaders are in.
   std::unordered_map<int64_t, std::set<int64_t>> where;
-  {
-    std::unordered_map<int64_t, int> count;
-    for (int64_t p = first; p <= last; ++p) ++count[key_at(p)];
-    for (int64_t p = first; p <= last; ++p) {
-      if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
-    }
-  }
-  struct TLeader {
-    int64_t pos;
-    int64_t members;
-    int64_t fresh;
-  };
-  std::vector<TLeader> leaders;
+  std::unordered_map<int64_t, int> count;
+  int64_t run_end = first - 1;
   std::vector<int64_t> members;
+  // Each leader's group is given its id as soon as it is complete, so that a stop
+  // keeps exactly the groups before the current leader. The first group keeps the
+  // original id, every later one the fresh id drawn by the leader before it.
+  int64_t group_id = ids[first];
+  int64_t last_leader = -1;
   int64_t j = first;
   while (j <= last - 1) {
     current_position_ = j;
     ShowProgress(j);
-    if (Stopped()) return;
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
+    if (j > run_end) {
+      run_end = keys_for(j);
+      if (run_end < 0) {
+        split_cut_ = true;
+        return;
+      }
+      where.clear();
+      count.clear();
+      for (int64_t p = j; p <= run_end; ++p) ++count[key_at(p)];
+      for (int64_t p = j; p <= run_end; ++p) {
+        if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
+      }
+    }
     // Every record after the leader is unmarked and carries the leader's id: the
     // leader takes exactly the later records of its key, in their order.
     const int64_t fresh = NewGroupId();
@@ -628,19 +692,17 @@ void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int
       std::swap(key_at(l), key_at(m));
       swap_aux(l, m);
     }
-    leaders.push_back({j, static_cast<int64_t>(members.size()), fresh});
-    j += 1 + static_cast<int64_t>(members.size());
+    const int64_t end = j + static_cast<int64_t>(members.size());
+    for (int64_t p = j; p <= end; ++p) ids[p] = group_id;
+    group_id = fresh;
+    last_leader = j;
+    j = end + 1;
   }
   // The last record is never a leader: when it is left over it was compared with the
   // last leader and carries that leader's fresh id.
-  const int64_t original = ids[first];
-  for (size_t t = 0; t < leaders.size(); ++t) {
-    const int64_t id = t == 0 ? original : leaders[t - 1].fresh;
-    for (int64_t p = leaders[t].pos; p <= leaders[t].pos + leaders[t].members; ++p) ids[p] = id;
-  }
-  if (!leaders.empty() && j == last) {
-    related(leaders.back().pos, last);
-    ids[last] = leaders.back().fresh;
+  if (last_leader >= 0 && j == last) {
+    related(last_leader, last);
+    ids[last] = group_id;
   }
 }
 
@@ -747,27 +809,23 @@ void TScanEngine::RunContentPass() {
   };
   TContentComparer comparer(options, control_, progress, clock_);
   TContentClassifier classifier(options, control_);
+  classifier.SetSetHook(content_set_hook_);
+  // Every group is sorted first, so that the records keep their places while the
+  // helper reads ahead; each set is then classified just before its records are split,
+  // and a stop keeps the groups decided before it. Sorting a group alone gives the same
+  // order as sorting it right before its split.
+  sort_progress_ = false;
+  const bool sorted = SortGroups(TSortKey::kSize);
+  sort_progress_ = true;
+  if (!sorted) return;
   classifier.Plan(files, state_.GroupIds);
   classifier.StartHelper(settings_.Priority);
   std::vector<int64_t>& classes = classifier.ClassOf();
-  sort_aux_ = &classes;
-  before_sort_ = [&](int64_t first) { return classifier.EnsureGroup(first, progress, clock_); };
+  auto ensure = [&](int64_t position) {
+    return classifier.EnsureThrough(position, progress, clock_);
+  };
 
   const double threshold = settings_.Match;
-  auto related = [&](int64_t l, int64_t k) {
-    files[l].Match = 100;
-    files[k].Match = 0;
-    if (settings_.DifferChecked &&
-        std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
-      files[k].Match = -1;
-      return false;
-    }
-    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l], classes[k]);
-    return files[k].Match >= threshold;
-  };
-  // Where every pair of a group is decided by sizes and content classes alone, being
-  // related is equality of a key, and the full comparison runs in O(n log n).
-  std::vector<int64_t> keys;
   int64_t allowed_size = -1, allowed_value = 0;
   auto allowed = [&](int64_t size) {
     if (size != allowed_size) {
@@ -776,17 +834,43 @@ void TScanEngine::RunContentPass() {
     }
     return allowed_value;
   };
+  auto related = [&](int64_t l, int64_t k) {
+    files[l].Match = 100;
+    files[k].Match = 0;
+    if (settings_.DifferChecked &&
+        std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
+      files[k].Match = -1;
+      return false;
+    }
+    // A pair of one set is answered from the classes, once the set is read.
+    const int64_t size = files[l].Size;
+    if (size > 0 && files[k].Size == size && allowed(size) == 0 && !ensure(std::max(l, k))) {
+      return false;
+    }
+    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l], classes[k]);
+    return files[k].Match >= threshold;
+  };
+  // Where every pair of a group is decided by sizes and content classes alone, being
+  // related is equality of a key, and the full comparison runs in O(n log n).
+  std::vector<int64_t> keys;
+  bool none_related = false;
+  int64_t unique = -2;
   auto KeyedGroup = [&](int64_t first, int64_t last) {
     const auto& ids = state_.GroupIds;
     for (int64_t p = first; p <= last; ++p) {
       if (ids[p] != ids[first] || files[p].Size < 0) return false;
       if (files[p].Size > 0 && allowed(files[p].Size) > 0) return false;
     }
-    const bool none_related =
-        threshold > 100 || (settings_.DifferChecked && settings_.DifferBytes < 0);
-    keys.resize(static_cast<size_t>(last - first + 1));
-    int64_t unique = -2;
-    for (int64_t p = first; p <= last; ++p) {
+    none_related = threshold > 100 || (settings_.DifferChecked && settings_.DifferBytes < 0);
+    unique = -2;
+    return true;
+  };
+  // The keys of the records of one size (the group is sorted by size), read first.
+  auto keys_for = [&](int64_t first, int64_t last, int64_t from) -> int64_t {
+    int64_t end = from;
+    while (end < last && files[end + 1].Size == files[from].Size) ++end;
+    if (!ensure(end)) return -1;
+    for (int64_t p = from; p <= end; ++p) {
       int64_t key;
       if (none_related) {
         key = unique--;
@@ -799,28 +883,31 @@ void TScanEngine::RunContentPass() {
       }
       keys[static_cast<size_t>(p - first)] = key;
     }
-    return true;
+    return end;
   };
+  auto swap_classes = [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); };
+  ensure_through_ = ensure;
   try {
-    RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
-      if (settings_.QuickCompare) {
-        SortedSplit(first, last, related);
-      } else if (KeyedGroup(first, last)) {
-        ClusterSplitByKey(first, last, keys, related,
-                          [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); });
-      } else {
-        ClusterSplit(first, last, related,
-                     [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); });
-      }
-    });
+    RunPass(
+        TSortKey::kSize,
+        [&](int64_t first, int64_t last) {
+          if (settings_.QuickCompare) {
+            SortedSplit(first, last, related);
+          } else if (KeyedGroup(first, last)) {
+            ClusterSplitByKey(
+                first, last, keys, [&](int64_t from) { return keys_for(first, last, from); },
+                related, swap_classes);
+          } else {
+            ClusterSplit(first, last, related, swap_classes);
+          }
+        },
+        true);
   } catch (...) {
-    sort_aux_ = nullptr;
-    before_sort_ = nullptr;
+    ensure_through_ = nullptr;
     classifier.Finish();
     throw;
   }
-  sort_aux_ = nullptr;
-  before_sort_ = nullptr;
+  ensure_through_ = nullptr;
   classifier.Finish();
   state_.BytesCompared = comparer.BytesCompared() + classifier.BytesCompared();
 }

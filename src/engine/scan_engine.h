@@ -45,6 +45,11 @@ class TScanEngine {
   void RunComparerPass(class TComparer& comparer);
   void RunContentPass();
 
+  // Called on the scanning thread when the content pass first needs the n-th set of
+  // equal-size files that it reads as a whole (counted from 0 in list order), before
+  // it waits for it or reads it (for tests and tools).
+  void SetContentSetHook(std::function<void(size_t)> hook) { content_set_hook_ = std::move(hook); }
+
   void BuildResult();
   void IsolateRest(int64_t position);
 
@@ -85,8 +90,10 @@ class TScanEngine {
   int ExcludedFolderState(const std::string& folder) const;  // 0 none, 1 files only, 2 all
 
   // Passes.
+  // With presorted, the groups were sorted by SortGroups before.
   template <typename TSplit>
-  void RunPass(TSortKey key, TSplit&& split);
+  void RunPass(TSortKey key, TSplit&& split, bool presorted = false);
+  bool SortGroups(TSortKey key);  // false when stopped or failed
   void SortRange(int64_t lo, int64_t hi, TSortKey key);
   template <typename TEqual>
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
@@ -94,10 +101,13 @@ class TScanEngine {
   void ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux);
   // The cluster split for a relation that is equality of a key (keys[p - first]),
   // with the same leaders, order, ids and relation calls for members as the general
-  // form, in O(n log n).
-  template <typename TRelated, typename TSwapAux>
+  // form, in O(n log n). keys_for(from) fills the keys of a run of positions from
+  // `from` on whose keys occur nowhere else in the group and returns the run's last
+  // position, or -1 when the scan was stopped; runs are asked for as the leaders reach
+  // them.
+  template <typename TKeysFor, typename TRelated, typename TSwapAux>
   void ClusterSplitByKey(int64_t first, int64_t last, std::vector<int64_t>& keys,
-                         TRelated&& related, TSwapAux&& swap_aux);
+                         TKeysFor&& keys_for, TRelated&& related, TSwapAux&& swap_aux);
   void SortedSplitLiteral(int64_t first, int64_t last,
                           const std::function<bool(int64_t, int64_t)>& equal);
   void ShowProgress(int64_t position) { status_.ShowProgress(position, state_.FoundCount()); }
@@ -130,8 +140,12 @@ class TScanEngine {
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
   std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
-  std::vector<int64_t>* sort_aux_ = nullptr;  // moved along with the records when set
-  std::function<bool(int64_t)> before_sort_;  // called with each group's first index
+  bool sort_progress_ = true;           // the sort shows its progress
+  // Set during the content pass: records up to the position must be ready to move
+  // (false when the scan was stopped first).
+  std::function<bool(int64_t)> ensure_through_;
+  std::function<void(size_t)> content_set_hook_;
+  bool split_cut_ = false;  // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
   std::vector<char> marks_;
