@@ -340,7 +340,7 @@ TEST_F(ScanCliTest, AFileReachedTwiceIsNeverItsOwnDuplicate) {
       {{r + "/real/a.txt", r + "/alias/a.txt", r + "/real/../real/a.txt"}, {}, nullptr},
       {{"--follow-links", r + "/la", r + "/real/a.txt"}, {}, nullptr},
       {{"--follow-links", r + "/la", r + "/copy/a.txt"}, {{"real/a.txt", "copy/a.txt"}}, nullptr},
-      {{r + "/alias/b.txt", r + "/real/h.txt"}, hard_pair, nullptr},
+      {{r + "/alias/b.txt", r + "/real/h.txt"}, {{"alias/b.txt", "real/h.txt"}}, nullptr},
       // A named link that is not followed is said to be skipped.
       {{r + "/alias"}, {}, "alias' is a symbolic link and was skipped"},
       {{r + "/la", r + "/real/b.txt"}, {}, "la' is a symbolic link and was skipped"},
