@@ -92,6 +92,7 @@ void TScanEngine::Collect() {
       for (const std::string& r : settings_.Roots) {
         const QString item = QString::fromStdString(r).trimmed();
         std::string folder = ItemPath(item).toStdString();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         if (folder.empty() || IsLinkPath(folder)) continue;  // skipped by the walk as well
         if (folder.back() != '/') folder += '/';
         roots.push_back({folder, HasSubfolders(item)});
