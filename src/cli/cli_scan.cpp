@@ -6,6 +6,8 @@
 #include "cli/cli_signals.h"
 #include "engine/scan_thread.h"
 #include "i18n/string_table.h"
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -49,7 +51,10 @@ TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only) {
 
   if (files_only) {
     input.rescan = true;
-    input.rescan_rows = options.paths;
+    // A file is named by its path alone ("--no-subfolders" concerns folders).
+    for (const std::string& item : options.paths) {
+      input.rescan_rows.push_back(item.substr(0, item.find('|')));
+    }
   } else {
     // Only the named folders, whatever drives there are.
     input.included_folders_mode = TIncludedFoldersMode::kOnlyFoldersNamed;
@@ -66,6 +71,21 @@ bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSe
     // user gave still apply.
     settings.IncludedFiles = options.settings.IncludedFiles;
     settings.ExcludedFiles = options.settings.ExcludedFiles;
+    if (settings.ResolveShortcutsScan) {
+      // A list's rescan never follows links; a link named here is followed as asked,
+      // to the file it names (a broken one adds nothing).
+      std::vector<std::string> files;
+      for (const std::string& f : settings.RescanFiles) {
+        const QString path = PathFromBytes(f);
+        if (!IsSymbolicLink(path)) {
+          files.push_back(f);
+          continue;
+        }
+        const QString target = ResolveShortcut(path);
+        if (!target.isEmpty()) files.push_back(PathToStdString(target));
+      }
+      settings.RescanFiles = std::move(files);
+    }
   }
   return true;
 }

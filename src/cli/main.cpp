@@ -246,6 +246,12 @@ int main(int argc, char** argv) {
   const bool ran = RunCliScan(options, files > 0, state, reporter, interrupt);
   reporter.Finish();
   const bool interrupted = !ran || state.ScanSettings.ScanInterrupted || interrupt.Interrupted();
+  for (const std::string& link : state.SkippedLinks) {
+    std::fprintf(stderr,
+                 "twinbane-scan: warning: '%s' is a symbolic link and was skipped (see "
+                 "--follow-links)\n",
+                 link.c_str());
+  }
 
   if (!options.output_file.empty()) {
     if (interrupted) {

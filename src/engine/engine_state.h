@@ -32,6 +32,10 @@ struct TEngineState {
 
   std::atomic<bool> ScanFinished{true};
   std::string ScanMessage;
+  // Roots and named files that are symbolic links and were skipped because links
+  // are not followed (in a rescan they never are), in the order met; the window and
+  // the command line tell the user at the end of the scan.
+  std::vector<std::string> SkippedLinks;
 
   int64_t FoundCount() const { return static_cast<int64_t>(FoundFiles.size()); }
   int64_t ResultCount() const { return static_cast<int64_t>(ResultFiles.size()); }

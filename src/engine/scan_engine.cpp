@@ -31,8 +31,11 @@ inline bool AttrFilterPasses(int32_t filter, int32_t attr, int32_t bit) {
   return true;
 }
 
-bool HasWildcards(std::string_view name) {
-  return name.find_first_of("*?[") != std::string_view::npos;
+// True when the path names a symbolic link itself (its last part, not a folder on
+// the way to it).
+bool IsLinkPath(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 QString Dots(int text_id) { return Text(text_id) + QStringLiteral("..."); }
@@ -54,8 +57,12 @@ TScanEngine::~TScanEngine() = default;
 
 void TScanEngine::Collect() {
   state_.FoundFiles.clear();
+  state_.SkippedLinks.clear();
   visited_.clear();
-  known_paths_.reset();
+  // Without links followed a walk enters every folder once (by its identity) and so
+  // meets every entry once; only files that come in by path can repeat one.
+  track_entries_ = settings_.RescanMode || settings_.ResolveShortcutsScan;
+  seen_entries_.clear();
   found_text_ = Text(134);
 
   included_masks_.clear();
@@ -86,7 +93,8 @@ void TScanEngine::Collect() {
       for (const std::string& r : settings_.Roots) {
         const QString item = PathFromBytes(r).trimmed();
         std::string folder = PathToStdString(ItemPath(item));
-        if (folder.empty()) continue;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (folder.empty() || IsLinkPath(folder)) continue;  // skipped by the walk as well
         if (folder.back() != '/') folder += '/';
         roots.push_back({folder, HasSubfolders(item)});
       }
@@ -104,7 +112,7 @@ void TScanEngine::Collect() {
     prefetch_.reset();
   }
   visited_.clear();
-  known_paths_.reset();
+  seen_entries_ = {};
 
   status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
                     false);
@@ -154,8 +162,8 @@ bool TScanEngine::FileAccepted(const TDupFile& r) const {
   return true;
 }
 
-void TScanEngine::CollectFile(const std::string& folder, const TListedEntry& entry,
-                              bool files_excluded_here, bool file_mode) {
+void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder_id,
+                              const TListedEntry& entry, bool files_excluded_here) {
   if (files_excluded_here) return;
   TDupFile r;
   r.Name = entry.name;
@@ -167,7 +175,12 @@ void TScanEngine::CollectFile(const std::string& folder, const TListedEntry& ent
   r.Path += entry.name;
   r.Time = time_packer_.Pack(entry.mtime);
   r.Match = 0;
-  AddFoundFile(std::move(r), file_mode);
+  TEntryId id;
+  if (track_entries_) {
+    id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
+          std::hash<std::string_view>()(entry.name)};
+  }
+  AddFoundFile(std::move(r), id);
   ++state_.FilesFoundCounter;
   if (status_.Due(kPanelCounts)) {
     status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
@@ -175,23 +188,15 @@ void TScanEngine::CollectFile(const std::string& folder, const TListedEntry& ent
   }
 }
 
-void TScanEngine::AddFoundFile(TDupFile&& record, bool check_repeats) {
-  // Once a file came in by its own path (a link target, a rescanned file), the walk may
-  // meet it again later; it is then dropped as well, or the same file would be listed
-  // as its own duplicate.
-  if (check_repeats || known_paths_) {
-    if (!known_paths_) {
-      known_paths_ = std::make_unique<std::unordered_set<std::string>>();
-      known_paths_->reserve(state_.FoundFiles.size() * 2 + 16);
-      for (const TDupFile& f : state_.FoundFiles) known_paths_->insert(f.Path);
-    }
-    if (known_paths_->count(record.Path) != 0) return;
-  }
-  if (known_paths_) known_paths_->insert(record.Path);
+void TScanEngine::AddFoundFile(TDupFile&& record, const TEntryId& entry) {
+  // The same entry may come in again under another path (a followed link to a file
+  // the walk lists as well, a folder reached through a link, a file named twice); a
+  // second record would list the file as its own duplicate.
+  if (track_entries_ && !seen_entries_.insert(entry).second) return;
   state_.FoundFiles.push_back(std::move(record));
 }
 
-void TScanEngine::FollowLink(const std::string& path) {
+void TScanEngine::FollowLink(const std::string& path, bool recurse) {
   QString target;
   try {
     target = ResolveShortcut(PathFromBytes(path));
@@ -200,61 +205,79 @@ void TScanEngine::FollowLink(const std::string& path) {
     return;
   }
   if (target.isEmpty()) return;
-  CollectPath(PathToStdString(target), !IsFolder(target));
+  // The target is a canonical path, taken as it stands (never as a path item).
+  const std::string exact = PathToStdString(target);
+  if (IsFolder(target)) {
+    CollectFolderAt(exact, recurse);
+  } else {
+    CollectFileAt(exact);
+  }
 }
+
+void TScanEngine::SkipLink(const std::string& path) { state_.SkippedLinks.push_back(path); }
 
 void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
   if (Stopped()) return;
+  if (file_mode) {
+    CollectFileAt(item);
+    return;
+  }
   const QString qitem = PathFromBytes(item).trimmed();
   const bool recurse = HasSubfolders(qitem);
   std::string path = PathToStdString(ItemPath(qitem));
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return;
-
-  if (!file_mode) {
-    std::string folder = path;
-    if (folder.back() != '/') folder += '/';
-    TFolderId id;
-    if (!OpenableWalkRoot(folder, id)) return;
-    if (FolderVisited(id)) return;
-    WalkFolder(folder, recurse, id.dev, id);
+  if (IsLinkPath(path)) {
+    if (settings_.ResolveShortcutsScan) {
+      FollowLink(path, recurse);
+    } else {
+      SkipLink(path);
+    }
     return;
   }
+  CollectFolderAt(path, recurse);
+}
 
+void TScanEngine::CollectFolderAt(const std::string& path, bool recurse) {
+  if (Stopped()) return;
+  std::string folder = path;
+  if (folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  TFolderId id;
+  if (!OpenableWalkRoot(folder, id)) return;
+  if (FolderVisited(id)) return;
+  WalkFolder(folder, recurse, id.dev, id);
+}
+
+void TScanEngine::CollectFileAt(const std::string& path) {
+  if (Stopped()) return;
+  // The name is looked up as it is written: "a[1].txt" names that file only.
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return;
   const std::string folder = path.substr(0, slash + 1);
-  const std::string mask = path.substr(slash + 1);
-  if (mask.empty()) return;
+  const std::string name = path.substr(slash + 1);
+  if (name.empty()) return;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const TFolderId folder_id{st.st_dev, st.st_ino};
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
   if (status_.Due(kPanelProgress)) {
     status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
   }
-  auto take = [&](const TListedEntry& e) {
-    // In file mode a folder is never entered and a link is only followed outside a
-    // rescan; links are never collected as files.
-    if (e.kind == TListedEntry::TKind::kFile) {
-      CollectFile(folder, e, excluded == 1, true);
-    } else if (e.kind == TListedEntry::TKind::kLink && settings_.ResolveShortcutsScan &&
-               !settings_.RescanMode) {
-      FollowLink(folder + e.name);
+  TListedEntry e;
+  if (!StatEntry(path, e, false)) return;
+  e.name = name;
+  if (Stopped()) return;
+  // A folder is never entered here; a link is never collected as a file.
+  if (e.kind == TListedEntry::TKind::kFile) {
+    CollectFile(folder, folder_id, e, excluded == 1);
+  } else if (e.kind == TListedEntry::TKind::kLink) {
+    if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
+      FollowLink(path, true);
+    } else {
+      SkipLink(path);
     }
-  };
-  if (!HasWildcards(mask)) {
-    TListedEntry e;
-    if (!StatEntry(path, e, false)) return;
-    e.name = mask;
-    if (!Stopped()) take(e);
-    return;
-  }
-  std::vector<TListedEntry> entries;
-  if (!ListFolder(folder, entries, nullptr)) return;
-  const TFileMask matcher(QString::fromStdString(mask));
-  for (const TListedEntry& e : entries) {
-    if (Stopped()) return;
-    if (matcher.MatchesUtf8(e.name)) take(e);
   }
 }
 
@@ -268,7 +291,7 @@ bool TScanEngine::EntersFolder(const TListedEntry& e, bool recurse) const {
 }
 
 void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t device,
-                             const TFolderId& /*id*/) {
+                             const TFolderId& id) {
   if (Stopped()) return;
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
@@ -299,10 +322,12 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
         break;
       }
       case TListedEntry::TKind::kLink:
-        if (settings_.ResolveShortcutsScan && !settings_.RescanMode) FollowLink(folder + e.name);
+        if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
+          FollowLink(folder + e.name, true);
+        }
         break;
       case TListedEntry::TKind::kFile:
-        CollectFile(folder, e, excluded == 1, false);
+        CollectFile(folder, id, e, excluded == 1);
         break;
       case TListedEntry::TKind::kOther:
         break;

@@ -53,9 +53,40 @@ class TScanEngine {
   void BuildResult();
   void IsolateRest(int64_t position);
 
+  // The identity of a directory entry: the folder that holds it, its name, and the
+  // file it names. Two hard links are two entries (and two records); one entry reached
+  // under two spellings (through a linked folder, a followed link, a path written
+  // another way) is one entry, and is collected once.
+  struct TEntryId {
+    dev_t folder_dev = 0;
+    ino_t folder_ino = 0;
+    dev_t file_dev = 0;
+    ino_t file_ino = 0;
+    size_t name_hash = 0;
+    bool operator==(const TEntryId& o) const {
+      return folder_dev == o.folder_dev && folder_ino == o.folder_ino && file_dev == o.file_dev &&
+             file_ino == o.file_ino && name_hash == o.name_hash;
+    }
+  };
+  struct TEntryIdHash {
+    size_t operator()(const TEntryId& id) const {
+      uint64_t h = static_cast<uint64_t>(id.file_ino) * 0x9E3779B97F4A7C15ull;
+      h ^= static_cast<uint64_t>(id.folder_ino) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
+      h ^= static_cast<uint64_t>(id.name_hash) + (h << 6) + (h >> 2);
+      return static_cast<size_t>(h ^ static_cast<uint64_t>(id.file_dev) ^
+                                 (static_cast<uint64_t>(id.folder_dev) << 1));
+    }
+  };
+
   // Collection pieces.
+  // Folder mode: item is a path list item ("path|NoSubfolders"), walked as a folder.
+  // File mode: item is the exact path of one file (never a mask, never trimmed).
+  // A path that is itself a symbolic link is followed when links are followed (outside
+  // a rescan); otherwise it is skipped and listed in SkippedLinks of the state.
   void CollectPath(const std::string& item, bool file_mode);
-  void AddFoundFile(TDupFile&& record, bool check_repeats);
+  // Appends the record unless its entry was collected before (checked whenever files
+  // can come in by path: in a rescan and with links followed).
+  void AddFoundFile(TDupFile&& record, const TEntryId& entry);
 
   // Listing folders ahead on a second thread (on by default; used when links are not
   // followed and outside a rescan). The collected records are the same either way.
@@ -81,9 +112,12 @@ class TScanEngine {
   // Collection.
   struct TWalkContext;
   void WalkFolder(const std::string& folder, bool recurse, dev_t device, const TFolderId& id);
-  void CollectFile(const std::string& folder, const TListedEntry& entry, bool files_excluded_here,
-                   bool file_mode);
-  void FollowLink(const std::string& path);
+  void CollectFolderAt(const std::string& path, bool recurse);
+  void CollectFileAt(const std::string& path);
+  void CollectFile(const std::string& folder, const TFolderId& folder_id, const TListedEntry& entry,
+                   bool files_excluded_here);
+  void FollowLink(const std::string& path, bool recurse);
+  void SkipLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
   bool FileAccepted(const TDupFile& record) const;
   bool EntersFolder(const TListedEntry& entry, bool recurse) const;
@@ -130,7 +164,9 @@ class TScanEngine {
   };
   std::vector<TExcludedFolder> excluded_folders_;
   std::unordered_set<TFolderId, TFolderIdHash> visited_;
-  std::unique_ptr<std::unordered_set<std::string>> known_paths_;
+  // Entries collected so far, while files can come in by path (see AddFoundFile).
+  bool track_entries_ = false;
+  std::unordered_set<TEntryId, TEntryIdHash> seen_entries_;
   TDosTimePacker time_packer_;
   bool walk_ahead_ = true;
   std::unique_ptr<class TWalkPrefetch> prefetch_;

@@ -84,7 +84,8 @@ bool LiesOnDrive(const std::string& folder, const std::string& drive) {
   return true;
 }
 
-bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hooks) {
+bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hooks,
+                      bool links_followed) {
   if (hooks.begin) hooks.begin(363);
   struct TForm {
     std::string canonical;  // with trailing "/"; empty when it has none
@@ -94,6 +95,12 @@ bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hook
   for (size_t i = 0; i < roots.size(); ++i) {
     const QString item = PathFromBytes(roots[i]);
     if (!HasSubfolders(item)) continue;
+    if (!links_followed) {
+      std::string path = PathToStdString(ItemPath(item));
+      while (path.size() > 1 && path.back() == '/') path.pop_back();
+      struct stat lst {};
+      if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) continue;
+    }
     const QString canonical = CanonicalPath(ItemPath(item));
     if (canonical.isEmpty()) continue;
     struct stat st {};
@@ -228,7 +235,7 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
                           settings.IncludedFolders.end());
   }
   // 14.
-  return PruneNestedRoots(settings.Roots, hooks);
+  return PruneNestedRoots(settings.Roots, hooks, settings.ResolveShortcutsScan);
 }
 
 }  // namespace twinbane

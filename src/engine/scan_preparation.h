@@ -105,7 +105,10 @@ bool LiesOnDrive(const std::string& folder, const std::string& drive);
 
 // Empties every root that lies inside an earlier or later root on the same file system
 // (compared by canonical paths). Roots that do not exist or carry "NoSubfolders" neither
-// prune nor are pruned. Returns false when broken off through the hooks.
-bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hooks = {});
+// prune nor are pruned; nor, when links are not followed, does a root that is itself a
+// symbolic link (the scan skips it, so it must not stand in for the folder it names).
+// Returns false when broken off through the hooks.
+bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hooks = {},
+                      bool links_followed = true);
 
 }  // namespace twinbane

@@ -316,6 +316,53 @@ TEST_F(ScanCliTest, ListFileHoldsTheSameGroupsForTheProgramToOpen) {
   EXPECT_FALSE(bad.err.isEmpty());
 }
 
+TEST_F(ScanCliTest, AFileReachedTwiceIsNeverItsOwnDuplicate) {
+  // real/ holds one pair of equal files (a hard link is a second name, so a pair too)
+  // and one file of its own; alias is a link to real, la a link to real/a.txt.
+  Put("real/a.txt", "alone");
+  Put("real/b.txt", "paired");
+  ASSERT_EQ(::link(QFile::encodeName(Root() + "/real/b.txt").constData(),
+                   QFile::encodeName(Root() + "/real/h.txt").constData()),
+            0);
+  ASSERT_TRUE(QFile::link(Root() + "/real", Root() + "/alias"));
+  ASSERT_TRUE(QFile::link(Root() + "/real/a.txt", Root() + "/real/la"));
+  ASSERT_TRUE(QFile::link(Root() + "/real/a.txt", Root() + "/la"));
+  Put("copy/a.txt", "alone");
+  const QString r = Root();
+  const Groups hard_pair = {{"real/b.txt", "real/h.txt"}};
+  const struct {
+    QStringList args;
+    Groups expected;
+    const char* warns;  // a skipped link named on stderr
+  } kCases[] = {
+      {{"--follow-links", r + "/alias"}, hard_pair, nullptr},
+      {{"--follow-links", r + "/alias", r + "/real"}, hard_pair, nullptr},
+      {{r + "/real/a.txt", r + "/alias/a.txt", r + "/real/../real/a.txt"}, {}, nullptr},
+      {{"--follow-links", r + "/la", r + "/real/a.txt"}, {}, nullptr},
+      {{"--follow-links", r + "/la", r + "/copy/a.txt"}, {{"real/a.txt", "copy/a.txt"}}, nullptr},
+      {{r + "/alias/b.txt", r + "/real/h.txt"}, {{"alias/b.txt", "real/h.txt"}}, nullptr},
+      // A named link that is not followed is said to be skipped.
+      {{r + "/alias"}, {}, "alias' is a symbolic link and was skipped"},
+      {{r + "/la", r + "/real/b.txt"}, {}, "la' is a symbolic link and was skipped"},
+      // Named files ignore "--no-subfolders", which concerns folders.
+      {{"--no-subfolders", r + "/real/b.txt", r + "/real/h.txt"}, hard_pair, nullptr},
+  };
+  for (const auto& c : kCases) {
+    QStringList args = c.args;
+    args << QStringLiteral("-q") << QStringLiteral("-c") << QStringLiteral("size,content");
+    const ScannerRun run = RunScannerProgram(args);
+    const std::string what = args.join(' ').toStdString();
+    ASSERT_FALSE(run.crashed) << what;
+    EXPECT_EQ(run.exit_code, 0) << what << run.err.toStdString();
+    EXPECT_EQ(ParseGroups(run.out, Root()), c.expected) << what;
+    if (c.warns) {
+      EXPECT_THAT(run.err.toStdString(), HasSubstr(c.warns)) << what;
+    } else {
+      EXPECT_THAT(run.err.toStdString(), ::testing::Not(HasSubstr("symbolic link"))) << what;
+    }
+  }
+}
+
 TEST_F(ScanCliTest, ExitCodesAndUsageMessages) {
   Put("a/one", "1");
   Put("b/two", "22");

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
-#include <random>
-#include <tuple>
 #include <cstdlib>
 #include <ctime>
+#include <random>
+#include <tuple>
 
 #include "engine_test_support.h"
 #include "platform/file_attrs.h"
@@ -215,11 +217,191 @@ TEST_F(CollectionTest, RescanTakesTheListedFilesOnly) {
   TDupFilesSettings s = testing::BareSettings({});
   s.RescanMode = true;
   s.ResolveShortcutsScan = true;  // links are still neither followed nor collected
-  s.RescanFiles = {Std(root_) + "/a.txt",         Std(root_) + "/sub",
-                   Std(root_) + "/link_to_file",  Std(root_) + "/a.txt",
-                   Std(root_) + "/sub/x.txt",     Std(root_) + "/gone.txt",
-                   Std(root_) + "/sub/deeper/y.*"};
+  s.RescanFiles = {Std(root_) + "/a.txt",           Std(root_) + "/sub",
+                   Std(root_) + "/link_to_file",    Std(root_) + "/a.txt",
+                   Std(root_) + "/sub/x.txt",       Std(root_) + "/gone.txt",
+                   Std(root_) + "/sub/deeper/y.txt"};
   EXPECT_EQ(Collected(s), (Names{"root/a.txt", "root/sub/deeper/y.txt", "root/sub/x.txt"}));
+}
+
+// Paths of the collected files relative to base, in collection order, and the links
+// the scan skipped.
+struct TCollection {
+  Names paths;
+  Names skipped_links;
+};
+TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, bool ahead = true) {
+  TEngineState state;
+  state.ScanSettings = s;
+  TSilentReporter reporter;
+  TScanControl control;
+  TScanEngine engine(state, reporter, control);
+  engine.SetWalkAhead(ahead);
+  engine.Collect();
+  const std::string prefix = Std(base) + "/";
+  auto relative = [&](const std::string& p) {
+    return p.rfind(prefix, 0) == 0 ? p.substr(prefix.size()) : p;
+  };
+  TCollection c;
+  for (const TDupFile& f : state.FoundFiles) c.paths.push_back(relative(f.Path));
+  for (const std::string& l : state.SkippedLinks) c.skipped_links.push_back(relative(l));
+  return c;
+}
+
+Names Sorted(Names n) {
+  std::sort(n.begin(), n.end());
+  return n;
+}
+
+TEST(ExactPaths, NamedFilesAndLinkTargetsAreNeverMasks) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  for (const char* name : {"a[1].txt", "a1.txt", "q?.txt", "qX.txt", "q1.txt", " blank.txt ",
+                           "blank.txt", "x|y.txt", "x", "[!a]*"}) {
+    PutFile(d + "/files/" + QString::fromUtf8(name), "same");
+  }
+  QDir(d).mkpath("links");
+  for (const char* name : {"a[1].txt", "q?.txt", " blank.txt ", "x|y.txt"}) {
+    QFile::link(d + "/files/" + QString::fromUtf8(name),
+                d + "/links/to " + QString::fromUtf8(name));
+  }
+  const std::string f = Std(d) + "/files/";
+  struct Case {
+    const char* what;
+    TDupFilesSettings settings;
+    Names expected;
+  } cases[] = {
+      {"rescanned names with wildcard characters",
+       [&] {
+         TDupFilesSettings s = testing::BareSettings({});
+         s.RescanMode = true;
+         s.RescanFiles = {f + "a[1].txt", f + "q?.txt", f + "[!a]*"};
+         return s;
+       }(),
+       {"files/[!a]*", "files/a[1].txt", "files/q?.txt"}},
+      {"rescanned names with blanks and a bar",
+       [&] {
+         TDupFilesSettings s = testing::BareSettings({});
+         s.RescanMode = true;
+         s.RescanFiles = {f + " blank.txt ", f + "x|y.txt"};
+         return s;
+       }(),
+       {"files/ blank.txt ", "files/x|y.txt"}},
+      {"followed links to such names",
+       [&] {
+         TDupFilesSettings s = testing::BareSettings({Std(d) + "/links"});
+         s.ResolveShortcutsScan = true;
+         return s;
+       }(),
+       {"files/ blank.txt ", "files/a[1].txt", "files/q?.txt", "files/x|y.txt"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Sorted(CollectUnder(d, c.settings).paths), c.expected) << c.what;
+  }
+}
+
+// One folder reached under two spellings (a link to it), a link to one of its files,
+// and a pair of hard links.
+class SameEntryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString d = dir_.path();
+    PutFile(d + "/real/a.txt", "same");
+    PutFile(d + "/real/b.txt", "same");
+    PutFile(d + "/real/sub/c.txt", "same");
+    ASSERT_EQ(::link(QFile::encodeName(d + "/real/b.txt").constData(),
+                     QFile::encodeName(d + "/real/hard.txt").constData()),
+              0);
+    QFile::link(d + "/real", d + "/alias");
+    QFile::link(d + "/real/a.txt", d + "/real/link_to_a");
+    QFile::link(d + "/real/sub", d + "/real/link_to_sub");
+    QFile::link(d + "/real", d + "/real/sub/up");
+  }
+  std::string P(const char* rel) const { return Std(dir_.path()) + "/" + rel; }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SameEntryTest, AnEntryReachedTwiceIsCollectedOnceHardLinksStayTwo) {
+  // Every file of real/, each once; both names of the hard-linked file.
+  const Names each_once = {"real/a.txt", "real/b.txt", "real/hard.txt", "real/sub/c.txt"};
+  auto followed = [&](std::vector<std::string> roots) {
+    TDupFilesSettings s = testing::BareSettings(roots);
+    s.ResolveShortcutsScan = true;
+    return s;
+  };
+  auto rescan = [&](std::vector<std::string> files) {
+    TDupFilesSettings s = testing::BareSettings({});
+    s.RescanMode = true;
+    s.RescanFiles = files;
+    return s;
+  };
+  struct Case {
+    const char* what;
+    TDupFilesSettings settings;
+    Names expected;  // paths with the folder resolved, sorted
+  } cases[] = {
+      {"a linked root with a link inside to one of its files", followed({P("alias")}), each_once},
+      {"a root and a link to it", followed({P("real"), P("alias")}), each_once},
+      {"a linked root and the folder itself", followed({P("alias"), P("real")}), each_once},
+      {"a file named under three spellings",
+       rescan({P("real/a.txt"), P("alias/a.txt"), P("real/sub/../a.txt")}),
+       {"real/a.txt"}},
+      {"hard links named: two entries",
+       rescan({P("real/b.txt"), P("alias/hard.txt")}),
+       {"real/b.txt", "real/hard.txt"}},
+      {"hard links walked without links followed",
+       testing::BareSettings({P("real")}),
+       {"real/a.txt", "real/b.txt", "real/hard.txt", "real/sub/c.txt"}},
+  };
+  const std::string base = Std(dir_.path()) + "/";
+  for (const Case& c : cases) {
+    Names resolved;
+    for (const std::string& p : CollectUnder(dir_.path(), c.settings).paths) {
+      // The folder's real path, the name as collected.
+      const size_t slash = p.rfind('/');
+      const QString folder =
+          QFileInfo(QString::fromStdString(base + p.substr(0, slash))).canonicalFilePath();
+      std::string r = Std(folder) + p.substr(slash);
+      resolved.push_back(r.rfind(base, 0) == 0 ? r.substr(base.size()) : r);
+    }
+    EXPECT_EQ(Sorted(resolved), c.expected) << c.what;
+  }
+}
+
+TEST_F(SameEntryTest, ALinkNamedAsARootIsFollowedOrReported) {
+  struct Case {
+    const char* what;
+    TDupFilesSettings settings;
+    Names paths;
+    Names skipped;
+  } cases[] = {
+      {"a linked folder, links not followed", testing::BareSettings({P("alias/")}), {}, {"alias"}},
+      {"a linked folder, links followed",
+       [&] {
+         TDupFilesSettings s = testing::BareSettings({P("alias")});
+         s.ResolveShortcutsScan = true;
+         return s;
+       }(),
+       {"real/a.txt", "real/b.txt", "real/hard.txt", "real/sub/c.txt"},
+       {}},
+      {"a linked file named, never followed in a rescan",
+       [&] {
+         TDupFilesSettings s = testing::BareSettings({});
+         s.RescanMode = true;
+         s.ResolveShortcutsScan = true;
+         s.RescanFiles = {P("real/link_to_a"), P("real/b.txt")};
+         return s;
+       }(),
+       {"real/b.txt"},
+       {"real/link_to_a"}},
+  };
+  for (const Case& c : cases) {
+    for (bool ahead : {false, true}) {
+      const TCollection got = CollectUnder(dir_.path(), c.settings, ahead);
+      EXPECT_EQ(Sorted(got.paths), c.paths) << c.what << (ahead ? ", walking ahead" : "");
+      EXPECT_EQ(got.skipped_links, c.skipped) << c.what << (ahead ? ", walking ahead" : "");
+    }
+  }
 }
 
 TEST(DosTime, PackedLocalTimeClampedToItsYears) {

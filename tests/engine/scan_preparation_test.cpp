@@ -124,6 +124,25 @@ TEST_F(RootsTest, NestedRootsArePrunedByTheirCanonicalForms) {
   }
 }
 
+TEST_F(RootsTest, ALinkedRootPrunesOnlyWhenLinksAreFollowed) {
+  // Not followed, the link is skipped by the scan: it must not stand in for the folder.
+  struct Case {
+    bool followed;
+    std::vector<std::string> roots;
+    std::vector<std::string> pruned;
+  } cases[] = {
+      {false, {P("alias"), P("drive/Data")}, {P("alias"), P("drive/Data")}},
+      {false, {P("alias/"), P("drive/Data/Photos")}, {P("alias/"), P("drive/Data/Photos")}},
+      {false, {P("drive"), P("alias")}, {P("drive"), P("alias")}},
+      {true, {P("alias"), P("drive/Data")}, {P("alias"), ""}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> roots = c.roots;
+    ASSERT_TRUE(PruneNestedRoots(roots, {}, c.followed));
+    EXPECT_EQ(roots, c.pruned) << c.roots[0] << " " << c.roots[1] << " " << c.followed;
+  }
+}
+
 TEST_F(RootsTest, ABreakDuringPruningOrRescanStopsThePreparation) {
   TScanInput in;
   in.drives = {{P("drive"), true}, {P("other"), true}};
