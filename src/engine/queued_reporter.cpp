@@ -38,7 +38,8 @@ void TQueuedReporter::PostLocked() {
   posted_ = true;
   // Posting never waits for the receiving thread; the call runs there when its event
   // loop gets to it.
-  QMetaObject::invokeMethod(this, [this] { Deliver(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this] { Deliver(); }, Qt::QueuedConnection);
 }
 
 void TQueuedReporter::Deliver() {

@@ -14,9 +14,9 @@ namespace twinbane {
 // What changed since the receiver's previous report.
 struct TScanReport {
   std::array<QString, kStatusPanelCount> panels;  // the latest text of every panel
-  double progress = -1;  // the latest progress in percent, -1 for none
+  double progress = -1;                           // the latest progress in percent, -1 for none
   QStringList log_lines;  // the lines added since the previous report, in order
-  bool ended = false;  // the scan has ended; this is its last report
+  bool ended = false;     // the scan has ended; this is its last report
 };
 
 // The window's side of a scan: a reporter that never blocks the scanning thread.
@@ -49,9 +49,9 @@ class TQueuedReporter : public QObject, public TScanReporter {
 
   TReceiver receiver_;
   std::mutex mutex_;
-  TScanReport pending_;  // panels and progress are always the latest
+  TScanReport pending_;   // panels and progress are always the latest
   bool changed_ = false;  // something arrived since the previous report
-  bool posted_ = false;  // a queued call is on its way
+  bool posted_ = false;   // a queued call is on its way
 };
 
 }  // namespace twinbane

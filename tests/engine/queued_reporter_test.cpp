@@ -184,7 +184,8 @@ class TTextsForTest {
   TTextsForTest() {
     Strings().Reset();
     Strings().LanguageCount = 1;
-    for (int id = 1; id <= kLastUsedText; ++id) Strings().Slot(1, id) = QStringLiteral("T%1").arg(id);
+    for (int id = 1; id <= kLastUsedText; ++id)
+      Strings().Slot(1, id) = QStringLiteral("T%1").arg(id);
     Strings().Slot(1, 407) = QStringLiteral("T407 %s");
   }
   ~TTextsForTest() { Strings().Reset(); }
@@ -239,8 +240,7 @@ TEST(QueuedReporter, StopFromTheMainThreadInEveryPhaseNeverHangsAndLosesNothing)
        },
        TKept::kSome},
       {"result building",
-       [](const QString& phase, int, const QString&) { return phase == Phase(172); },
-       TKept::kAll},
+       [](const QString& phase, int, const QString&) { return phase == Phase(172); }, TKept::kAll},
   };
 
   for (const TStopCase& c : cases) {
@@ -250,6 +250,7 @@ TEST(QueuedReporter, StopFromTheMainThreadInEveryPhaseNeverHangsAndLosesNothing)
     state.ScanSettings.SameName = true;
     state.ScanSettings.SameSize = true;
     state.ScanSettings.SameContent = true;
+    state.ScanSettings.QuickCompare = false;  // every file against every group leader
     TAllEqualComparer comparer;
     state.ScanSettings.ActiveComparers = {&comparer};
 
@@ -322,9 +323,8 @@ TEST(QueuedReporter, ScanTextsAreTheOnesOfTheLanguageAtScanStart) {
   TReceived received;
   TQueuedReporter queued(received.Receiver());
   // Holds the scan at the start of the name pass while the user switches languages.
-  THookReporter hook(queued, [](const QString& phase, int, const QString&) {
-    return IsPassStart(phase, 168);
-  });
+  THookReporter hook(
+      queued, [](const QString& phase, int, const QString&) { return IsPassStart(phase, 168); });
   TFindSimilarThread thread(state, hook);
   thread.Start();
   ASSERT_TRUE(ServeUntil([&] { return hook.Reached(); }));
