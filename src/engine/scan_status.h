@@ -54,8 +54,10 @@ class TScanStatus {
   double StartTime() const { return start_time_; }
 
  private:
-  bool Send(int panel, const QString& text, bool throttled);  // true when it went out
-  void SetProgress(double percent);  // to the reporter when it changed
+  // True when the text went out.
+  bool Send(int panel, const QString& text, bool throttled);
+  // Tells the reporter when the number changed.
+  void SetProgress(double percent);
 
   TScanReporter& reporter_;
   TScanClock clock_;

@@ -44,8 +44,7 @@ QString TTextSnapshot::Text(int id) const {
   return (*slots_)[id - kFirstSlot];
 }
 
-TScopedTextSnapshot::TScopedTextSnapshot(const TTextSnapshot& texts)
-    : previous_(installed_texts) {
+TScopedTextSnapshot::TScopedTextSnapshot(const TTextSnapshot& texts) : previous_(installed_texts) {
   installed_texts = &texts;
 }
 
