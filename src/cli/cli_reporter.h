@@ -11,7 +11,9 @@ namespace twinbane {
 
 // Shows the scan's status panels as one line on a terminal, rewritten in place, and
 // the scan's log lines above it. Silent when disabled (stderr is no terminal, or
-// --quiet), so scripts see only the result and real errors.
+// --quiet), so scripts see only the result and real errors. Every call writes at once
+// in the calling thread and waits for no other thread; the progress number is already
+// part of the panel-2 text, and the end of the scan is the caller's to handle.
 class TStderrReporter : public TScanReporter {
  public:
   TStderrReporter(std::FILE* out, bool enabled);

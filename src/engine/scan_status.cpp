@@ -1,5 +1,6 @@
 #include "engine/scan_status.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/number_texts.h"
@@ -15,6 +16,7 @@ TScanStatus::TScanStatus(TScanReporter& reporter, TScanClock clock)
 void TScanStatus::Reset() {
   const double now = clock_();
   last_progress_text_ = -1e300;
+  progress_ = -1;
   for (int p = 0; p < kStatusPanelCount; ++p) {
     last_text_[p].clear();
     last_update_[p] = now;
@@ -22,13 +24,26 @@ void TScanStatus::Reset() {
 }
 
 void TScanStatus::SetStatus(int panel, const QString& text, bool throttled) {
-  if (panel < 0 || panel >= kStatusPanelCount) return;
-  if (last_text_[panel] == text) return;
+  if (Send(panel, text, throttled) && panel == kPanelProgress && text.isEmpty()) {
+    SetProgress(-1);
+  }
+}
+
+bool TScanStatus::Send(int panel, const QString& text, bool throttled) {
+  if (panel < 0 || panel >= kStatusPanelCount) return false;
+  if (last_text_[panel] == text) return false;
   const double now = clock_();
-  if (throttled && now - last_update_[panel] < kThrottleSeconds) return;
+  if (throttled && now - last_update_[panel] < kThrottleSeconds) return false;
   reporter_.SetPanelText(panel, text);
   last_text_[panel] = text;
   last_update_[panel] = now;
+  return true;
+}
+
+void TScanStatus::SetProgress(double percent) {
+  if (percent == progress_) return;
+  progress_ = percent;
+  reporter_.SetProgress(percent);
 }
 
 void TScanStatus::LogFromThread(const QString& line) { reporter_.AddLogLine(line); }
@@ -48,7 +63,7 @@ void TScanStatus::ShowProgress(int64_t position, int64_t total) {
   if (timing_on_ && percent >= 1 && percent < 100) {
     text += QStringLiteral(" (") + EstimateRemaining(percent) + QLatin1Char(')');
   }
-  SetStatus(kPanelProgress, text, true);
+  if (Send(kPanelProgress, text, true)) SetProgress(std::clamp(percent, 0.0, 100.0));
 }
 
 void TScanStatus::StartTiming() {

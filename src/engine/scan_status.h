@@ -22,7 +22,8 @@ class TScanStatus {
   void Reset();
 
   // Sets a panel's text. Skipped when the panel already shows the text; when throttled
-  // and the panel was updated less than 40 ms ago, the text is dropped.
+  // and the panel was updated less than 40 ms ago, the text is dropped. Emptying panel 2
+  // also ends the progress shown there.
   void SetStatus(int panel, const QString& text, bool throttled);
   // The text the scan last put into a panel.
   const QString& LastText(int panel) const { return last_text_[panel]; }
@@ -33,7 +34,7 @@ class TScanStatus {
   void LogFromThread(const QString& line);
 
   // Percentage of position in total in panel 2, with the remaining time while timing
-  // is on. Throttled.
+  // is on, and the same number as the reporter's progress. Throttled.
   void ShowProgress(int64_t position, int64_t total);
 
   void StartTiming();
@@ -53,11 +54,17 @@ class TScanStatus {
   double StartTime() const { return start_time_; }
 
  private:
+  // True when the text went out.
+  bool Send(int panel, const QString& text, bool throttled);
+  // Tells the reporter when the number changed.
+  void SetProgress(double percent);
+
   TScanReporter& reporter_;
   TScanClock clock_;
   std::array<QString, kStatusPanelCount> last_text_;
   std::array<double, kStatusPanelCount> last_update_{};
   double last_progress_text_ = -1e300;
+  double progress_ = -1;  // the progress the reporter was last told
 
   bool timing_on_ = false;
   bool sliding_estimate_ = false;

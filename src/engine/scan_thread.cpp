@@ -38,6 +38,12 @@ void ApplyThreadPriority(int tid, uint8_t priority) {
 
 void RunScan(TEngineState& state, TScanReporter& reporter, TScanControl& control,
              TScanClock clock) {
+  RunScan(state, reporter, control, TTextSnapshot::Take(Strings()), std::move(clock));
+}
+
+void RunScan(TEngineState& state, TScanReporter& reporter, TScanControl& control,
+             const TTextSnapshot& texts, TScanClock clock) {
+  const TScopedTextSnapshot scan_texts(texts);
   state.ScanFinished = false;
   try {
     TScanEngine engine(state, reporter, control, std::move(clock));
@@ -76,13 +82,19 @@ void TFindSimilarThread::Start() {
     running_clock_ = true;
   }
   const uint8_t priority = state_.ScanSettings.Priority;
-  thread_ = std::thread([this, priority] {
+  // The texts as they are now: the user may switch languages while the scan runs.
+  TTextSnapshot texts = TTextSnapshot::Take(Strings());
+  thread_ = std::thread([this, priority, texts = std::move(texts)] {
     tid_ = static_cast<int>(::syscall(SYS_gettid));
     ApplyThreadPriority(0, priority);
-    RunScan(state_, reporter_, control_, clock_);
-    std::lock_guard<std::mutex> lock(clock_mutex_);
-    if (running_clock_) accumulated_ += clock_() - last_start_;
-    running_clock_ = false;
+    RunScan(state_, reporter_, control_, texts, clock_);
+    {
+      std::lock_guard<std::mutex> lock(clock_mutex_);
+      if (running_clock_) accumulated_ += clock_() - last_start_;
+      running_clock_ = false;
+    }
+    // Last: the receiver may wait for this thread or destroy it from here on.
+    reporter_.ScanEnded();
   });
 }
 

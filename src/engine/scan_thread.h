@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/scan_control.h"
 #include "engine/scan_reporter.h"
+#include "i18n/string_table.h"
 
 namespace twinbane {
 
@@ -20,13 +21,22 @@ namespace twinbane {
 // state.ScanFinished as its last action; ScanSettings.ScanInterrupted tells whether a
 // stop request ended it early, and state.ScanMessage then says why when a pass failed.
 // The caller sets ScanMessage to its "scan interrupted by the user" text before.
+// Every text the scan shows comes from texts (the first form takes them now, in the
+// calling thread); the program's string table is not read while the scan runs.
 void RunScan(TEngineState& state, TScanReporter& reporter, TScanControl& control,
              TScanClock clock = SteadyScanClock());
+void RunScan(TEngineState& state, TScanReporter& reporter, TScanControl& control,
+             const TTextSnapshot& texts, TScanClock clock = SteadyScanClock());
 
-// The scanning thread. Start() clears ScanFinished and runs RunScan on a thread of
-// its own at ScanSettings.Priority; the state belongs to that thread until
-// ScanFinished is set again. Pause, Resume and Stop may be called from any thread.
-// The destructor stops a running scan and waits for the thread.
+// The scanning thread. Start() takes the texts of the current language, clears
+// ScanFinished and runs RunScan on a thread of its own at ScanSettings.Priority; the
+// state belongs to that thread until ScanFinished is set again. The thread's very last
+// action is the reporter's ScanEnded(), so the window learns of the end without
+// polling. Pause, Resume and Stop may be called from any thread.
+// The destructor stops a running scan and waits for the thread. Wait() and the
+// destructor block: call them only on a thread the reporter never waits for (with
+// reporters that never block, as TScanReporter requires, that is any thread,
+// including the one that serves the reporter). The reporter outlives this object.
 class TFindSimilarThread {
  public:
   TFindSimilarThread(TEngineState& state, TScanReporter& reporter,

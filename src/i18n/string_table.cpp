@@ -25,7 +25,35 @@ TStringTable& Strings() {
   return table;
 }
 
-QString Text(int id) { return Strings().Text(id); }
+namespace {
+
+thread_local const TTextSnapshot* installed_texts = nullptr;
+
+}  // namespace
+
+TTextSnapshot TTextSnapshot::Take(const TStringTable& table) {
+  auto slots = std::make_shared<std::array<QString, kSlotCount>>();
+  for (int id = kFirstSlot; id <= kLastSlot; ++id) (*slots)[id - kFirstSlot] = table.Text(id);
+  TTextSnapshot snapshot;
+  snapshot.slots_ = std::move(slots);
+  return snapshot;
+}
+
+QString TTextSnapshot::Text(int id) const {
+  if (!slots_ || id < kFirstSlot || id > kLastSlot) return QString();
+  return (*slots_)[id - kFirstSlot];
+}
+
+TScopedTextSnapshot::TScopedTextSnapshot(const TTextSnapshot& texts) : previous_(installed_texts) {
+  installed_texts = &texts;
+}
+
+TScopedTextSnapshot::~TScopedTextSnapshot() { installed_texts = previous_; }
+
+QString Text(int id) {
+  if (installed_texts != nullptr) return installed_texts->Text(id);
+  return Strings().Text(id);
+}
 
 QString FormatText(const QString& format, const QStringList& args) {
   QString out;

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 namespace twinbane {
 
@@ -55,7 +56,36 @@ class TStringTable {
 // The program's one table. Tests may fill it or Reset() it as they need.
 TStringTable& Strings();
 
-// The text with number id in the current language.
+// The texts of the current language at one moment. Taking one is cheap (the texts
+// are shared and copied only when the table changes them), and it never changes
+// afterwards, so a thread other than the main thread (the scanning thread) can read it
+// while the user switches languages.
+class TTextSnapshot {
+ public:
+  TTextSnapshot() = default;  // every text empty
+  static TTextSnapshot Take(const TStringTable& table);
+  QString Text(int id) const;
+
+ private:
+  std::shared_ptr<const std::array<QString, kSlotCount>> slots_;
+};
+
+// While one lives, Text() on the thread that made it reads the snapshot instead of the
+// program's table (the scanning thread installs the texts taken at scan start).
+// Nested ones restore the previous snapshot.
+class TScopedTextSnapshot {
+ public:
+  explicit TScopedTextSnapshot(const TTextSnapshot& texts);
+  ~TScopedTextSnapshot();
+  TScopedTextSnapshot(const TScopedTextSnapshot&) = delete;
+  TScopedTextSnapshot& operator=(const TScopedTextSnapshot&) = delete;
+
+ private:
+  const TTextSnapshot* previous_;
+};
+
+// The text with number id in the current language (or in the snapshot this thread
+// has installed).
 QString Text(int id);
 
 // Fills the "%s" placeholders of a template with the arguments in order. A

@@ -71,8 +71,10 @@ class TRecordingReporter : public TScanReporter {
     panels.push_back({panel, text});
   }
   void AddLogLine(const QString& line) override { log.push_back(line); }
+  void SetProgress(double percent) override { progress.push_back(percent); }
   std::vector<std::pair<int, QString>> panels;
   std::vector<QString> log;
+  std::vector<double> progress;
 };
 
 }  // namespace twinbane::testing

@@ -75,6 +75,20 @@ TEST_F(ScanStatusTest, ProgressShowsTheEstimateOnlyBetweenOneAndHundredPercent) 
   EXPECT_EQ(status_.LastText(2), "40.0%");
 }
 
+TEST_F(ScanStatusTest, ProgressNumberFollowsTheShownPercentageAndEndsWithAnEmptyPanel) {
+  now_ += 1;
+  status_.ShowProgress(250, 1000);
+  status_.ShowProgress(260, 1000);  // within 40 ms: neither text nor number
+  now_ += 1;
+  status_.SetStatus(2, "/some/folder", true);  // a text without a percentage
+  now_ += 1;
+  status_.ShowProgress(500, 1000);
+  now_ += 1;
+  status_.SetStatus(2, QString(), false);
+  status_.SetStatus(1, QString("counts"), false);  // other panels leave it alone
+  EXPECT_EQ(reporter_.progress, (std::vector<double>{25.0, 50.0, -1}));
+}
+
 TEST_F(ScanStatusTest, EstimateUsesASlidingWindowOnlyWhenAsked) {
   // 10 minutes to 25 %, then 25 % more in one minute.
   status_.StartTiming();
