@@ -12,6 +12,7 @@
 #include "engine/dup_file.h"
 #include "list/fast_array.h"
 #include "list/list_cells.h"
+#include "list/list_observer.h"
 
 namespace twinbane {
 
@@ -137,9 +138,13 @@ class TDupList {
   TListOptions& Options() { return options_; }
   const TListOptions& Options() const { return options_; }
 
-  // The row store. Readers may use it freely; writers should prefer SetListCell so
-  // that columns widen.
-  TFastArray& Store() { return store_; }
+  // Observers are told about every change of the rows (see TListObserver). The list
+  // does not own them; an observer removes itself before it goes.
+  void AddObserver(TListObserver* observer);
+  void RemoveObserver(TListObserver* observer);
+
+  // The row store, read-only: rows change only through the list's functions, so
+  // that its observers hear of every change.
   const TFastArray& Store() const { return store_; }
   int RowCount() const { return store_.RowCount(); }
   QString Cell(int col, int row) const { return store_.GetCell(col, row); }
@@ -210,6 +215,13 @@ class TDupList {
 
   TListCounts CountList() const;
   TListCounts CountChecked() const;
+
+  // Inside a list operation that is about to replace every row (loading a file):
+  // observers get one reset for the whole operation. Does nothing outside one.
+  void StartReplacingList();
+  // Sets the row count: new rows start empty; with force the storage is rebuilt
+  // to count rows, which replaces the whole list for the observers.
+  void ResizeRows(int count, bool force);
 
   // ---- Removal ----
   void RemoveRows(int first, int last);
@@ -318,6 +330,34 @@ class TDupList {
   void SortList(int column, bool new_column);
 
  private:
+  enum class TPending { kNone, kLayout, kReset };
+  // Opens a structural change for the duration of a scope: outside a list
+  // operation the scope sends the "about to" call now and the "done" call when it
+  // ends; inside one (or inside an enclosing scope) the change joins the pending
+  // one, which ends with the operation.
+  class TChangeScope {
+   public:
+    TChangeScope(TDupList* list, TPending kind);
+    ~TChangeScope();
+    TChangeScope(const TChangeScope&) = delete;
+    TChangeScope& operator=(const TChangeScope&) = delete;
+
+   private:
+    TDupList* list_;
+    bool owner_;
+  };
+  // True when structural changes are gathered instead of sent one by one.
+  bool Gathering() const { return busy_ || pending_ != TPending::kNone; }
+  void OpenPending(TPending kind);
+  void FlushPending();
+  void NotifyCells(int first_row, int last_row, int first_col, int last_col);
+  void SetCellNotified(int col, int row, const QString& text);
+  void AppendRows(int count);
+  // Removes rows first..last (the rows after them move up); false when nothing
+  // was removed.
+  bool RemoveRange(int first, int last);
+  void SetCurrentRow(int row);
+
   bool MarkRow(int row);
   void RunMarkAndCompact(int text_id, const std::function<bool()>& mark);
   bool SortInsideGroups();
@@ -326,6 +366,11 @@ class TDupList {
   void GrowTo(int rows);
 
   TFastArray store_;
+  std::vector<TListObserver*> observers_;
+  TPending pending_ = TPending::kNone;
+  // Changed cells gathered while a change or an operation is open.
+  bool cells_dirty_ = false;
+  int dirty_first_row_ = 0, dirty_last_row_ = 0, dirty_first_col_ = 0, dirty_last_col_ = 0;
   TListHost default_host_;
   TListHost* host_ = &default_host_;
   TFixedWidthMetrics default_metrics_;

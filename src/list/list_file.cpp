@@ -280,6 +280,7 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
 
 bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
   list_.BeginListOperation(Text(361), true, true);
+  list_.StartReplacingList();
   const bool csv = LowerFileExtension(file_name) == QLatin1String(".csv");
   QString version = QStringLiteral("0.0.0");
   const int64_t file_size = bytes.size();
@@ -292,7 +293,7 @@ bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
   const QString text = DecodeListFileBytes(bytes);
   QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  list_.Store().ResizeRows(static_cast<int>(lines.size()) + 1, true);
+  list_.ResizeRows(static_cast<int>(lines.size()) + 1, true);
 
   const bool truncate = list_.Options().truncate32000;
   int row = 0;
@@ -362,7 +363,7 @@ bool TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
 
     if (truncate && row > kRowLimit) {
       // The store was sized for the whole file; the cut works on the rows read.
-      list_.Store().ResizeRows(row + 1, false);
+      list_.ResizeRows(row + 1, false);
       list_.CutListEnd();
       break;
     }
