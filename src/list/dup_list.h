@@ -278,48 +278,11 @@ class TDupList {
   // all checked) and reports how many groups had it checked (texts 537, 536).
   int64_t UncheckFirstFiles(bool only_all_checked);
 
-  // ---- Find, filter and exclusion ----
+  // ---- Find ----
+  // What "Find" looks for; the find, filter and exclusion commands are in
+  // list_find.h.
   TSearchState& Search() { return search_; }
   const TSearchState& Search() const { return search_; }
-  // Puts a confirmed search text on top of the history (once).
-  void AddSearchHistory(const QString& text);
-  // Searches from the current row in the search direction; the found row becomes
-  // current. Reports text 133 when nothing is found. True when found.
-  bool FindNext();
-  // The text a cell is searched in: sizes as plain digits (or simplified when the
-  // list shows them so), dates as the locale's date and time.
-  QString SearchText(int col, int row) const;
-
-  // Takes the rows of a folder item (optionally "|NoSubfolders") out of the list;
-  // groups left with one file go too. An abort empties the list.
-  void ExcludeFolderFromList(const QString& folder_item);
-  // The same for the files whose name matches a mask.
-  void ExcludeMaskFromList(const QString& mask);
-  // The folder exclusion command after its dialog: the dialog's folder, its
-  // "including subfolders" and "exclude from future scans" choices, and the
-  // excluded folders list of the exclusions page.
-  void ExcludeFolderCommand(const QString& folder, bool subfolders, bool exclude_from_future,
-                            TPathItemListModel* excluded_folders);
-  // The file type exclusion command after its dialog. False (and nothing done)
-  // when the mask is not a valid file mask; the caller then reports text 247 and
-  // asks again. With exclude_from_future the mask joins excluded_files and
-  // *exclude_files_option (the "Exclude these files" switch) is set.
-  bool ExcludeFileTypeCommand(const QString& mask, bool exclude_from_future,
-                              TPathItemListModel* excluded_files, bool* exclude_files_option);
-  // Filters by the checked items of the exclusions page.
-  void FilterFolders(const QStringList& folder_items);
-  void FilterFiles(const QStringList& masks);
-  // Asks (text 481) and removes the checked file rows; reports the count.
-  void ExcludeSelected();
-  // Removes the group that holds the current row.
-  void RemoveCurrentGroup();
-  // Removes the rows of files that no longer exist.
-  void RemoveMissing();
-  // Asks (text 246) and clears the list. True when cleared.
-  bool ClearListCommand();
-  // The full paths of the listed files that exist, in list order; empty when
-  // aborted or when none exists.
-  QStringList CollectExistingFiles();
 
   // ---- Sorting ----
   const TSortState& SortState() const { return sort_; }
@@ -359,7 +322,6 @@ class TDupList {
   void SetCurrentRow(int row);
 
   bool MarkRow(int row);
-  void RunMarkAndCompact(int text_id, const std::function<bool()>& mark);
   bool SortInsideGroups();
   bool SortGroups();
   void SelectSortMark();

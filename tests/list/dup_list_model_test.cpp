@@ -12,6 +12,7 @@
 #include "dialogs/message_box.h"
 #include "list/file_operations.h"
 #include "list/list_file.h"
+#include "list/list_find.h"
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
@@ -157,10 +158,10 @@ TEST_F(DupListModelTest, EveryCommandArrivesAsOneFittingChange) {
          list.SortList(kColName, false);
        },
        0, 0, 2, 0, "a/3", nullptr},
-      {"filter by mask", [this] { list.FilterFiles({QStringLiteral("2")}); }, 0, 0, 1, 0, "c/1",
+      {"filter by mask", [this] { FilterFiles(list, {QStringLiteral("2")}); }, 0, 0, 1, 0, "c/1",
        "a/2"},
       {"exclude a folder",
-       [this] { list.ExcludeFolderFromList(home.Path() + QStringLiteral("/w/c/")); }, 0, 0, 1, 0,
+       [this] { ExcludeFolderFromList(list, home.Path() + QStringLiteral("/w/c/")); }, 0, 0, 1, 0,
        "b/3", "c/1"},
       {"remove one of three files", [this] { list.RemoveFileRow(RowOf(QStringLiteral("b/1"))); }, 0,
        1, 0, 0, "c/1", "b/1"},
@@ -169,7 +170,7 @@ TEST_F(DupListModelTest, EveryCommandArrivesAsOneFittingChange) {
       {"remove the current group",
        [this] {
          list.SelectRow(RowOf(QStringLiteral("a/3")));
-         list.RemoveCurrentGroup();
+         RemoveCurrentGroup(list);
        },
        1, 2, 0, 0, "a/2", "b/3"},
       {"load a list file",
@@ -327,7 +328,7 @@ TEST_F(DupListModelTest, AbortedFilterClosesItsChangeBeforeTheReset) {
   SignalLog log(&model);
   QSignalSpy about_layout(&model, &QAbstractItemModel::layoutAboutToBeChanged);
   QSignalSpy about_reset(&model, &QAbstractItemModel::modelAboutToBeReset);
-  list.FilterFiles({QStringLiteral("*")});
+  FilterFiles(list, {QStringLiteral("*")});
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(about_reset.count(), 1);
   EXPECT_EQ(log.reset.count(), 1);
