@@ -9,8 +9,8 @@
 #include "engine/dup_file.h"
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
-#include "list/list_find.h"
 #include "list/list_cells.h"
+#include "list/list_find.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
 
