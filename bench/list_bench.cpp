@@ -8,6 +8,7 @@
 
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
+#include "list/list_find.h"
 
 namespace twinbane {
 namespace {
@@ -107,7 +108,7 @@ void BM_ExcludeFolder(benchmark::State& state) {
     state.PauseTiming();
     FilledList(list);
     state.ResumeTiming();
-    list.ExcludeFolderFromList(QStringLiteral("/home/user/data/folder7"));
+    ExcludeFolderFromList(list, QStringLiteral("/home/user/data/folder7"));
   }
   state.counters["rows_left"] = list.RowCount();
   state.SetItemsProcessed(state.iterations() * kFiles);
@@ -120,7 +121,7 @@ void BM_ExcludeMask(benchmark::State& state) {
     state.PauseTiming();
     FilledList(list);
     state.ResumeTiming();
-    list.ExcludeMaskFromList(QStringLiteral("*.jpg"));
+    ExcludeMaskFromList(list, QStringLiteral("*.jpg"));
   }
   state.counters["rows_left"] = list.RowCount();
   state.SetItemsProcessed(state.iterations() * kFiles);

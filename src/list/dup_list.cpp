@@ -33,6 +33,164 @@ TDupList::TDupList() : store_(kListColCount, 1), type_name_source_(DefaultTypeNa
 
 TDupList::~TDupList() = default;
 
+// ---- Change protocol ----
+
+void TDupList::AddObserver(TListObserver* observer) {
+  if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end()) {
+    observers_.push_back(observer);
+  }
+}
+
+void TDupList::RemoveObserver(TListObserver* observer) {
+  observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+TDupList::TChangeScope::TChangeScope(TDupList* list, TPending kind)
+    : list_(list), owner_(kind != TPending::kNone && !list->Gathering()) {
+  list_->OpenPending(kind);
+}
+
+TDupList::TChangeScope::~TChangeScope() {
+  if (owner_) list_->FlushPending();
+}
+
+void TDupList::OpenPending(TPending kind) {
+  if (kind == TPending::kNone || pending_ == kind || pending_ == TPending::kReset) return;
+  if (pending_ == TPending::kLayout) {
+    // A reset follows a layout change (an aborted operation empties the list): the
+    // open change is closed first, so that the calls stay paired.
+    for (TListObserver* observer : observers_) observer->LayoutChanged();
+  }
+  pending_ = kind;
+  if (kind == TPending::kReset) {
+    cells_dirty_ = false;  // the reset covers every cell
+    for (TListObserver* observer : observers_) observer->ListAboutToReset();
+  } else {
+    for (TListObserver* observer : observers_) observer->LayoutAboutToChange();
+  }
+}
+
+void TDupList::FlushPending() {
+  const TPending was = pending_;
+  pending_ = TPending::kNone;
+  if (was == TPending::kLayout) {
+    for (TListObserver* observer : observers_) observer->LayoutChanged();
+  } else if (was == TPending::kReset) {
+    cells_dirty_ = false;
+    for (TListObserver* observer : observers_) observer->ListReset();
+  }
+  if (!cells_dirty_) return;
+  cells_dirty_ = false;
+  int first = dirty_first_row_;
+  int last = dirty_last_row_;
+  if (was == TPending::kLayout) {
+    // The gathered rows moved since; every row may hold a changed cell.
+    first = 0;
+    last = store_.RowCount() - 1;
+  }
+  last = std::min(last, store_.RowCount() - 1);
+  if (first > last) return;
+  for (TListObserver* observer : observers_) {
+    observer->CellsChanged(first, last, dirty_first_col_, dirty_last_col_);
+  }
+}
+
+void TDupList::NotifyCells(int first_row, int last_row, int first_col, int last_col) {
+  if (observers_.empty() || pending_ == TPending::kReset) return;
+  if (!Gathering()) {
+    for (TListObserver* observer : observers_) {
+      observer->CellsChanged(first_row, last_row, first_col, last_col);
+    }
+    return;
+  }
+  if (!cells_dirty_) {
+    cells_dirty_ = true;
+    dirty_first_row_ = first_row;
+    dirty_last_row_ = last_row;
+    dirty_first_col_ = first_col;
+    dirty_last_col_ = last_col;
+    return;
+  }
+  dirty_first_row_ = std::min(dirty_first_row_, first_row);
+  dirty_last_row_ = std::max(dirty_last_row_, last_row);
+  dirty_first_col_ = std::min(dirty_first_col_, first_col);
+  dirty_last_col_ = std::max(dirty_last_col_, last_col);
+}
+
+void TDupList::SetCellNotified(int col, int row, const QString& text) {
+  if (row < 0 || col < 0 || col >= kListColCount) return;
+  if (row >= store_.RowCount()) AppendRows(row + 1 - store_.RowCount());
+  store_.SetCell(col, row, text);
+  NotifyCells(row, row, col, col);
+}
+
+void TDupList::AppendRows(int count) {
+  if (count <= 0) return;
+  const int first = store_.RowCount();
+  const int last = first + count - 1;
+  if (Gathering()) {
+    OpenPending(TPending::kLayout);
+    store_.ResizeRows(last + 1, false);
+    return;
+  }
+  for (TListObserver* observer : observers_) observer->RowsAboutToBeInserted(first, last);
+  store_.ResizeRows(last + 1, false);
+  for (TListObserver* observer : observers_) observer->RowsInserted(first, last);
+}
+
+bool TDupList::RemoveRange(int first, int last) {
+  const int rows = store_.RowCount();
+  first = std::max(first, 0);
+  last = std::min(last, rows - 1);
+  if (first > last) return false;
+  // Without the caption row nothing of the list is left to follow: a reset.
+  const TChangeScope replace(this, first == 0 ? TPending::kReset : TPending::kNone);
+  const bool single = !Gathering();
+  if (single) {
+    for (TListObserver* observer : observers_) observer->RowsAboutToBeRemoved(first, last);
+  } else {
+    OpenPending(TPending::kLayout);
+  }
+  // The rows after last move up; the removed rows' slots go to the end, where the
+  // shrinking drops them. Only index entries move, never texts.
+  store_.MoveRowsToEnd(first, last);
+  store_.ResizeRows(rows - (last - first + 1), false);
+  const int old_current = current_row_;
+  if (current_row_ >= store_.RowCount()) current_row_ = std::max(store_.RowCount() - 1, 0);
+  if (single) {
+    for (TListObserver* observer : observers_) observer->RowsRemoved(first, last);
+  }
+  if (current_row_ != old_current) NotifyCells(current_row_, current_row_, 0, kListColCount - 1);
+  return true;
+}
+
+void TDupList::SetCurrentRow(int row) {
+  const int old = current_row_;
+  current_row_ = row;
+  if (old == row) return;
+  // The current row is drawn in its own colour: both rows change their look.
+  if (old >= 0 && old < store_.RowCount()) NotifyCells(old, old, 0, kListColCount - 1);
+  NotifyCells(row, row, 0, kListColCount - 1);
+}
+
+void TDupList::StartReplacingList() {
+  if (busy_) OpenPending(TPending::kReset);
+}
+
+void TDupList::ResizeRows(int count, bool force) {
+  count = std::max(count, 0);
+  const int rows = store_.RowCount();
+  if (force) {
+    const TChangeScope replace(this, TPending::kReset);
+    store_.ResizeRows(count, true);
+    if (current_row_ >= store_.RowCount()) current_row_ = std::max(store_.RowCount() - 1, 0);
+  } else if (count > rows) {
+    AppendRows(count - rows);
+  } else if (count < rows) {
+    RemoveRange(count, rows - 1);
+  }
+}
+
 void TDupList::SetHost(TListHost* host) { host_ = host ? host : &default_host_; }
 
 void TDupList::SetMetrics(const TListMetrics* metrics) {
@@ -90,7 +248,7 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
       stored[stored.size() - 2] == QChar(kPathSeparator)) {
     stored.chop(1);
   }
-  store_.SetCell(col, row, stored);
+  SetCellNotified(col, row, stored);
   if (col == kColCheck) {
     widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
     return;
@@ -179,7 +337,9 @@ bool TDupList::IsChecked(int row) const { return store_.GetCell(kColCheck, row) 
 
 void TDupList::SetChecked(int row, bool on) {
   if (row < 0 || row >= store_.RowCount()) return;
-  store_.SetCell(kColCheck, row, on ? kCheckMark : QString());
+  const QString mark = on ? kCheckMark : QString();
+  if (store_.GetCell(kColCheck, row) == mark) return;
+  SetCellNotified(kColCheck, row, mark);
 }
 
 bool TDupList::ToggleCheck(int row) {
@@ -191,7 +351,7 @@ bool TDupList::ToggleCheck(int row) {
 
 void TDupList::SelectRow(int row) {
   if (row < 0 || row >= store_.RowCount()) return;
-  current_row_ = row;
+  SetCurrentRow(row);
   host_->CurrentRowChanged(row);
 }
 
@@ -287,20 +447,12 @@ TListCounts TDupList::CountChecked() const {
 void TDupList::RemoveLastRows(int n) {
   const int rows = store_.RowCount();
   if (n <= 0 || n > rows) return;
-  store_.ResizeRows(rows - n, false);
-  if (current_row_ >= store_.RowCount()) current_row_ = std::max(store_.RowCount() - 1, 0);
+  RemoveRange(rows - n, rows - 1);
   host_->RowsChanged();
 }
 
 void TDupList::RemoveRows(int first, int last) {
-  const int rows = store_.RowCount();
-  first = std::max(first, 0);
-  last = std::min(last, rows - 1);
-  if (first > last) return;
-  // The rows after last move up; the removed rows' slots go to the end, where
-  // RemoveLastRows drops them. Only index entries move, never texts.
-  store_.MoveRowsToEnd(first, last);
-  RemoveLastRows(last - first + 1);
+  if (RemoveRange(first, last)) host_->RowsChanged();
 }
 
 void TDupList::RemoveFileRow(int row) {
@@ -315,8 +467,7 @@ void TDupList::RemoveFileRow(int row) {
 }
 
 void TDupList::CloseListTail() {
-  const int rows = store_.RowCount();
-  store_.ResizeRows(rows + 2, false);
+  AppendRows(2);
   int empty = 0;
   for (int row = store_.RowCount() - 1; row > 0 && store_.FullPathEmpty(row); --row) ++empty;
   if (empty > 2) RemoveLastRows(empty - 2);
@@ -329,14 +480,17 @@ void TDupList::CutListEnd() {
     const int rows = store_.RowCount();
     if (rows >= 2 && IsGroupHeaderRow(rows - 2)) RemoveLastRows(1);
   }
-  store_.ClearRow(store_.RowCount() - 1);
-  store_.ResizeRows(store_.RowCount() + 1, false);
+  const int last = store_.RowCount() - 1;
+  store_.ClearRow(last);
+  NotifyCells(last, last, 0, kListColCount - 1);
+  AppendRows(1);
   host_->RowsChanged();
 }
 
 void TDupList::ClearList() {
   BeginListOperation(Text(369), true, true);
   ResetColumnWidths();
+  StartReplacingList();
   store_.ResizeRows(2, true);
   store_.ClearRow(0);
   store_.ClearRow(1);
@@ -353,8 +507,8 @@ void TDupList::ClearList() {
 // ---- Mark and compact ----
 
 bool TDupList::MarkRow(int row) {
-  store_.SetCell(kColFolder, row, kRemovalMarkText);
-  store_.SetCell(kColName, row, QString());
+  SetCellNotified(kColFolder, row, kRemovalMarkText);
+  SetCellNotified(kColName, row, QString());
   return true;
 }
 
@@ -408,6 +562,7 @@ bool TDupList::MarkSmallGroups() {
 }
 
 bool TDupList::CompactList() {
+  const TChangeScope reorder(this, TPending::kLayout);
   int write = 1;
   const int rows = store_.RowCount();
   for (int row = 1; row < rows; ++row) {
@@ -425,13 +580,16 @@ bool TDupList::CompactList() {
 // ---- Filling ----
 
 void TDupList::GrowTo(int rows) {
-  if (rows > store_.RowCount()) store_.ResizeRows(rows, false);
+  if (rows > store_.RowCount()) AppendRows(rows - store_.RowCount());
 }
 
 bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_compared) {
   int64_t count = static_cast<int64_t>(records.size());
   if (options_.truncate32000 && count > kRowLimit) count = kRowLimit;
 
+  // The rows of a scan replace the list for the observers: one reset, however
+  // many rows come.
+  const TChangeScope replace(this, TPending::kReset);
   ResetColumnWidths();
   for (int col = 0; col < kColMarker; ++col) SetListCell(col, 0, store_.GetCell(col, 0));
   store_.Reserve(static_cast<int>(store_.RowCount() + count + 2));
@@ -502,6 +660,7 @@ void TDupList::EndListOperation(bool show_elapsed) {
     clear_on_abort_ = false;
     ClearList();  // the rows would be inconsistent
   }
+  FlushPending();
   busy_ = false;
   host_->ListOperationEnded();
   host_->RowsChanged();

@@ -12,6 +12,7 @@
 #include "engine/dup_file.h"
 #include "list/fast_array.h"
 #include "list/list_cells.h"
+#include "list/list_observer.h"
 
 namespace twinbane {
 
@@ -137,9 +138,13 @@ class TDupList {
   TListOptions& Options() { return options_; }
   const TListOptions& Options() const { return options_; }
 
-  // The row store. Readers may use it freely; writers should prefer SetListCell so
-  // that columns widen.
-  TFastArray& Store() { return store_; }
+  // Observers are told about every change of the rows (see TListObserver). The list
+  // does not own them; an observer removes itself before it goes.
+  void AddObserver(TListObserver* observer);
+  void RemoveObserver(TListObserver* observer);
+
+  // The row store, read-only: rows change only through the list's functions, so
+  // that its observers hear of every change.
   const TFastArray& Store() const { return store_; }
   int RowCount() const { return store_.RowCount(); }
   QString Cell(int col, int row) const { return store_.GetCell(col, row); }
@@ -211,6 +216,13 @@ class TDupList {
   TListCounts CountList() const;
   TListCounts CountChecked() const;
 
+  // Inside a list operation that is about to replace every row (loading a file):
+  // observers get one reset for the whole operation. Does nothing outside one.
+  void StartReplacingList();
+  // Sets the row count: new rows start empty; with force the storage is rebuilt
+  // to count rows, which replaces the whole list for the observers.
+  void ResizeRows(int count, bool force);
+
   // ---- Removal ----
   void RemoveRows(int first, int last);
   // Removes one file row; a group left with one file row goes as a whole.
@@ -266,48 +278,11 @@ class TDupList {
   // all checked) and reports how many groups had it checked (texts 537, 536).
   int64_t UncheckFirstFiles(bool only_all_checked);
 
-  // ---- Find, filter and exclusion ----
+  // ---- Find ----
+  // What "Find" looks for; the find, filter and exclusion commands are in
+  // list_find.h.
   TSearchState& Search() { return search_; }
   const TSearchState& Search() const { return search_; }
-  // Puts a confirmed search text on top of the history (once).
-  void AddSearchHistory(const QString& text);
-  // Searches from the current row in the search direction; the found row becomes
-  // current. Reports text 133 when nothing is found. True when found.
-  bool FindNext();
-  // The text a cell is searched in: sizes as plain digits (or simplified when the
-  // list shows them so), dates as the locale's date and time.
-  QString SearchText(int col, int row) const;
-
-  // Takes the rows of a folder item (optionally "|NoSubfolders") out of the list;
-  // groups left with one file go too. An abort empties the list.
-  void ExcludeFolderFromList(const QString& folder_item);
-  // The same for the files whose name matches a mask.
-  void ExcludeMaskFromList(const QString& mask);
-  // The folder exclusion command after its dialog: the dialog's folder, its
-  // "including subfolders" and "exclude from future scans" choices, and the
-  // excluded folders list of the exclusions page.
-  void ExcludeFolderCommand(const QString& folder, bool subfolders, bool exclude_from_future,
-                            TPathItemListModel* excluded_folders);
-  // The file type exclusion command after its dialog. False (and nothing done)
-  // when the mask is not a valid file mask; the caller then reports text 247 and
-  // asks again. With exclude_from_future the mask joins excluded_files and
-  // *exclude_files_option (the "Exclude these files" switch) is set.
-  bool ExcludeFileTypeCommand(const QString& mask, bool exclude_from_future,
-                              TPathItemListModel* excluded_files, bool* exclude_files_option);
-  // Filters by the checked items of the exclusions page.
-  void FilterFolders(const QStringList& folder_items);
-  void FilterFiles(const QStringList& masks);
-  // Asks (text 481) and removes the checked file rows; reports the count.
-  void ExcludeSelected();
-  // Removes the group that holds the current row.
-  void RemoveCurrentGroup();
-  // Removes the rows of files that no longer exist.
-  void RemoveMissing();
-  // Asks (text 246) and clears the list. True when cleared.
-  bool ClearListCommand();
-  // The full paths of the listed files that exist, in list order; empty when
-  // aborted or when none exists.
-  QStringList CollectExistingFiles();
 
   // ---- Sorting ----
   const TSortState& SortState() const { return sort_; }
@@ -318,14 +293,46 @@ class TDupList {
   void SortList(int column, bool new_column);
 
  private:
+  enum class TPending { kNone, kLayout, kReset };
+  // Opens a structural change for the duration of a scope: outside a list
+  // operation the scope sends the "about to" call now and the "done" call when it
+  // ends; inside one (or inside an enclosing scope) the change joins the pending
+  // one, which ends with the operation.
+  class TChangeScope {
+   public:
+    TChangeScope(TDupList* list, TPending kind);
+    ~TChangeScope();
+    TChangeScope(const TChangeScope&) = delete;
+    TChangeScope& operator=(const TChangeScope&) = delete;
+
+   private:
+    TDupList* list_;
+    bool owner_;
+  };
+  // True when structural changes are gathered instead of sent one by one.
+  bool Gathering() const { return busy_ || pending_ != TPending::kNone; }
+  void OpenPending(TPending kind);
+  void FlushPending();
+  void NotifyCells(int first_row, int last_row, int first_col, int last_col);
+  void SetCellNotified(int col, int row, const QString& text);
+  void AppendRows(int count);
+  // Removes rows first..last (the rows after them move up); false when nothing
+  // was removed.
+  bool RemoveRange(int first, int last);
+  void SetCurrentRow(int row);
+
   bool MarkRow(int row);
-  void RunMarkAndCompact(int text_id, const std::function<bool()>& mark);
   bool SortInsideGroups();
   bool SortGroups();
   void SelectSortMark();
   void GrowTo(int rows);
 
   TFastArray store_;
+  std::vector<TListObserver*> observers_;
+  TPending pending_ = TPending::kNone;
+  // Changed cells gathered while a change or an operation is open.
+  bool cells_dirty_ = false;
+  int dirty_first_row_ = 0, dirty_last_row_ = 0, dirty_first_col_ = 0, dirty_last_col_ = 0;
   TListHost default_host_;
   TListHost* host_ = &default_host_;
   TFixedWidthMetrics default_metrics_;

@@ -64,6 +64,10 @@ class TFastArray {
   // move up. Callers then shrink the row count to drop them.
   void MoveRowsToEnd(int first, int last);
 
+  // The storage slot of an existing row. It stays with the row while rows are
+  // swapped, permuted or moved, so it tells a row apart across a reordering.
+  int SlotOf(int row) const { return index_[row]; }
+
   int RowCount() const { return row_count_; }
   int ColCount() const { return col_count_; }
   int Capacity() const { return static_cast<int>(index_.size()); }

@@ -9,6 +9,7 @@
 #include "i18n/string_table.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "list/list_find.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
@@ -61,7 +62,7 @@ bool SamePlace(const QString& a, const QString& b) {
 
 TFileOperations::TFileOperations(TDupList& list)
     : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list) {
-  remove_missing_files = [this] { list_.RemoveMissing(); };
+  remove_missing_files = [this] { RemoveMissing(list_); };
 }
 
 bool TFileOperations::IsValidFileName(const QString& name) {

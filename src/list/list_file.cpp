@@ -494,11 +494,12 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
 
   // Loading replaces the whole list: no cell of a row before may survive (a file
   // of an older layout stores only its non-empty fields).
+  list_.StartReplacingList();
   list_.ResetSortState();
   list_.ResetColumnWidths();
   for (int col = kColCheck; col <= kColAttr; ++col) list_.SetListCell(col, 0, list_.Caption(col));
   if (list_.RowCount() > 1) list_.RemoveLastRows(list_.RowCount() - 1);
-  list_.Store().ResizeRows(static_cast<int>(rows.size()) + 1, true);
+  list_.ResizeRows(static_cast<int>(rows.size()) + 1, true);
   for (size_t i = 0; i < rows.size(); ++i) {
     const int row = static_cast<int>(i) + 1;
     const QStringList& cells = rows[i];

@@ -7,6 +7,8 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "list/list_find.h"
+
 #include "list/dup_list.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
@@ -56,203 +58,207 @@ bool MatchesSearch(const TSearchState& search, const QString& cell) {
   return !IsWordChar(before) && !IsWordChar(after);
 }
 
-void TDupList::AddSearchHistory(const QString& text) {
-  search_.history.removeAll(text);
-  search_.history.prepend(text);
+void AddSearchHistory(TDupList& list, const QString& text) {
+  list.Search().history.removeAll(text);
+  list.Search().history.prepend(text);
 }
 
-QString TDupList::SearchText(int col, int row) const {
-  const QString cell = store_.GetCell(col, row);
+QString SearchText(const TDupList& list, int col, int row) {
+  const QString cell = list.Cell(col, row);
   if (cell.isEmpty()) return cell;
   if (col == kColSize) {
     const int64_t size = ParseSize(cell, -1);
     if (size < 0) return cell;
-    return options_.simplify_sizes ? SimplifySize(size) : QString::number(size);
+    return list.Options().simplify_sizes ? SimplifySize(size) : QString::number(size);
   }
   if (col == kColDate) return DateCellDisplayText(cell);
   return cell;
 }
 
-bool TDupList::FindNext() {
-  if (search_.text.isEmpty()) return false;
-  BeginListOperation(FormatText(Text(421), {search_.text}), false, true);
-  const QString panel2 = status_[2];
-  const int start = current_row_;
-  search_.position = start;
-  const int step = search_.backward ? -1 : 1;
-  const int rows_in_direction = search_.backward ? start - 1 : store_.RowCount() - 1 - start;
+bool FindNext(TDupList& list) {
+  if (list.Search().text.isEmpty()) return false;
+  list.BeginListOperation(FormatText(Text(421), {list.Search().text}), false, true);
+  const QString panel2 = list.StatusText(2);
+  const int start = list.CurrentRow();
+  list.Search().position = start;
+  const int step = list.Search().backward ? -1 : 1;
+  const int rows_in_direction = list.Search().backward ? start - 1 : list.RowCount() - 1 - start;
 
-  for (int row = start + step; row > 0 && row < store_.RowCount(); row += step) {
+  for (int row = start + step; row > 0 && row < list.RowCount(); row += step) {
     if (rows_in_direction > 0) {
-      SetProgress((std::abs(row - start) + 1) * 100.0 / rows_in_direction);
+      list.SetProgress((std::abs(row - start) + 1) * 100.0 / rows_in_direction);
     }
-    if (!Pump()) {
-      SetStatusText(2, panel2);
-      EndListOperation(false);
+    if (!list.Pump()) {
+      list.SetStatusText(2, panel2);
+      list.EndListOperation(false);
       return false;
     }
-    if (!IsFileRow(row)) continue;
-    if (search_.ignore_missing_files && !PathExists(store_.FullPath(row))) continue;
+    if (!list.IsFileRow(row)) continue;
+    if (list.Search().ignore_missing_files && !PathExists(list.FullPath(row))) continue;
     for (int col = kColCheck; col <= kColAttr; ++col) {
-      const QString text = SearchText(col, row);
-      if (text.isEmpty() || !MatchesSearch(search_, text)) continue;
-      search_.position = row;
-      SelectRow(row);
-      ScrollToRow();
-      SetStatusText(2, panel2);
-      EndListOperation(false);
+      const QString text = SearchText(list, col, row);
+      if (text.isEmpty() || !MatchesSearch(list.Search(), text)) continue;
+      list.Search().position = row;
+      list.SelectRow(row);
+      list.ScrollToRow();
+      list.SetStatusText(2, panel2);
+      list.EndListOperation(false);
       return true;
     }
   }
-  search_.position = current_row_;
-  SetStatusText(2, panel2);
-  EndListOperation(false);
-  ShowInformation(FormatText(Text(133), {search_.text}));
+  list.Search().position = list.CurrentRow();
+  list.SetStatusText(2, panel2);
+  list.EndListOperation(false);
+  ShowInformation(FormatText(Text(133), {list.Search().text}));
   return false;
 }
 
 // ---- Exclusion and filters ----
 
-void TDupList::RunMarkAndCompact(int text_id, const std::function<bool()>& mark) {
-  BeginListOperation(Text(text_id), true, true);
-  if (mark() && MarkSmallGroups()) CompactList();
-  EndListOperation(true);
-  UpdateStatus();
+namespace {
+
+// Marks rows, then whole groups left with one file, then closes the gaps; an
+// abort empties the list.
+void RunMarkAndCompact(TDupList& list, int text_id, const std::function<bool()>& mark) {
+  list.BeginListOperation(Text(text_id), true, true);
+  if (mark() && list.MarkSmallGroups()) list.CompactList();
+  list.EndListOperation(true);
+  list.UpdateStatus();
 }
 
-void TDupList::ExcludeFolderFromList(const QString& folder_item) {
-  RunMarkAndCompact(365, [&] { return MarkFolderRows(folder_item); });
+}  // namespace
+
+void ExcludeFolderFromList(TDupList& list, const QString& folder_item) {
+  RunMarkAndCompact(list, 365, [&] { return list.MarkFolderRows(folder_item); });
 }
 
-void TDupList::ExcludeMaskFromList(const QString& mask) {
-  RunMarkAndCompact(366, [&] { return MarkMaskRows(mask); });
+void ExcludeMaskFromList(TDupList& list, const QString& mask) {
+  RunMarkAndCompact(list, 366, [&] { return list.MarkMaskRows(mask); });
 }
 
-void TDupList::ExcludeFolderCommand(const QString& folder, bool subfolders,
-                                    bool exclude_from_future,
-                                    TPathItemListModel* excluded_folders) {
+void ExcludeFolderCommand(TDupList& list, const QString& folder, bool subfolders,
+                          bool exclude_from_future, TPathItemListModel* excluded_folders) {
   const QString item = subfolders ? folder : WithoutSubfolders(folder);
   if (exclude_from_future && excluded_folders) {
     AddPathItem(*excluded_folders, item, false, true, true);
   }
-  ExcludeFolderFromList(item);
+  ExcludeFolderFromList(list, item);
 }
 
-bool TDupList::ExcludeFileTypeCommand(const QString& mask, bool exclude_from_future,
-                                      TPathItemListModel* excluded_files,
-                                      bool* exclude_files_option) {
+bool ExcludeFileTypeCommand(TDupList& list, const QString& mask, bool exclude_from_future,
+                            TPathItemListModel* excluded_files, bool* exclude_files_option) {
   const QString lower = mask.toLower();
   if (!TFileMask(lower).IsValid()) return false;
   if (exclude_from_future && excluded_files) {
     AddPathItem(*excluded_files, mask, false, true, true);
     if (exclude_files_option) *exclude_files_option = true;
   }
-  ExcludeMaskFromList(lower);
+  ExcludeMaskFromList(list, lower);
   return true;
 }
 
-void TDupList::FilterFolders(const QStringList& folder_items) {
-  RunMarkAndCompact(365, [&] {
+void FilterFolders(TDupList& list, const QStringList& folder_items) {
+  RunMarkAndCompact(list, 365, [&] {
     for (const QString& item : folder_items) {
-      if (!MarkFolderRows(item)) return false;
+      if (!list.MarkFolderRows(item)) return false;
     }
     return true;
   });
 }
 
-void TDupList::FilterFiles(const QStringList& masks) {
-  RunMarkAndCompact(366, [&] {
+void FilterFiles(TDupList& list, const QStringList& masks) {
+  RunMarkAndCompact(list, 366, [&] {
     for (const QString& mask : masks) {
-      if (!MarkMaskRows(mask)) return false;
+      if (!list.MarkMaskRows(mask)) return false;
     }
     return true;
   });
 }
 
-void TDupList::ExcludeSelected() {
-  if (!IsFileRow(current_row_)) return;
+void ExcludeSelected(TDupList& list) {
+  if (!list.IsFileRow(list.CurrentRow())) return;
   if (ShowMessageBox(Text(481), Text(480), mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) !=
       mr::kYes) {
     return;
   }
-  BeginListOperation(Text(480), false, true);
-  SetStatusText(1, QString());
+  list.BeginListOperation(Text(480), false, true);
+  list.SetStatusText(1, QString());
   int64_t removed = 0;
-  for (int row = store_.RowCount() - 1; row >= 1; --row) {
-    const int rows = store_.RowCount();
-    if (rows > 1) SetProgress(100.0 - row * 100.0 / (rows - 1));
-    if (!Pump()) break;
-    if (row < store_.RowCount() && IsFileRow(row) && IsChecked(row)) {
-      RemoveFileRow(row);
+  for (int row = list.RowCount() - 1; row >= 1; --row) {
+    const int rows = list.RowCount();
+    if (rows > 1) list.SetProgress(100.0 - row * 100.0 / (rows - 1));
+    if (!list.Pump()) break;
+    if (row < list.RowCount() && list.IsFileRow(row) && list.IsChecked(row)) {
+      list.RemoveFileRow(row);
       ++removed;
     }
   }
-  EndListOperation(true);
-  UpdateStatus();
+  list.EndListOperation(true);
+  list.UpdateStatus();
   ShowInformation(removed > 0 ? FormatText(Text(539), {FormatSize(removed)}) : Text(538));
 }
 
-void TDupList::RemoveCurrentGroup() {
+void RemoveCurrentGroup(TDupList& list) {
   TGroupBounds group;
   int from = 0;
-  while (NextGroup(from, &group)) {
-    if (group.header <= current_row_ && group.separator >= current_row_) {
-      RemoveRows(group.header, group.separator);
-      CloseListTail();
-      UpdateStatus();
+  while (list.NextGroup(from, &group)) {
+    if (group.header <= list.CurrentRow() && group.separator >= list.CurrentRow()) {
+      list.RemoveRows(group.header, group.separator);
+      list.CloseListTail();
+      list.UpdateStatus();
       return;
     }
     from = group.header;
   }
 }
 
-void TDupList::RemoveMissing() {
-  BeginListOperation(Text(368), false, true);
-  const int n = store_.RowCount();
+void RemoveMissing(TDupList& list) {
+  list.BeginListOperation(Text(368), false, true);
+  const int n = list.RowCount();
   int p = 0;
-  while (p < store_.RowCount() - 1) {
-    if (!Pump()) break;
+  while (p < list.RowCount() - 1) {
+    if (!list.Pump()) break;
     ++p;
     if (p <= 0) p = 1;
     if (n > 2) {
-      const double removed_share = std::round((n - store_.RowCount()) * 100.0 / (n - 2));
+      const double removed_share = std::round((n - list.RowCount()) * 100.0 / (n - 2));
       const double position_share = std::round((p - 1) * 100.0 / (n - 2));
-      SetProgress(std::min(100.0, removed_share + position_share), 0);
+      list.SetProgress(std::min(100.0, removed_share + position_share), 0);
     }
-    if (IsFileRow(p) && !PathExists(store_.FullPath(p))) {
-      RemoveFileRow(p);
+    if (list.IsFileRow(p) && !PathExists(list.FullPath(p))) {
+      list.RemoveFileRow(p);
       p -= 5;  // a collapsed group moved later rows up
     }
   }
-  UpdateStatus();
-  EndListOperation(true);
+  list.UpdateStatus();
+  list.EndListOperation(true);
 }
 
-bool TDupList::ClearListCommand() {
+bool ClearListCommand(TDupList& list) {
   if (ShowMessageBox(Text(246), Text(245), mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) !=
       mr::kYes) {
     return false;
   }
-  ClearList();
+  list.ClearList();
   return true;
 }
 
-QStringList TDupList::CollectExistingFiles() {
-  BeginListOperation(Text(364), false, true);
+QStringList CollectExistingFiles(TDupList& list) {
+  list.BeginListOperation(Text(364), false, true);
   QStringList files;
-  const int rows = store_.RowCount();
+  const int rows = list.RowCount();
   bool completed = true;
   for (int row = 1; row < rows; ++row) {
-    SetProgress(row * 100.0 / rows);
-    if (!Pump()) {
+    list.SetProgress(row * 100.0 / rows);
+    if (!list.Pump()) {
       completed = false;
       break;
     }
-    if (!IsFileRow(row)) continue;
-    const QString path = store_.FullPath(row);
+    if (!list.IsFileRow(row)) continue;
+    const QString path = list.FullPath(row);
     if (PathExists(path)) files << path;
   }
-  EndListOperation(true);
+  list.EndListOperation(true);
   if (!completed) files.clear();
   return files;
 }

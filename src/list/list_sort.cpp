@@ -112,6 +112,10 @@ bool ListQuickSort(TSortKeyKind kind, std::vector<TSortKey>& keys, int lo, int h
 void TDupList::SortList(int column, bool new_column) {
   if (column < 0 || column > kColAttr) return;
   BeginListOperation(Text(155), false, true);
+  // Rows only move: one layout change for the whole sort. The sort mark in column
+  // 8 is bookkeeping of the sort itself and never shown, so it is written to the
+  // store directly.
+  const TChangeScope reorder(this, TPending::kLayout);
   if (column == sort_.column) {
     sort_.ascending = !sort_.ascending;
   } else {

@@ -121,7 +121,7 @@ TEST_F(DupListTest, CountsAndStatusTexts) {
   Fill({{File("/c/1", 5), File("/d/1", 5)}});  // appended after the first
   list.SetChecked(4, true);
   list.SetChecked(3, true);  // a mark on a header row counts for nothing
-  list.Store().SetCell(kColSize, 5, QStringLiteral("n/a"));
+  list.SetListCell(kColSize, 5, QStringLiteral("n/a"));
   list.UpdateStatus();
   EXPECT_EQ(list.StatusText(1), QStringLiteral("2 groups."));
   EXPECT_EQ(list.CountList().bytes, 1010);

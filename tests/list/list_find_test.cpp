@@ -6,6 +6,7 @@
 
 #include "dialogs/message_box.h"
 #include "list/dup_list.h"
+#include "list/list_find.h"
 #include "list_fixture.h"
 #include "settings/path_items.h"
 #include "support/scripted_message_box.h"
@@ -73,29 +74,29 @@ TEST_F(ListFindTest, FindNextWalksTheListInBothDirections) {
 
   search.text = "+";
   list.SelectRow(4);
-  EXPECT_TRUE(list.FindNext());
+  EXPECT_TRUE(FindNext(list));
   EXPECT_EQ(list.CurrentRow(), 9);
 
   // Sizes are searched as plain digits.
   search.text = "1,234";
   list.SelectRow(1);
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(list.FindNext());
+  EXPECT_FALSE(FindNext(list));
   search.ignore_spaces = true;
-  EXPECT_TRUE(list.FindNext());
+  EXPECT_TRUE(FindNext(list));
   EXPECT_EQ(list.CurrentRow(), 4);
   search.ignore_spaces = false;
 
   search.text = "txt";
   search.whole_words = true;
-  EXPECT_TRUE(list.FindNext());  // the current row itself is not examined
+  EXPECT_TRUE(FindNext(list));  // the current row itself is not examined
   EXPECT_EQ(list.CurrentRow(), 8);
 
   // Backward from the first file row: nothing, and the user is told.
   search.backward = true;
   list.SelectRow(4);
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(list.FindNext());
+  EXPECT_FALSE(FindNext(list));
   EXPECT_EQ(list.CurrentRow(), 4);
   ASSERT_EQ(boxes.Calls().size(), 2u);
   EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("Not found: txt"));
@@ -110,7 +111,7 @@ TEST_F(ListFindTest, FindNextSkipsMissingFilesWhenAsked) {
   list.Search().text = "x.dat";
   list.Search().ignore_missing_files = true;
   list.SelectRow(1);
-  EXPECT_TRUE(list.FindNext());
+  EXPECT_TRUE(FindNext(list));
   EXPECT_EQ(list.FullPath(list.CurrentRow()), dir.path() + "/b/x.dat");
 }
 
@@ -128,7 +129,7 @@ TEST_F(ListFindTest, MaskExclusionKeepsTheStructure) {
     list.ClearList();
     Fill({{File("/k/a.txt", 1), File("/l/a.txt", 1), File("/m/a.txt", 1)},
           {File("/k/a.jpg", 2), File("/k/b.jpg", 2)}});
-    list.ExcludeMaskFromList(QString::fromUtf8(c.mask));
+    ExcludeMaskFromList(list, QString::fromUtf8(c.mask));
     EXPECT_EQ(RowShapes(list), c.expected) << c.mask;
   }
 }
@@ -136,7 +137,7 @@ TEST_F(ListFindTest, MaskExclusionKeepsTheStructure) {
 TEST_F(ListFindTest, FolderExclusionCanJoinTheExclusionList) {
   Fill({{File("/k/a", 1), File("/l/a", 1)}, {File("/k/sub/b", 1), File("/l/b", 1)}});
   TPathItemList excluded;
-  list.ExcludeFolderCommand("/k", false, true, &excluded);
+  ExcludeFolderCommand(list, "/k", false, true, &excluded);
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", "/k/sub/b", "/l/b", "", ""}));
   ASSERT_EQ(excluded.entries.size(), 1u);
   EXPECT_EQ(excluded.entries[0].text, QStringLiteral("/k|NoSubfolders"));
@@ -144,7 +145,7 @@ TEST_F(ListFindTest, FolderExclusionCanJoinTheExclusionList) {
 
   TPathItemList files;
   bool exclude_files = false;
-  EXPECT_FALSE(list.ExcludeFileTypeCommand("*.[b", true, &files, &exclude_files));
+  EXPECT_FALSE(ExcludeFileTypeCommand(list, "*.[b", true, &files, &exclude_files));
   EXPECT_TRUE(files.entries.empty());
   EXPECT_FALSE(exclude_files);
 }
@@ -152,7 +153,7 @@ TEST_F(ListFindTest, FolderExclusionCanJoinTheExclusionList) {
 TEST_F(ListFindTest, AbortedFilterEmptiesTheList) {
   Fill({{File("/k/a", 1), File("/l/a", 1)}, {File("/k/b", 1), File("/l/b", 1)}});
   host.abort_at = host.pumps + 3;
-  list.FilterFolders({"/k", "/l"});
+  FilterFolders(list, {"/k", "/l"});
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(list.CountList().files, 0);
 }
@@ -164,11 +165,11 @@ TEST_F(ListFindTest, ExcludeSelectedAsksAndReports) {
   list.SelectRow(5);
 
   boxes.Answer(mr::kNo);
-  list.ExcludeSelected();
+  ExcludeSelected(list);
   EXPECT_EQ(list.CountList().files, 5);
 
   boxes.Answers({mr::kYes, mr::kOk});
-  list.ExcludeSelected();
+  ExcludeSelected(list);
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", "/b/1", "/c/1", "", ""}));
   ASSERT_EQ(boxes.Calls().size(), 3u);
   EXPECT_EQ(boxes.Calls()[1].flags, 352);
@@ -189,7 +190,7 @@ TEST_F(ListFindTest, RemoveMissingTakesRowsOfDeletedFiles) {
   QFile::remove(d + "/b/1");  // its group falls to one file
   QFile::remove(d + "/c/2");
   QFile::remove(d + "/a/3");  // the last group too
-  list.RemoveMissing();
+  RemoveMissing(list);
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", d + "/a/2", d + "/b/2", "", ""}));
   EXPECT_FALSE(list.InListOperation());
 }
@@ -197,14 +198,14 @@ TEST_F(ListFindTest, RemoveMissingTakesRowsOfDeletedFiles) {
 TEST_F(ListFindTest, RemoveCurrentGroupAndClearList) {
   Fill({{File("/a/1", 1), File("/b/1", 1)}, {File("/a/2", 1), File("/b/2", 1)}});
   list.SelectRow(9);
-  list.RemoveCurrentGroup();
+  RemoveCurrentGroup(list);
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", "/a/1", "/b/1", "", ""}));
 
   boxes.Answer(mr::kNo);
-  EXPECT_FALSE(list.ClearListCommand());
+  EXPECT_FALSE(ClearListCommand(list));
   EXPECT_EQ(list.CountList().groups, 1);
   boxes.Answer(mr::kYes);
-  EXPECT_TRUE(list.ClearListCommand());
+  EXPECT_TRUE(ClearListCommand(list));
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(boxes.Calls()[0].flags, 608);
 }
