@@ -839,6 +839,9 @@ void TScanEngine::RunContentPass() {
   // helper reads ahead; each set is then classified just before its records are split,
   // and a stop keeps the groups decided before it. Sorting a group alone gives the same
   // order as sorting it right before its split.
+  // Nothing of this pass is decided yet: a stop while sorting keeps no group of the
+  // passes before, which are no content groups.
+  current_position_ = 0;
   sort_progress_ = false;
   const bool sorted = SortGroups(TSortKey::kSize);
   sort_progress_ = true;

@@ -462,7 +462,7 @@ TEST_F(ListFileTest, LoadingAnOlderLayoutReplacesEveryRow) {
   // A previous list whose first rows are checked file rows (the list is read as
   // it is; a list edited by hand may start with anything).
   for (int row = 1; row <= 3; ++row) {
-    list.Store().ResizeRows(std::max(list.RowCount(), row + 1), false);
+    list.ResizeRows(std::max(list.RowCount(), row + 1), false);
     list.SetListCell(kColFolder, row, QStringLiteral("/previous/"));
     list.SetListCell(kColName, row, QStringLiteral("old%1").arg(row));
     list.SetListCell(kColSize, row, QStringLiteral("9"));
