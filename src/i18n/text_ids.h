@@ -145,6 +145,7 @@ constexpr int kConfirmReplaceWithLinks = 499;  // "Replace the checked files of 
 constexpr int kReplacingWithLinks = 500;       // "Replacing files with links"
 constexpr int kNothingReplaced = 501;          // "No files were replaced."
 constexpr int kFilesReplaced = 502;            // "%s files were replaced with links."
+constexpr int kSameFileThroughLink = 541;      // "The file %s and the current file are one..."
 
 // ---- Autoselect and check marks ----
 constexpr int kAutoselectCaption = 278;      // "Autoselect"
