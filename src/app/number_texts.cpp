@@ -7,6 +7,7 @@
 #include <string>
 
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 
@@ -84,7 +85,8 @@ QString SimplifySize(int64_t value) {
   const unsigned __int128 hundredths = (bytes * 100 + divisor / 2) / divisor;
   const uint64_t whole = uint64_t(hundredths / 100);
   const int fraction = int(hundredths % 100);
-  static constexpr int kUnitTexts[] = {158, 67, 159, 160};
+  static constexpr int kUnitTexts[] = {tid::kUnitBytes, tid::kUnitKilobytes, tid::kUnitMegabytes,
+                                       tid::kUnitGigabytes};
   QString out;
   if (negative && hundredths != 0) out += QLatin1Char('-');
   out += QString::number(whole);

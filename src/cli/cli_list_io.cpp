@@ -10,6 +10,7 @@
 #include "app/number_texts.h"
 #include "cli/cli_output.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/list_cells.h"
 #include "list/list_file.h"
 #include "platform/file_names.h"
@@ -158,7 +159,7 @@ bool WriteListOutput(TDupList& list, const std::vector<TDupFile>& records, bool 
   }
   bool written;
   if (*kind == TListOutputKind::kHtml) {
-    written = ExportHtml(list, name, Text(193), colors);
+    written = ExportHtml(list, name, Text(tid::kSavingListStatus), colors);
   } else {
     TListFile list_file(list);
     written = list_file.SaveListFile(name, false);

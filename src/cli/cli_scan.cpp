@@ -6,6 +6,7 @@
 #include "cli/cli_signals.h"
 #include "engine/scan_thread.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 
@@ -92,7 +93,7 @@ bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSe
 
 bool RunCliScan(const TCliOptions& options, bool files_only, TEngineState& state,
                 TScanReporter& reporter, TInterruptPipe& interrupt) {
-  state.ScanMessage = Text(126).toStdString();
+  state.ScanMessage = Text(tid::kScanInterrupted).toStdString();
   if (!PrepareCliSettings(options, files_only, state.ScanSettings)) return false;
   // The scan runs in this thread (nothing else is to be done meanwhile); a watcher
   // turns an interrupt into the stop request, as the Stop command does.

@@ -21,6 +21,7 @@
 #include "cli/cli_signals.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/list_file.h"
 #include "platform/file_names.h"
 
@@ -164,8 +165,8 @@ int main(int argc, char** argv) {
   }
   if (!stored.damaged_store_copy.empty()) {
     LoadTexts();
-    const QString text =
-        FormatText(Text(540), {DisplayPath(PathFromBytes(stored.damaged_store_copy))});
+    const QString text = FormatText(Text(tid::kSettingsFileDamaged),
+                                    {DisplayPath(PathFromBytes(stored.damaged_store_copy))});
     std::fprintf(stderr, "twinbane-scan: warning: %s\n", text.toLocal8Bit().constData());
   }
   TCliParseResult parsed = ParseCommandLine(args, cwd, &stored.scan);

@@ -16,6 +16,7 @@
 #include "engine/name_match.h"
 #include "engine/walk_prefetch.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "settings/path_items.h"
@@ -63,7 +64,7 @@ void TScanEngine::Collect() {
   // meets every entry once; only files that come in by path can repeat one.
   track_entries_ = settings_.RescanMode || settings_.ResolveShortcutsScan;
   seen_entries_.clear();
-  found_text_ = Text(134);
+  found_text_ = Text(tid::kFilesFound);
 
   included_masks_.clear();
   for (const std::string& m : settings_.IncludedFiles) {
@@ -116,8 +117,8 @@ void TScanEngine::Collect() {
 
   status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
                     false);
-  status_.SetStatus(kPanelPhase, Text(166) + QLatin1Char('.'), false);
-  status_.LogFromThread(FormatText(Text(157), {FormatSize(state_.FoundCount())}));
+  status_.SetStatus(kPanelPhase, Text(tid::kCollectionFinished) + QLatin1Char('.'), false);
+  status_.LogFromThread(FormatText(Text(tid::kFilesCollected), {FormatSize(state_.FoundCount())}));
 }
 
 bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
@@ -467,8 +468,8 @@ template <typename TSplit>
 void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
   current_position_ = 0;
   if (!presorted) sorted_leaves_ = 0;
-  const QString sort_text = Dots(163);
-  const QString split_text = Dots(164);
+  const QString sort_text = Dots(tid::kSortingStep);
+  const QString split_text = Dots(tid::kGroupingStep);
   auto& ids = state_.GroupIds;
   const int64_t count = state_.FoundCount();
   int64_t i = 0;
@@ -483,7 +484,7 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
       try {
         SortRange(i, e, key);
       } catch (...) {
-        state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
+        state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
         control_.RequestStop();
       }
     }
@@ -493,7 +494,7 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
     try {
       split(i, e);
     } catch (...) {
-      state_.ScanMessage = (Text(359) + QStringLiteral(" (group)")).toStdString();
+      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (group)")).toStdString();
       control_.RequestStop();
       break;
     }
@@ -506,7 +507,7 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
 
 bool TScanEngine::SortGroups(TSortKey key) {
   sorted_leaves_ = 0;
-  const QString sort_text = Dots(163);
+  const QString sort_text = Dots(tid::kSortingStep);
   auto& ids = state_.GroupIds;
   const int64_t count = state_.FoundCount();
   for (int64_t i = 0; i <= count - 2;) {
@@ -517,7 +518,7 @@ bool TScanEngine::SortGroups(TSortKey key) {
     try {
       SortRange(i, e, key);
     } catch (...) {
-      state_.ScanMessage = (Text(359) + QStringLiteral(" (sort)")).toStdString();
+      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
       control_.RequestStop();
       return false;
     }
@@ -818,7 +819,7 @@ void TScanEngine::RunContentPass() {
   options.from_end = settings_.Compare == 1;
   options.differ_checked = settings_.DifferChecked;
   options.differ_bytes = settings_.DifferBytes;
-  const QString per_second = Text(387);
+  const QString per_second = Text(tid::kPerSecond);
   const TContentProgress progress = [&](const std::string& name, int64_t size, double done,
                                         int64_t bytes) {
     // The pass's own progress text, without an earlier comparison's bracket.
@@ -952,7 +953,7 @@ void TScanEngine::BuildResult() {
   auto& ids = state_.GroupIds;
   auto& result = state_.ResultFiles;
   const int64_t count = std::min<int64_t>(state_.FoundCount(), static_cast<int64_t>(ids.size()));
-  const QString groups_text = Text(114);
+  const QString groups_text = Text(tid::kGroupsFound);
   // Room for exactly the records to come, so the array is not regrown on the way.
   {
     int64_t records = 0;
@@ -1004,25 +1005,27 @@ void TScanEngine::RunStep(const QString& text, const std::function<void()>& pass
 
 void TScanEngine::RunPasses() {
   const auto& s = settings_;
-  if (s.SameName && !Stopped()) RunStep(Text(168), [this] { RunNamePass(); });
-  if (s.SameTime && !Stopped()) RunStep(Text(169), [this] { RunTimePass(); });
-  if (s.SameSize && !Stopped()) RunStep(Text(170), [this] { RunSizePass(); });
+  if (s.SameName && !Stopped()) RunStep(Text(tid::kComparingNames), [this] { RunNamePass(); });
+  if (s.SameTime && !Stopped()) RunStep(Text(tid::kComparingDates), [this] { RunTimePass(); });
+  if (s.SameSize && !Stopped()) RunStep(Text(tid::kComparingSizes), [this] { RunSizePass(); });
   status_.StartTiming();
-  if (s.SameType && !Stopped()) RunStep(Text(380), [this] { RunTypePass(); });
+  if (s.SameType && !Stopped()) RunStep(Text(tid::kComparingTypes), [this] { RunTypePass(); });
   status_.StopTiming();
   status_.StartTiming();
-  if (s.SimilarName && !Stopped()) RunStep(Text(385), [this] { RunSimilarNamePass(); });
+  if (s.SimilarName && !Stopped())
+    RunStep(Text(tid::kComparingSimilarNames), [this] { RunSimilarNamePass(); });
   status_.StopTiming();
   for (TComparer* comparer : s.ActiveComparers) {
     if (comparer == nullptr || Stopped()) continue;
     status_.StartTiming();
-    RunStep(FormatText(Text(407), {comparer->Name()}), [&] { RunComparerPass(*comparer); });
+    RunStep(FormatText(Text(tid::kComparingWithPlugin), {comparer->Name()}),
+            [&] { RunComparerPass(*comparer); });
     status_.StopTiming();
   }
   status_.StartTiming();
   status_.SetSlidingEstimate(true);
   if (s.SameContent && !Stopped()) {
-    RunStep(Text(171), [this] { RunContentPass(); });
+    RunStep(Text(tid::kComparingContents), [this] { RunContentPass(); });
     const double elapsed = status_.Now() - status_.StartTime();
     state_.CompareSpeed =
         elapsed >= 1.0
@@ -1035,7 +1038,7 @@ void TScanEngine::RunPasses() {
 void TScanEngine::FinishResult() {
   const bool stopped = control_.StopRequested();
   if (!stopped || remaining_steps_ == 0) {
-    status_.SetStatus(kPanelPhase, Dots(172), false);
+    status_.SetStatus(kPanelPhase, Dots(tid::kBuildingResult), false);
     status_.SetStatus(kPanelCounts, QString(), false);
     status_.SetStatus(kPanelProgress, QString(), false);
     if (stopped) IsolateRest(current_position_);
@@ -1065,10 +1068,10 @@ void TScanEngine::Run() {
   status_.StopTiming();
   status_.Reset();
   state_.FilesFoundCounter = 0;
-  status_.SetStatus(kPanelPhase, Dots(165), false);
+  status_.SetStatus(kPanelPhase, Dots(tid::kCollectingFiles), false);
   status_.SetStatus(kPanelCounts, QString(), false);
   status_.SetStatus(kPanelProgress, QString(), false);
-  status_.LogFromThread(Dots(165));
+  status_.LogFromThread(Dots(tid::kCollectingFiles));
   Collect();
   InitGroups();
   RunPasses();

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/number_texts.h"
+#include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "settings/path_items.h"
 
@@ -86,7 +87,7 @@ bool LiesOnDrive(const std::string& folder, const std::string& drive) {
 
 bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hooks,
                       bool links_followed) {
-  if (hooks.begin) hooks.begin(363);
+  if (hooks.begin) hooks.begin(tid::kCheckingScanFolders);
   struct TForm {
     std::string canonical;  // with trailing "/"; empty when it has none
     dev_t dev = 0;
@@ -193,7 +194,7 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
   settings.RescanMode = input.rescan;
   settings.RescanFiles.clear();
   if (input.rescan) {
-    if (hooks.begin) hooks.begin(364);
+    if (hooks.begin) hooks.begin(tid::kCollectingListFiles);
     const size_t rows = input.rescan_rows.size();
     for (size_t r = 0; r < rows; ++r) {
       if (hooks.progress) {

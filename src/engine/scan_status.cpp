@@ -5,6 +5,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 
@@ -97,10 +98,10 @@ QString TScanStatus::EstimateRemaining(double percent) {
   }
   const double per_step = (now - slots_[b]) / static_cast<double>(s - b);
   const double seconds = std::nearbyint((1000.0 / s - 1.0) * (per_step * s));
-  if (seconds < 60) return Text(206);
+  if (seconds < 60) return Text(tid::kLessThanAMinuteLeft);
   const auto minutes = static_cast<int64_t>(std::nearbyint(seconds / 60));
-  return FormatText(Text(185),
-                    {FormatSize(minutes), minutes == 1 ? QString() : Text(115)});
+  return FormatText(Text(tid::kMinutesLeft),
+                    {FormatSize(minutes), minutes == 1 ? QString() : Text(tid::kPluralEnding)});
 }
 
 QString TScanStatus::StepLabel(int remaining, int total) {

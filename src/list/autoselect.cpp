@@ -9,6 +9,7 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "settings/file_mask.h"
@@ -88,7 +89,8 @@ TAutoselect::TPrepareResult TAutoselect::Prepare(const TDupList& list, TProgress
     paths_to_select.entries.clear();
     return TPrepareResult::kCancelled;
   }
-  if (large_group) ShowMessageBox(Text(526), Text(278), kWarningOk, 0, 0);
+  if (large_group)
+    ShowMessageBox(Text(tid::kGroupTooLarge), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
   return TPrepareResult::kReady;
 }
 
@@ -141,19 +143,21 @@ bool TAutoselect::CanConfirm(TPage page) const {
     case TPage::kByName:
       if (std::none_of(paths_to_select.entries.begin(), paths_to_select.entries.end(),
                        [](const TPathItemEntry& e) { return e.checked; })) {
-        ShowMessageBox(Text(282), Text(278), kWarningOk, 0, 0);
+        ShowMessageBox(Text(tid::kCheckAFolder), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
         return false;
       }
       return true;
     case TPage::kBySize:
       if (!greater_checked && !less_checked) {
-        ShowMessageBox(Text(508), Text(278), kWarningOk, 0, 0);
+        ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                       0);
         return false;
       }
       return true;
     case TPage::kByDate:
       if (!after_checked && !before_checked) {
-        ShowMessageBox(Text(508), Text(278), kWarningOk, 0, 0);
+        ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                       0);
         return false;
       }
       return true;
@@ -255,7 +259,7 @@ int64_t TAutoselect::SelectByDate(TDupList& list) const {
 }
 
 int64_t TAutoselect::Run(TDupList& list, TPage page) const {
-  list.BeginListOperation(Text(445), false, true);
+  list.BeginListOperation(Text(tid::kCheckingFiles), false, true);
   list.SetStatusText(2, QStringLiteral("0%"));
   int64_t checked = 0;
   try {
@@ -271,13 +275,15 @@ int64_t TAutoselect::Run(TDupList& list, TPage page) const {
         break;
     }
   } catch (const std::exception&) {
-    ShowMessageBox(Text(359), Text(358), mb::kOk | mb::kIconError, 0, 0);
+    ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0,
+                   0);
   }
   list.SetStatusText(2, QStringLiteral("100%"));
   list.EndListOperation(true);
   list.UpdateStatus();
-  ShowMessageBox(checked > 0 ? FormatText(Text(509), {FormatSize(checked)}) : Text(284), Text(278),
-                 kWarningOk, 0, 0);
+  ShowMessageBox(checked > 0 ? FormatText(Text(tid::kAutoselectChecked), {FormatSize(checked)})
+                             : Text(tid::kAutoselectCheckedNone),
+                 Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
   return checked;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
@@ -206,7 +207,7 @@ void TDupList::SetTypeNameSource(std::function<QString(const QString&)> source) 
 
 void TDupList::ApplyCaptions() {
   captions_[kColCheck].clear();
-  for (int col = kColFolder; col <= kColAttr; ++col) captions_[col] = Text(486 + col);
+  for (int col = kColFolder; col <= kColAttr; ++col) captions_[col] = Text(tid::kColumnCheck + col);
   captions_[kColMatch] += QStringLiteral(", %");
   captions_[kColMarker].clear();
   for (int col = 0; col < kListColCount; ++col) SetListCell(col, 0, captions_[col]);
@@ -224,7 +225,7 @@ void TDupList::ResetColumnWidths() {
 
 QString TDupList::DisplayText(int col, int row, const QString& text) const {
   if (col == kColFolder && text == kGroupHeaderText) {
-    return QStringLiteral("----- ") + Text(189) + QStringLiteral(" -----");
+    return QStringLiteral("----- ") + Text(tid::kDuplicateFileGroup) + QStringLiteral(" -----");
   }
   if (row > 0 && !text.isEmpty()) {
     if (col == kColSize && options_.simplify_sizes) return SimplifySize(ParseSize(text, 0));
@@ -488,7 +489,7 @@ void TDupList::CutListEnd() {
 }
 
 void TDupList::ClearList() {
-  BeginListOperation(Text(369), true, true);
+  BeginListOperation(Text(tid::kClearingList), true, true);
   ResetColumnWidths();
   StartReplacingList();
   store_.ResizeRows(2, true);
@@ -597,7 +598,7 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
   int64_t groups = 0;
   int last_tenths = -1;
   bool completed = true;
-  SetStatusText(1, FormatText(Text(114), {FormatSize(0)}));
+  SetStatusText(1, FormatText(Text(tid::kGroupsFound), {FormatSize(0)}));
   for (int64_t j = 0; j < count; ++j) {
     const TDupFile& record = records[static_cast<size_t>(j)];
     // Progress in tenths of a percent changes about a thousand times per fill;
@@ -634,7 +635,7 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
     } else if (record.Name == "GroupBegin") {
       SetListCell(kColFolder, row, kGroupHeaderText);
       ++groups;
-      SetStatusText(1, FormatText(Text(114), {FormatSize(groups)}));
+      SetStatusText(1, FormatText(Text(tid::kGroupsFound), {FormatSize(groups)}));
     }
     // A "GroupEnd" record (or any other marker) is the empty separator row.
   }
@@ -665,7 +666,7 @@ void TDupList::EndListOperation(bool show_elapsed) {
   host_->ListOperationEnded();
   host_->RowsChanged();
   if (show_elapsed) {
-    SetStatusText(0, Text(371) + QStringLiteral(" - ") + FormatElapsed(elapsed, true));
+    SetStatusText(0, Text(tid::kElapsed) + QStringLiteral(" - ") + FormatElapsed(elapsed, true));
   }
 }
 
@@ -685,23 +686,24 @@ void TDupList::SetProgress(double percent, int decimals) {
 void TDupList::UpdateStatus() {
   const TListCounts counts = CountList();
   if (counts.groups == 0) {
-    SetStatusText(1, Text(120));
+    SetStatusText(1, Text(tid::kNoDuplicatesFound));
     SetStatusText(2, QString());
     return;
   }
-  SetStatusText(
-      1, FormatText(Text(181) + QStringLiteral("."),
-                    {FormatSize(counts.groups), counts.groups == 1 ? QString() : Text(115)}));
+  SetStatusText(1, FormatText(Text(tid::kGroupCount) + QStringLiteral("."),
+                              {FormatSize(counts.groups),
+                               counts.groups == 1 ? QString() : Text(tid::kPluralEnding)}));
   const TListCounts checked = CountChecked();
   QString panel2 =
-      FormatText(Text(182) + QStringLiteral("."),
+      FormatText(Text(tid::kTotalInFiles) + QStringLiteral("."),
                  {FormatSize(counts.bytes), SimplifySize(counts.bytes), FormatSize(counts.files)});
   panel2 += QStringLiteral(" | ");
   if (checked.files > 0) {
-    panel2 += FormatText(Text(455), {FormatSize(checked.bytes), SimplifySize(checked.bytes),
-                                     FormatSize(checked.files)});
+    panel2 += FormatText(
+        Text(tid::kCheckedInFiles),
+        {FormatSize(checked.bytes), SimplifySize(checked.bytes), FormatSize(checked.files)});
   } else {
-    panel2 += Text(456);
+    panel2 += Text(tid::kNothingCheckedStatus);
   }
   panel2 += QStringLiteral(".");
   SetStatusText(2, panel2);

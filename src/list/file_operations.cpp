@@ -7,6 +7,7 @@
 #include "dialogs/message_box.h"
 #include "engine/dup_file.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "list/list_find.h"
@@ -74,16 +75,21 @@ bool TFileOperations::IsValidFileName(const QString& name) {
 }
 
 QString TFileOperations::ConfirmationText(const QString& path, int flags, bool trash) const {
-  if (!(flags & rf::kFolder)) return FormatText(Text(trash ? 119 : 131), {DisplayPath(path)});
-  if (flags & rf::kEmptyFolder) return FormatText(Text(trash ? 320 : 321), {DisplayPath(path)});
+  if (!(flags & rf::kFolder))
+    return FormatText(Text(trash ? tid::kConfirmTrashFile : tid::kConfirmDeleteFile),
+                      {DisplayPath(path)});
+  if (flags & rf::kEmptyFolder)
+    return FormatText(Text(trash ? tid::kConfirmTrashEmptyFolder : tid::kConfirmDeleteEmptyFolder),
+                      {DisplayPath(path)});
   QString listing;
   for (const TFolderEntry& entry : FolderEntries(path)) {
     listing += DisplayPath(entry.name) + QStringLiteral(" (") + AttributeText(entry.attributes) +
                QStringLiteral(")") + kCrLf;
   }
-  return FormatText(Text(322), {DisplayPath(path)}) + QStringLiteral("!") + kCrLf + kCrLf +
-         Text(323) + QStringLiteral(":") + kCrLf + listing + kCrLf +
-         FormatText(Text(trash ? 324 : 325), {DisplayPath(path)});
+  return FormatText(Text(tid::kFolderNotEmpty), {DisplayPath(path)}) + QStringLiteral("!") + kCrLf +
+         kCrLf + Text(tid::kFolderContains) + QStringLiteral(":") + kCrLf + listing + kCrLf +
+         FormatText(Text(trash ? tid::kConfirmTrashFolder : tid::kConfirmDeleteFolder),
+                    {DisplayPath(path)});
 }
 
 bool TFileOperations::RemoveFile(const QString& path, int flags) {
@@ -107,12 +113,13 @@ bool TFileOperations::RemoveFile(const QString& path, int flags) {
                    : options_.confirm_removal;
     }
     if (ask) {
-      const int r = ShowMessageBox(text, Text(136), buttons, mb::kNo, 0);
+      const int r = ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
     if (options_.confirm_removal_ro && IsReadOnly(path)) {
-      const int r = ShowMessageBox(Text(137) + kCrLf + text, Text(136), buttons, mb::kNo, 0);
+      const int r = ShowMessageBox(Text(tid::kItemReadOnly) + kCrLf + text,
+                                   Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
@@ -179,7 +186,7 @@ bool TFileOperations::CheckCurrentFileExists() {
   if (!list_.IsFileRow(row)) return false;
   const QString path = list_.FullPath(row);
   if (PathExists(path)) return true;
-  ShowMessageBox(FormatText(Text(463), {DisplayPath(path)}) + QStringLiteral("!"),
+  ShowMessageBox(FormatText(Text(tid::kFileMissing), {DisplayPath(path)}) + QStringLiteral("!"),
                  QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
   return false;
 }
@@ -210,7 +217,7 @@ void TFileOperations::PermDeleteCurrent() {
 }
 
 bool TFileOperations::FindFullGroup() {
-  list_.BeginListOperation(Text(449), false, true);
+  list_.BeginListOperation(Text(tid::kProcessingCheckMarks), false, true);
   TGroupBounds group;
   int from = 0;
   bool found = false;
@@ -237,13 +244,14 @@ bool TFileOperations::FindFullGroup() {
   if (!found) return false;
   list_.SelectRow(group.header);
   list_.ScrollToRow();
-  ShowInformation(Text(450) + QStringLiteral("!") + kCrLf + Text(451) + QStringLiteral("."));
+  ShowInformation(Text(tid::kWholeGroupChecked) + QStringLiteral("!") + kCrLf +
+                  Text(tid::kUncheckOneOfGroup) + QStringLiteral("."));
   return true;
 }
 
 void TFileOperations::DeleteSelected() {
-  if (ShowMessageBox(Text(454), Text(446), mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) !=
-      mr::kYes) {
+  if (ShowMessageBox(Text(tid::kConfirmDeleteChecked), Text(tid::kDeleteCheckedCaption),
+                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   if (FindFullGroup()) return;
@@ -251,7 +259,7 @@ void TFileOperations::DeleteSelected() {
     if (remove_missing_files) remove_missing_files();
     if (FindFullGroup()) return;
   }
-  list_.BeginListOperation(Text(370), false, true);
+  list_.BeginListOperation(Text(tid::kRemovingCheckedFiles), false, true);
   const int flags = (options_.removal_mode == 0 ? rf::kTrash : 0) + rf::kSeveral;
   int64_t count = 0;
   int64_t bytes = 0;
@@ -268,7 +276,8 @@ void TFileOperations::DeleteSelected() {
         row = RemoveRowForWalk(row);
       }
     } catch (const std::exception&) {
-      ShowMessageBox(Text(359), Text(358), mb::kOk | mb::kIconError, 0, 0);
+      ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError,
+                     0, 0);
       break;
     }
   }
@@ -278,18 +287,23 @@ void TFileOperations::DeleteSelected() {
   const int32_t result_flags = mb::kOk | mb::kIconWarning;
   if (count > 0) {
     ShowMessageBox(
-        FormatText(Text(283), {QString::number(count), count == 1 ? QString() : Text(115),
-                               FormatSize(bytes), SimplifySize(bytes)}),
-        Text(446), result_flags, 0, 0);
+        FormatText(Text(tid::kFilesRemovedSummary),
+                   {QString::number(count), count == 1 ? QString() : Text(tid::kPluralEnding),
+                    FormatSize(bytes), SimplifySize(bytes)}),
+        Text(tid::kDeleteCheckedCaption), result_flags, 0, 0);
   } else {
-    ShowMessageBox(Text(448), Text(446), result_flags, 0, 0);
+    ShowMessageBox(Text(tid::kNothingRemoved), Text(tid::kDeleteCheckedCaption), result_flags, 0,
+                   0);
   }
 }
 
 bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_for_folder) {
-  static const int kCaption[] = {432, 434, 474, 476};
-  static const int kTitle[] = {416, 417, 475, 477};
-  static const int kFailure[] = {433, 436, 433, 436};
+  static const int kCaption[] = {tid::kCopyFileCaption, tid::kMoveFileCaption,
+                                 tid::kCopyCheckedCaption, tid::kMoveCheckedCaption};
+  static const int kTitle[] = {tid::kChooseCopyFolder, tid::kChooseMoveFolder,
+                               tid::kChooseCopyCheckedFolder, tid::kChooseMoveCheckedFolder};
+  static const int kFailure[] = {tid::kCopyFailed, tid::kMoveFailed, tid::kCopyFailed,
+                                 tid::kMoveFailed};
   if (mode < 0 || mode > 3) return false;
   const int32_t cancel = several ? mb::kCancel : 0;
   const int32_t error_flags = mb::kOk | mb::kIconError | cancel;
@@ -298,8 +312,9 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   const QString source = list_.FullPath(row);
 
   if (!PathExists(source)) {
-    return ShowMessageBox(FormatText(Text(463), {DisplayPath(source)}) + QStringLiteral("!"),
-                          caption, error_flags, 0, 0) != mr::kCancel;
+    return ShowMessageBox(
+               FormatText(Text(tid::kFileMissing), {DisplayPath(source)}) + QStringLiteral("!"),
+               caption, error_flags, 0, 0) != mr::kCancel;
   }
   const int32_t attributes = FileAttributes(source);
   const bool is_folder = attributes >= 0 && (attributes & kAttrDirectory);
@@ -315,17 +330,18 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   if (folder.isEmpty()) return false;
   QString target = folder + NameOf(source);
   if (SamePlace(source, target)) {
-    ShowMessageBox(FormatText(Text(460), {DisplayPath(source)}) + QStringLiteral("!"), caption,
-                   mb::kOk | mb::kIconError, 0, 0);
+    ShowMessageBox(
+        FormatText(Text(tid::kFileAlreadyInFolder), {DisplayPath(source)}) + QStringLiteral("!"),
+        caption, mb::kOk | mb::kIconError, 0, 0);
     return false;
   }
   // A read-only source of a move is asked about before anything is done, so that
   // declining leaves every file as it was.
   if (move && options_.confirm_removal_ro && IsReadOnly(source)) {
-    const int r =
-        ShowMessageBox(FormatText(Text(459), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
-                           FormatText(Text(131), {DisplayPath(source)}),
-                       caption, QuestionFlags(several), mb::kNo, 0);
+    const int r = ShowMessageBox(
+        FormatText(Text(tid::kFileReadOnly), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
+            FormatText(Text(tid::kConfirmDeleteFile), {DisplayPath(source)}),
+        caption, QuestionFlags(several), mb::kNo, 0);
     if (r == mr::kCancel) return false;
     if (r != mr::kYes) return true;
   }
@@ -334,10 +350,11 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   while (PathExists(target)) {
     const QString free_name = FreeName(target);
     const int r = ShowMessageBox(
-        FormatText(Text(457), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
+        FormatText(Text(tid::kFileExists), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf +
+            Text(tid::kConfirmOverwrite),
         caption, mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel,
-        mb::kButton1, 0, Text(285) + QStringLiteral("..."),
-        Text(472) + QLatin1Char(' ') + free_name);
+        mb::kButton1, 0, Text(tid::kRenameButton) + QStringLiteral("..."),
+        Text(tid::kSaveAsButton) + QLatin1Char(' ') + free_name);
     if (r == mr::kButton1) {
       const std::optional<QString> answer = ask_rename ? ask_rename(NameOf(target)) : std::nullopt;
       if (answer) {
@@ -355,9 +372,10 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
     }
     if (r == mr::kYes) {
       if (options_.confirm_removal_ro && IsReadOnly(target)) {
-        const int r2 = ShowMessageBox(
-            FormatText(Text(459), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf + Text(458),
-            caption, QuestionFlags(several), mb::kNo, 0);
+        const int r2 =
+            ShowMessageBox(FormatText(Text(tid::kFileReadOnly), {DisplayPath(target)}) +
+                               QStringLiteral(".") + kCrLf + Text(tid::kConfirmOverwrite),
+                           caption, QuestionFlags(several), mb::kNo, 0);
         if (r2 == mr::kCancel) return false;
         if (r2 != mr::kYes) return true;
       }
@@ -388,7 +406,9 @@ void TFileOperations::CopyOrMoveCurrent(int mode) {
 }
 
 void TFileOperations::CopyOrMoveSelected(int mode) {
-  list_.BeginListOperation(Text(mode == kCopyChecked ? 474 : 476), false, true);
+  list_.BeginListOperation(
+      Text(mode == kCopyChecked ? tid::kCopyCheckedCaption : tid::kMoveCheckedCaption), false,
+      true);
   list_.SetStatusText(1, QString());
   folder_chosen_ = false;
   for (int row = list_.RowCount() - 1; row >= 1; --row) {
@@ -438,7 +458,8 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
   // was saved, or the same file under another spelling): removing the file would
   // remove the only copy and leave a link to itself.
   if (SameFile(path, target)) {
-    ShowMessageBox(FormatText(Text(541), {path}), Text(498), mb::kOk | mb::kIconWarning, 0, 0);
+    ShowMessageBox(FormatText(Text(tid::kSameFileThroughLink), {path}),
+                   Text(tid::kReplaceWithLinksCaption), mb::kOk | mb::kIconWarning, 0, 0);
     return false;
   }
   // The link is made beside the file first: a folder that cannot take it stops the
@@ -457,17 +478,18 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
 void TFileOperations::ReplaceSelectedWithShortcuts() {
   TGroupBounds group;
   if (!list_.CurrentGroup(&group)) return;
-  if (ShowMessageBox(Text(499), Text(498), mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) !=
-      mr::kYes) {
+  if (ShowMessageBox(Text(tid::kConfirmReplaceWithLinks), Text(tid::kReplaceWithLinksCaption),
+                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   const int current = list_.CurrentRow();
   if (list_.IsChecked(current)) {
-    ShowMessageBox(Text(497), Text(498), mb::kOk | mb::kIconError, 0, 0);
+    ShowMessageBox(Text(tid::kCurrentFileChecked), Text(tid::kReplaceWithLinksCaption),
+                   mb::kOk | mb::kIconError, 0, 0);
     return;
   }
   const QString target = list_.FullPath(current);
-  list_.BeginListOperation(Text(500), false, true);
+  list_.BeginListOperation(Text(tid::kReplacingWithLinks), false, true);
   list_.SetProgress(0);
   int replaced = 0;
   const int span = std::max(group.separator - group.header - 1, 1);
@@ -485,9 +507,10 @@ void TFileOperations::ReplaceSelectedWithShortcuts() {
   list_.UpdateStatus();
   const int32_t flags = mb::kOk | mb::kIconInformation;
   if (replaced == 0) {
-    ShowMessageBox(Text(501), Text(498), flags, 0, 0);
+    ShowMessageBox(Text(tid::kNothingReplaced), Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
   } else {
-    ShowMessageBox(FormatText(Text(502), {QString::number(replaced)}), Text(498), flags, 0, 0);
+    ShowMessageBox(FormatText(Text(tid::kFilesReplaced), {QString::number(replaced)}),
+                   Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "platform/atomic_file.h"
@@ -130,7 +131,7 @@ bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_te
     if (!failed && (!file.Write(buffer) || !file.Commit())) failed = true;
     complete = !failed && !aborted;
   }
-  if (failed) ShowInformation(FormatText(Text(204), {file_name}));
+  if (failed) ShowInformation(FormatText(Text(tid::kFileNotWritten), {file_name}));
   list.EndListOperation(true);
   list.UpdateStatus();
   return complete;

@@ -15,6 +15,7 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
@@ -396,10 +397,10 @@ QString TListFile::AutosavePath() { return UserDir() + QStringLiteral("/Autosave
 bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_list) {
   const QString ext = LowerFileExtension(file_name);
   if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
-    ShowInformation(Text(255) + QStringLiteral("!") + kCrLf + ext);
+    ShowInformation(Text(tid::kNotAListFile) + QStringLiteral("!") + kCrLf + ext);
     return false;
   }
-  list_.SetStatusText(0, Text(192) + QStringLiteral("..."));
+  list_.SetStatusText(0, Text(tid::kLoadingListStatus) + QStringLiteral("..."));
   list_.SetStatusText(1, QString());
 
   // The file is read and checked whole before the list is touched: a file that
@@ -408,7 +409,7 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
   TReadResult result = TReadResult::kDamaged;
   if (ReadListFileBytes(file_name, &bytes)) result = ReadLines(file_name, bytes);
   if (result == TReadResult::kDamaged) {
-    ShowInformation(FormatText(Text(184), {file_name}));
+    ShowInformation(FormatText(Text(tid::kListFileDamaged), {file_name}));
     list_.SetStatusText(0, QString());
     list_.UpdateStatus();
     return false;
@@ -425,7 +426,7 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
 }
 
 TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
-  list_.BeginListOperation(Text(361), true, true);
+  list_.BeginListOperation(Text(tid::kLoadingList), true, true);
   const bool csv = LowerFileExtension(file_name) == QLatin1String(".csv");
   QString version = QStringLiteral("0.0.0");
   const int64_t file_size = bytes.size();
@@ -516,9 +517,9 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
 }
 
 bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
-  list_.SetStatusText(0, Text(193) + QStringLiteral("..."));
+  list_.SetStatusText(0, Text(tid::kSavingListStatus) + QStringLiteral("..."));
   list_.SetStatusText(1, QString());
-  list_.BeginListOperation(Text(362), false, true);
+  list_.BeginListOperation(Text(tid::kSavingList), false, true);
   const bool csv = LowerFileExtension(file_name) == QLatin1String(".csv");
 
   // The new content goes to a temporary file that replaces the old one only when
@@ -568,7 +569,7 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
     }
     if (!failed && !aborted && !autosave && recent_sink_) recent_sink_(file_name);
   }
-  if (failed) ShowInformation(FormatText(Text(204), {file_name}));
+  if (failed) ShowInformation(FormatText(Text(tid::kFileNotWritten), {file_name}));
   list_.EndListOperation(true);
   list_.SetStatusText(0, QString());
   list_.UpdateStatus();
@@ -598,7 +599,8 @@ void TListFile::SaveAutosave() {
 bool SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
                     const THtmlColors& colors) {
   const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
-  if (target.kind == TSaveKind::kHtml) return ExportHtml(list, target.file_name, Text(193), colors);
+  if (target.kind == TSaveKind::kHtml)
+    return ExportHtml(list, target.file_name, Text(tid::kSavingListStatus), colors);
   return file.SaveListFile(target.file_name, false);
 }
 

@@ -9,6 +9,7 @@
 #include "i18n/string_table.h"
 #include "list/list_find.h"
 
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
@@ -77,7 +78,7 @@ QString SearchText(const TDupList& list, int col, int row) {
 
 bool FindNext(TDupList& list) {
   if (list.Search().text.isEmpty()) return false;
-  list.BeginListOperation(FormatText(Text(421), {list.Search().text}), false, true);
+  list.BeginListOperation(FormatText(Text(tid::kSearchingFor), {list.Search().text}), false, true);
   const QString panel2 = list.StatusText(2);
   const int start = list.CurrentRow();
   list.Search().position = start;
@@ -109,7 +110,7 @@ bool FindNext(TDupList& list) {
   list.Search().position = list.CurrentRow();
   list.SetStatusText(2, panel2);
   list.EndListOperation(false);
-  ShowInformation(FormatText(Text(133), {list.Search().text}));
+  ShowInformation(FormatText(Text(tid::kTextNotFound), {list.Search().text}));
   return false;
 }
 
@@ -177,11 +178,11 @@ void FilterFiles(TDupList& list, const QStringList& masks) {
 
 void ExcludeSelected(TDupList& list) {
   if (!list.IsFileRow(list.CurrentRow())) return;
-  if (ShowMessageBox(Text(481), Text(480), mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) !=
-      mr::kYes) {
+  if (ShowMessageBox(Text(tid::kConfirmExcludeChecked), Text(tid::kExcludeChecked),
+                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
-  list.BeginListOperation(Text(480), false, true);
+  list.BeginListOperation(Text(tid::kExcludeChecked), false, true);
   list.SetStatusText(1, QString());
   int64_t removed = 0;
   for (int row = list.RowCount() - 1; row >= 1; --row) {
@@ -195,7 +196,8 @@ void ExcludeSelected(TDupList& list) {
   }
   list.EndListOperation(true);
   list.UpdateStatus();
-  ShowInformation(removed > 0 ? FormatText(Text(539), {FormatSize(removed)}) : Text(538));
+  ShowInformation(removed > 0 ? FormatText(Text(tid::kFilesExcluded), {FormatSize(removed)})
+                              : Text(tid::kNothingExcluded));
 }
 
 void RemoveCurrentGroup(TDupList& list) {
@@ -213,7 +215,7 @@ void RemoveCurrentGroup(TDupList& list) {
 }
 
 void RemoveMissing(TDupList& list) {
-  list.BeginListOperation(Text(368), false, true);
+  list.BeginListOperation(Text(tid::kRemovingMissingFiles), false, true);
   const int n = list.RowCount();
   int p = 0;
   while (p < list.RowCount() - 1) {
@@ -235,8 +237,8 @@ void RemoveMissing(TDupList& list) {
 }
 
 bool ClearListCommand(TDupList& list) {
-  if (ShowMessageBox(Text(246), Text(245), mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) !=
-      mr::kYes) {
+  if (ShowMessageBox(Text(tid::kConfirmClearList), Text(tid::kClearListCaption),
+                     mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) != mr::kYes) {
     return false;
   }
   list.ClearList();
@@ -244,7 +246,7 @@ bool ClearListCommand(TDupList& list) {
 }
 
 QStringList CollectExistingFiles(TDupList& list) {
-  list.BeginListOperation(Text(364), false, true);
+  list.BeginListOperation(Text(tid::kCollectingListFiles), false, true);
   QStringList files;
   const int rows = list.RowCount();
   bool completed = true;

@@ -6,6 +6,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 
@@ -111,7 +112,7 @@ bool ListQuickSort(TSortKeyKind kind, std::vector<TSortKey>& keys, int lo, int h
 
 void TDupList::SortList(int column, bool new_column) {
   if (column < 0 || column > kColAttr) return;
-  BeginListOperation(Text(155), false, true);
+  BeginListOperation(Text(tid::kSortingList), false, true);
   // Rows only move: one layout change for the whole sort. The sort mark in column
   // 8 is bookkeeping of the sort itself and never shown, so it is written to the
   // store directly.

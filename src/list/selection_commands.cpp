@@ -1,12 +1,13 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 
 namespace twinbane {
 
 void TDupList::CheckAllRows(TCheckCommand command) {
-  BeginListOperation(Text(449), false, true);
+  BeginListOperation(Text(tid::kProcessingCheckMarks), false, true);
   const int rows = store_.RowCount();
   for (int row = 1; row < rows; ++row) {
     SetProgress((row + 1) * 100.0 / rows);
@@ -29,7 +30,7 @@ void TDupList::CheckAllRows(TCheckCommand command) {
 }
 
 int64_t TDupList::UncheckFirstFiles(bool only_all_checked) {
-  BeginListOperation(Text(449), false, true);
+  BeginListOperation(Text(tid::kProcessingCheckMarks), false, true);
   const int64_t groups = CountList().groups;
   int64_t unchecked = 0;
   int64_t number = 0;
@@ -51,7 +52,9 @@ int64_t TDupList::UncheckFirstFiles(bool only_all_checked) {
   }
   EndListOperation(true);
   UpdateStatus();
-  ShowInformation(unchecked > 0 ? FormatText(Text(537), {FormatSize(unchecked)}) : Text(536));
+  ShowInformation(unchecked > 0
+                      ? FormatText(Text(tid::kFirstFilesUnchecked), {FormatSize(unchecked)})
+                      : Text(tid::kNoFirstFilesUnchecked));
   return unchecked;
 }
 

@@ -5,6 +5,7 @@
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/text_decoding.h"
@@ -13,7 +14,7 @@ namespace twinbane {
 
 namespace {
 
-QString Plural(int64_t count) { return count == 1 ? QString() : Text(115); }
+QString Plural(int64_t count) { return count == 1 ? QString() : Text(tid::kPluralEnding); }
 
 QByteArray JoinCrLf(const QStringList& lines) {
   QByteArray bytes;
@@ -48,7 +49,7 @@ bool TActivityLog::SaveLogFile(int64_t append_kb) {
   }
   temp_log2_ = temp_log_.mid(first);
   if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log2_))) {
-    ShowInformation(Text(113));
+    ShowInformation(Text(tid::kLogNotWritten));
     return false;
   }
   return true;
@@ -65,9 +66,10 @@ void TActivityLog::ViewEntireLog() {
 void TActivityLog::ClearLog() {
   mem_log_.Clear();
   temp_log_.clear();
-  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log_))) ShowInformation(Text(113));
+  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log_)))
+    ShowInformation(Text(tid::kLogNotWritten));
   mem_log_.AddDoubleRule();
-  mem_log_.AddLogLine(Text(138));
+  mem_log_.AddLogLine(Text(tid::kLogCleared));
   mem_log_.AddSingleRule();
 }
 
@@ -76,22 +78,24 @@ void TActivityLog::LogStart(const QString& version) {
   mem_log_.AddRawLogLine(QString(21, QLatin1Char(' ')) + QStringLiteral("~~~~~ Twinbane ") +
                          version + QStringLiteral(" ~~~~~"));
   mem_log_.AddSingleRule();
-  mem_log_.AddLogLine(Text(122));
+  mem_log_.AddLogLine(Text(tid::kLogProgramStarted));
   mem_log_.AddSingleRule();
 }
 
-void TActivityLog::LogScanPreparing() { mem_log_.AddLogLine(Text(353) + QStringLiteral("...")); }
+void TActivityLog::LogScanPreparing() {
+  mem_log_.AddLogLine(Text(tid::kLogPreparingScan) + QStringLiteral("..."));
+}
 
 void TActivityLog::LogScanNotStarted(const QString& scan_message) {
   mem_log_.AddLogLine(scan_message);
   mem_log_.AddSingleRule();
 }
 
-void TActivityLog::LogScanStarted() { mem_log_.AddLogLine(Text(125)); }
+void TActivityLog::LogScanStarted() { mem_log_.AddLogLine(Text(tid::kLogScanStarted)); }
 
 void TActivityLog::LogScanEnded(bool interrupted, const QString& scan_message) {
   if (interrupted) mem_log_.AddLogLine(scan_message);
-  mem_log_.AddLogLine(Text(129) + QStringLiteral("..."));
+  mem_log_.AddLogLine(Text(tid::kLogBuildingList) + QStringLiteral("..."));
 }
 
 void TActivityLog::LogScanResult(bool list_interrupted, const QString& scan_message, int64_t groups,
@@ -101,30 +105,31 @@ void TActivityLog::LogScanResult(bool list_interrupted, const QString& scan_mess
     return;
   }
   if (groups > 0) {
-    mem_log_.AddLogLine(FormatText(Text(180), {FormatSize(groups), Plural(groups)}));
-    mem_log_.AddLogLine(FormatText(Text(116), {FormatSize(files)}));
-    mem_log_.AddLogLine(FormatText(Text(117), {SimplifySize(bytes)}));
+    mem_log_.AddLogLine(
+        FormatText(Text(tid::kLogGroupsFound), {FormatSize(groups), Plural(groups)}));
+    mem_log_.AddLogLine(FormatText(Text(tid::kLogFilesInGroups), {FormatSize(files)}));
+    mem_log_.AddLogLine(FormatText(Text(tid::kLogTotalSize), {SimplifySize(bytes)}));
   } else {
-    mem_log_.AddLogLine(Text(120));
+    mem_log_.AddLogLine(Text(tid::kNoDuplicatesFound));
   }
 }
 
 void TActivityLog::LogScanClosing(int64_t elapsed_ms, bool content_compared,
                                   int64_t compare_speed) {
-  mem_log_.AddLogLine(FormatText(Text(118), {FormatElapsed(elapsed_ms, false)}));
+  mem_log_.AddLogLine(FormatText(Text(tid::kLogElapsedTime), {FormatElapsed(elapsed_ms, false)}));
   if (content_compared && compare_speed > 0) {
-    mem_log_.AddLogLine(Text(304) + QLatin1Char(' ') + SimplifySize(compare_speed) +
-                        QLatin1Char('/') + Text(387));
+    mem_log_.AddLogLine(Text(tid::kLogAverageSpeed) + QLatin1Char(' ') +
+                        SimplifySize(compare_speed) + QLatin1Char('/') + Text(tid::kPerSecond));
   }
-  mem_log_.AddLogLine(Text(132));
+  mem_log_.AddLogLine(Text(tid::kLogEndOfScan));
   mem_log_.AddSingleRule();
 }
 
 void TActivityLog::LogExit(int64_t files_removed, int64_t bytes_removed) {
-  mem_log_.AddLogLine(
-      FormatText(Text(283), {FormatSize(files_removed), Plural(files_removed),
-                             FormatSize(bytes_removed), SimplifySize(bytes_removed)}));
-  mem_log_.AddLogLine(Text(121));
+  mem_log_.AddLogLine(FormatText(Text(tid::kFilesRemovedSummary),
+                                 {FormatSize(files_removed), Plural(files_removed),
+                                  FormatSize(bytes_removed), SimplifySize(bytes_removed)}));
+  mem_log_.AddLogLine(Text(tid::kLogProgramClosed));
   mem_log_.AddDoubleRule();
   mem_log_.AddEmptyLine();
   mem_log_.AddEmptyLine();

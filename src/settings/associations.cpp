@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/atomic_file.h"
 
 namespace twinbane {
@@ -307,12 +308,12 @@ bool SetFileAssociation(const QString& extension, const QString& type_name, int 
 
 void RestoreAssociations(bool list_files, bool settings_files) {
   if (list_files) {
-    SetFileAssociation(QStringLiteral(".twl"), QStringLiteral("Twinbane File List"), 1, Text(341),
-                       QStringLiteral("Open"));
+    SetFileAssociation(QStringLiteral(".twl"), QStringLiteral("Twinbane File List"), 1,
+                       Text(tid::kOpenWithProgram), QStringLiteral("Open"));
   }
   if (settings_files) {
-    SetFileAssociation(QStringLiteral(".tws"), QStringLiteral("Twinbane Settings"), 2, Text(340),
-                       QStringLiteral("Open"));
+    SetFileAssociation(QStringLiteral(".tws"), QStringLiteral("Twinbane Settings"), 2,
+                       Text(tid::kLoadIntoProgram), QStringLiteral("Open"));
   }
 }
 

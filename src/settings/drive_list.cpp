@@ -5,6 +5,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 
@@ -41,19 +42,19 @@ bool IsKindShown(TDriveKind kind, const TDriveShowOptions& options) {
 int KindTextId(TDriveKind kind) {
   switch (kind) {
     case TDriveKind::kFloppy:
-      return 313;
+      return tid::kDriveFloppy;
     case TDriveKind::kRemovable:
-      return 314;
+      return tid::kDriveRemovable;
     case TDriveKind::kCdRom:
-      return 315;
+      return tid::kDriveCdRom;
     case TDriveKind::kRemote:
-      return 316;
+      return tid::kDriveNetwork;
     case TDriveKind::kVirtual:
-      return 317;
+      return tid::kDriveVirtual;
     case TDriveKind::kRamDisk:
-      return 318;
+      return tid::kDriveRamDisk;
     case TDriveKind::kFixed:
-      return 319;
+      return tid::kDriveLocal;
     case TDriveKind::kUnknown:
       break;
   }

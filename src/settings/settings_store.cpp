@@ -8,6 +8,7 @@
 
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/registry_store.h"
 #include "settings/recent_files.h"
 #include "settings/settings_file.h"
@@ -615,7 +616,7 @@ void SaveSubkeys(TRegistryStore& store, TSettingsTarget& target, const QString& 
 }
 
 void ShowSettingsError(int text_id) {
-  ShowMessageBox(Text(text_id), Text(358), mb::kOk | mb::kIconError, 0, 0);
+  ShowMessageBox(Text(text_id), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0, 0);
 }
 
 }  // namespace
@@ -639,13 +640,14 @@ void SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QStri
   try {
     SaveSubkeys(store, target, base);
     target.SavePluginSettings(Sub(base, "Plugins"));
-    if (to_file && !ExportSettingsKey(store, name)) ShowInformation(Text(274));
+    if (to_file && !ExportSettingsKey(store, name))
+      ShowInformation(Text(tid::kSettingsFileNotWritten));
   } catch (const std::exception&) {
     failed = true;
   }
   if (to_file) store.DeleteKey(settings_keys::kTemp);
   if (!store.Flush()) failed = true;
-  if (failed) ShowSettingsError(431);
+  if (failed) ShowSettingsError(tid::kSettingsNotSaved);
 }
 
 void LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name_in,
@@ -657,12 +659,13 @@ void LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QStri
   target.SplashProgress(16);
   target.ClearDrives();
   const bool from_file = !is_user_set && !name.isEmpty();
-  if (from_file && !ImportSettingsFile(store, name)) ShowInformation(Text(273));
+  if (from_file && !ImportSettingsFile(store, name))
+    ShowInformation(Text(tid::kSettingsFileNotRead));
   target.SplashProgress(17);
   try {
     TLoader(store, target).Load(base, name.isEmpty());
   } catch (const std::exception&) {
-    ShowSettingsError(430);
+    ShowSettingsError(tid::kSettingsNotLoaded);
   }
   // "Temp" never outlives the load, even a failed one, so no stale values can
   // join the next settings file.
@@ -753,40 +756,42 @@ namespace {
 const char kUserSet[] = "1";
 
 QString RestoreQuestion(int text_id) {
-  return Text(text_id) + QStringLiteral("\n\n") + Text(513) + QLatin1Char('.');
+  return Text(text_id) + QStringLiteral("\n\n") + Text(tid::kUnsavedSettingsLost) +
+         QLatin1Char('.');
 }
 
 }  // namespace
 
 bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
-  if (ShowMessageBox(Text(510), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kYes,
-                     mr::kNo) != mr::kYes) {
+  if (ShowMessageBox(Text(tid::kConfirmSaveDefaults), QStringLiteral("Twinbane"),
+                     mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
     return false;
   }
   SaveAllSettings(store, target, QLatin1String(kUserSet), true);
-  ShowInformation(Text(514));
+  ShowInformation(Text(tid::kSettingsSavedAsDefaults));
   return true;
 }
 
 bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
-  if (ShowMessageBox(RestoreQuestion(511), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
-                     mr::kNo) != mr::kYes) {
+  if (ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreUserDefaults), QStringLiteral("Twinbane"),
+                     mb::kYes | mb::kNo, mr::kNo, mr::kNo) != mr::kYes) {
     return false;
   }
   LoadAllSettings(store, target, QLatin1String(kUserSet), true);
-  ShowInformation(Text(515));
+  ShowInformation(Text(tid::kSettingsRestored));
   return true;
 }
 
 bool RestoreProgramDefaultsCommand(TSettingsTarget& target) {
-  if (ShowMessageBox(RestoreQuestion(512), QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+  if (ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreProgramDefaults),
+                     QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
                      mr::kNo) != mr::kYes) {
     return false;
   }
   target.ClearDrives();
   target.RebuildDriveList();
   ApplyProgramDefaults(target);
-  ShowInformation(Text(515));
+  ShowInformation(Text(tid::kSettingsRestored));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 namespace {
@@ -17,10 +18,10 @@ class NumberTexts : public ::testing::TestWithParam<const char*> {
     QLocale::setDefault(QLocale(QString::fromLatin1(GetParam())));
     Strings().Reset();
     Strings().LanguageCount = 1;
-    Strings().Slot(1, 158) = QStringLiteral("Bytes");
-    Strings().Slot(1, 67) = QStringLiteral("KB");
-    Strings().Slot(1, 159) = QStringLiteral("MB");
-    Strings().Slot(1, 160) = QStringLiteral("GB");
+    Strings().Slot(1, tid::kUnitBytes) = QStringLiteral("Bytes");
+    Strings().Slot(1, tid::kUnitKilobytes) = QStringLiteral("KB");
+    Strings().Slot(1, tid::kUnitMegabytes) = QStringLiteral("MB");
+    Strings().Slot(1, tid::kUnitGigabytes) = QStringLiteral("GB");
   }
   void TearDown() override {
     QLocale::setDefault(saved_);

@@ -13,6 +13,7 @@
 #include "engine/engine_state.h"
 #include "engine/scan_engine.h"
 #include "engine/scan_reporter.h"
+#include "i18n/text_ids.h"
 #include "list/file_operations.h"
 #include "list/list_file.h"
 #include "list/list_fixture.h"
@@ -33,7 +34,7 @@ class RawNamesTest : public testing::ListTest {
  protected:
   RawNamesTest() : root_(PathToBytes(tree_.path()) + "/tree") {
     EXPECT_EQ(::mkdir(root_.constData(), 0700), 0);
-    SetText(131, QStringLiteral("Delete %s for good?"));
+    SetText(tid::kConfirmDeleteFile, QStringLiteral("Delete %s for good?"));
     // One group: a Latin-1 name, the same name in UTF-8, a Latin-1 neighbour that
     // differs in the escaped byte only, and a plain name.
     for (const QByteArray& name : names_) Put(name, "the same content");

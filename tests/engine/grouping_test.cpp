@@ -6,6 +6,7 @@
 #include "engine/comparer.h"
 #include "engine_test_support.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "literal_reference.h"
 
 namespace twinbane {
@@ -229,9 +230,9 @@ class TFirstLetterComparer : public TComparer {
 TEST_F(SmallTree, ComparerPassesAndTheirPhaseLabels) {
   Strings().Reset();
   Strings().LanguageCount = 1;
-  Strings().Slot(1, 168) = "names";
-  Strings().Slot(1, 170) = "sizes";
-  Strings().Slot(1, 407) = "plug-in %s";
+  Strings().Slot(1, tid::kComparingNames) = "names";
+  Strings().Slot(1, tid::kComparingSizes) = "sizes";
+  Strings().Slot(1, tid::kComparingWithPlugin) = "plug-in %s";
   for (const char* n : {"x1", "x2", "y1", "y2", "z"}) Put(n, "same");
   TFirstLetterComparer one, two;
   testing::TRecordingReporter reporter;
@@ -290,7 +291,7 @@ TEST_F(SmallTree, StopBeforeTheLastPassLeavesNoResult) {
 TEST_F(SmallTree, AFailingComparerStopsTheScanWithTheGroupMessage) {
   Strings().Reset();
   Strings().LanguageCount = 1;
-  Strings().Slot(1, 359) = "Error";
+  Strings().Slot(1, tid::kInternalError) = "Error";
   for (const char* n : {"a1", "a2"}) Put(n, "same");
   state_ = std::make_unique<TEngineState>();
   state_->ScanSettings = testing::BareSettings({Std(dir_.path())});

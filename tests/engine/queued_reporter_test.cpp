@@ -19,6 +19,7 @@
 #include "engine/scan_thread.h"
 #include "engine_test_support.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 namespace {
@@ -186,7 +187,7 @@ class TTextsForTest {
     Strings().LanguageCount = 1;
     for (int id = 1; id <= kLastUsedText; ++id)
       Strings().Slot(1, id) = QStringLiteral("T%1").arg(id);
-    Strings().Slot(1, 407) = QStringLiteral("T407 %s");
+    Strings().Slot(1, tid::kComparingWithPlugin) = QStringLiteral("T407 %s");
   }
   ~TTextsForTest() { Strings().Reset(); }
 };
@@ -328,8 +329,8 @@ TEST(QueuedReporter, ScanTextsAreTheOnesOfTheLanguageAtScanStart) {
   TFindSimilarThread thread(state, hook);
   thread.Start();
   ASSERT_TRUE(ServeUntil([&] { return hook.Reached(); }));
-  Strings().Slot(1, 171) = QStringLiteral("other language");
-  Strings().Slot(1, 172) = QStringLiteral("other language");
+  Strings().Slot(1, tid::kComparingContents) = QStringLiteral("other language");
+  Strings().Slot(1, tid::kBuildingResult) = QStringLiteral("other language");
   hook.Release();
   ASSERT_TRUE(ServeUntil([&] { return received.ended > 0; }));
   EXPECT_TRUE(received.log.contains(Phase(171))) << received.log.join('|').toStdString();

@@ -3,6 +3,7 @@
 #include "engine/scan_status.h"
 #include "engine_test_support.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 namespace {
@@ -14,9 +15,9 @@ class ScanStatusTest : public ::testing::Test {
   void SetUp() override {
     Strings().Reset();
     Strings().LanguageCount = 1;
-    Strings().Slot(1, 206) = "less than a minute left";
-    Strings().Slot(1, 185) = "about %s minute%s left";
-    Strings().Slot(1, 115) = "s";
+    Strings().Slot(1, tid::kLessThanAMinuteLeft) = "less than a minute left";
+    Strings().Slot(1, tid::kMinutesLeft) = "about %s minute%s left";
+    Strings().Slot(1, tid::kPluralEnding) = "s";
   }
   void TearDown() override { Strings().Reset(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/message_box.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
@@ -39,11 +40,11 @@ class CancellingProgress : public TProgressWindow {
 class AutoselectTest : public ListTest {
  protected:
   AutoselectTest() {
-    SetText(509, "%s files checked");
-    SetText(284, "no file checked");
-    SetText(526, "large group");
-    SetText(282, "choose a folder");
-    SetText(508, "choose a bound");
+    SetText(tid::kAutoselectChecked, "%s files checked");
+    SetText(tid::kAutoselectCheckedNone, "no file checked");
+    SetText(tid::kGroupTooLarge, "large group");
+    SetText(tid::kCheckAFolder, "choose a folder");
+    SetText(tid::kCheckACondition, "choose a bound");
   }
   ScriptedMessageBox boxes;
   TAutoselect autoselect;
@@ -176,8 +177,8 @@ TEST_F(AutoselectTest, CancelledPreparationLeavesNothing) {
 }
 
 TEST_F(AutoselectTest, UncheckFirstFilesOnlyWhereAllAreChecked) {
-  SetText(536, "none");
-  SetText(537, "%s groups");
+  SetText(tid::kNoFirstFilesUnchecked, "none");
+  SetText(tid::kFirstFilesUnchecked, "%s groups");
   Fill({{File("/a/1", 1), File("/b/1", 1)},
         {File("/a/2", 1), File("/b/2", 1)},
         {File("/a/3", 1), File("/b/3", 1)}});

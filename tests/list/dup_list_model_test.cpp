@@ -10,6 +10,7 @@
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
+#include "i18n/text_ids.h"
 #include "list/file_operations.h"
 #include "list/list_file.h"
 #include "list/list_find.h"
@@ -69,12 +70,13 @@ class SignalLog {
 class DupListModelTest : public testing::ListTest {
  protected:
   DupListModelTest() : ops(list), model(list) {
-    const std::pair<int, const char*> texts[] = {{115, "s"},
-                                                 {119, "Move %s to the trash?"},
-                                                 {189, "Group"},
-                                                 {283, "%s file%s removed, %s bytes (%s)"},
-                                                 {446, "Delete checked"},
-                                                 {454, "Delete the checked files?"}};
+    const std::pair<int, const char*> texts[] = {
+        {tid::kPluralEnding, "s"},
+        {tid::kConfirmTrashFile, "Move %s to the trash?"},
+        {tid::kDuplicateFileGroup, "Group"},
+        {tid::kFilesRemovedSummary, "%s file%s removed, %s bytes (%s)"},
+        {tid::kDeleteCheckedCaption, "Delete checked"},
+        {tid::kConfirmDeleteChecked, "Delete the checked files?"}};
     for (const auto& [id, text] : texts) SetText(id, QString::fromUtf8(text));
     ops.Options().remove_missing_files_before_delete_selected = false;
     TesterFailures().clear();
@@ -212,7 +214,7 @@ TEST_F(DupListModelTest, EveryCommandArrivesAsOneFittingChange) {
 // texts follow); set by list commands they reach the views as changed cells, one
 // range for a whole operation.
 TEST_F(DupListModelTest, CheckMarksTravelBothWays) {
-  SetText(455, "%s (%s) in %s checked");
+  SetText(tid::kCheckedInFiles, "%s (%s) in %s checked");
   FillTree();
   const int row = RowOf(QStringLiteral("b/2"));
   const QModelIndex check = model.IndexOf(row, kColCheck);

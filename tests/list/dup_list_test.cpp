@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/number_texts.h"
+#include "i18n/text_ids.h"
 #include "list_fixture.h"
 
 namespace twinbane {
@@ -96,12 +97,12 @@ TEST_F(DupListTest, CurrentGroupOnlyForFileRows) {
 }
 
 TEST_F(DupListTest, CountsAndStatusTexts) {
-  SetText(120, "No duplicates");
-  SetText(115, "s");
-  SetText(181, "%s group%s");
-  SetText(182, "%s bytes (%s) in %s files");
-  SetText(455, "%s (%s) in %s checked");
-  SetText(456, "nothing checked");
+  SetText(tid::kNoDuplicatesFound, "No duplicates");
+  SetText(tid::kPluralEnding, "s");
+  SetText(tid::kGroupCount, "%s group%s");
+  SetText(tid::kTotalInFiles, "%s bytes (%s) in %s files");
+  SetText(tid::kCheckedInFiles, "%s (%s) in %s checked");
+  SetText(tid::kNothingCheckedStatus, "nothing checked");
   list.ClearList();
   const TListCounts empty = list.CountList();
   EXPECT_EQ(empty.groups, 0);
@@ -183,7 +184,7 @@ TEST_F(DupListTest, AbortWithoutClearOnAbortKeepsTheRows) {
   list.BeginListOperation(QStringLiteral("Working"), false, true);
   EXPECT_EQ(list.StatusText(0), QStringLiteral("Working..."));
   list.Abort();
-  SetText(371, "Done");
+  SetText(tid::kElapsed, "Done");
   list.EndListOperation(true);
   EXPECT_EQ(list.RowCount(), 8);
   EXPECT_TRUE(list.StatusText(0).startsWith(QStringLiteral("Done - 0:00:0")));

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QLocale>
 
+#include "i18n/text_ids.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
 #include "list/list_file.h"
@@ -33,8 +34,9 @@ class GoldenFilesTest : public testing::ListTest {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const char* const captions[] = {"Folder", "Name",  "Size",      "Type",
                                     "Date",   "Match", "Attributes"};
-    for (int id = 487; id <= 493; ++id) SetText(id, QString::fromUtf8(captions[id - 487]));
-    SetText(204, QStringLiteral("Cannot write %s"));
+    for (int id = tid::kColumnFolder; id <= tid::kColumnAttributes; ++id)
+      SetText(id, QString::fromUtf8(captions[id - tid::kColumnFolder]));
+    SetText(tid::kFileNotWritten, QStringLiteral("Cannot write %s"));
     list.SetTypeNameSource([](const QString& path) {
       const QString ext = LowerExtension(path);
       if (ext == QLatin1String(".txt")) return QStringLiteral("Plain text");

@@ -7,6 +7,7 @@
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
+#include "i18n/text_ids.h"
 #include "list/list_cells.h"
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
@@ -80,7 +81,7 @@ TEST_F(HtmlExportTest, PageOfAFilledList) {
 }
 
 TEST_F(HtmlExportTest, CellTextsAreEscaped) {
-  SetText(488, QStringLiteral("Name <i>"));
+  SetText(tid::kColumnName, QStringLiteral("Name <i>"));
   list.ApplyCaptions();
   Fill({{File("/d/<img src=x onerror=alert(1)>.txt", 1), File("/e/a&b \"c\".txt", 1)}});
   const QStringList lines = Export();
@@ -114,7 +115,7 @@ TEST_F(HtmlExportTest, AbortLeavesThePageOpenAndErrorsAreShown) {
   EXPECT_EQ(lines.size(), 13);  // ten head lines and three rows, no closing lines
   EXPECT_FALSE(lines.contains(QStringLiteral("</table>")));
 
-  SetText(204, QStringLiteral("Cannot write %s"));
+  SetText(tid::kFileNotWritten, QStringLiteral("Cannot write %s"));
   ScriptedMessageBox box;
   box.Answer(mr::kOk);
   const QString bad = home.Path() + QStringLiteral("/missing/page.html");

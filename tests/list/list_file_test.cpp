@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "dialogs/message_box.h"
+#include "i18n/text_ids.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
 #include "list_fixture.h"
@@ -89,9 +90,9 @@ class FileSizeLimit {
 class ListFileTest : public testing::ListTest {
  protected:
   ListFileTest() : file(list) {
-    SetText(255, "Unknown list file type");
-    SetText(184, "Cannot read %s");
-    SetText(204, "Cannot write %s");
+    SetText(tid::kNotAListFile, "Unknown list file type");
+    SetText(tid::kListFileDamaged, "Cannot read %s");
+    SetText(tid::kFileNotWritten, "Cannot write %s");
     file.SetRecentFileSink([this](const QString& name) { recent << name; });
   }
   QString Path(const char* name) const { return home.Path() + QStringLiteral("/") + name; }

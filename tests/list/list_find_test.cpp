@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "dialogs/message_box.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_find.h"
 #include "list_fixture.h"
@@ -59,9 +60,9 @@ TEST(MatchesSearch, OptionsDecideWhatCounts) {
 class ListFindTest : public ListTest {
  protected:
   ListFindTest() {
-    SetText(133, "Not found: %s");
-    SetText(538, "Nothing removed");
-    SetText(539, "%s removed");
+    SetText(tid::kTextNotFound, "Not found: %s");
+    SetText(tid::kNothingExcluded, "Nothing removed");
+    SetText(tid::kFilesExcluded, "%s removed");
   }
   ScriptedMessageBox boxes;
 };

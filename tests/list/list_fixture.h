@@ -10,6 +10,7 @@
 
 #include "engine/dup_file.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "list/dup_list.h"
 
 // Readable failure messages for Qt strings.
@@ -90,7 +91,8 @@ class ListTest : public ::testing::Test {
  protected:
   ListTest() : host(&list) {
     Strings().Reset();
-    for (int id = 487; id <= 493; ++id) SetText(id, QStringLiteral("C%1").arg(id));
+    for (int id = tid::kColumnFolder; id <= tid::kColumnAttributes; ++id)
+      SetText(id, QStringLiteral("C%1").arg(id));
     list.SetHost(&host);
     list.SetMetrics(&metrics);
     list.SetTypeNameSource([this](const QString& path) {

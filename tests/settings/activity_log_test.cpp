@@ -8,6 +8,7 @@
 
 #include "app/log_lines.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
 
@@ -36,27 +37,27 @@ class ActivityLogTest : public ::testing::Test {
     SetDebugLogEnabled(false);
     Strings().Reset();
     const std::pair<int, const char*> texts[] = {
-        {67, "KB"},
-        {113, "The activity log file could not be written."},
-        {115, "s"},
-        {116, "Files in groups: %s"},
-        {117, "Total size: %s"},
-        {118, "Elapsed time: %s"},
-        {120, "No duplicates found"},
-        {121, "Twinbane closed"},
-        {122, "Twinbane started"},
-        {125, "Scan started"},
-        {129, "Building the list"},
-        {132, "End of scan"},
-        {138, "Log cleared"},
-        {158, "bytes"},
-        {159, "MB"},
-        {160, "GB"},
-        {180, "Found %s group%s of duplicates"},
-        {283, "Removed %s file%s (%s bytes, %s)"},
-        {304, "Average comparison speed:"},
-        {353, "Preparing the scan"},
-        {387, "s"},
+        {tid::kUnitKilobytes, "KB"},
+        {tid::kLogNotWritten, "The activity log file could not be written."},
+        {tid::kPluralEnding, "s"},
+        {tid::kLogFilesInGroups, "Files in groups: %s"},
+        {tid::kLogTotalSize, "Total size: %s"},
+        {tid::kLogElapsedTime, "Elapsed time: %s"},
+        {tid::kNoDuplicatesFound, "No duplicates found"},
+        {tid::kLogProgramClosed, "Twinbane closed"},
+        {tid::kLogProgramStarted, "Twinbane started"},
+        {tid::kLogScanStarted, "Scan started"},
+        {tid::kLogBuildingList, "Building the list"},
+        {tid::kLogEndOfScan, "End of scan"},
+        {tid::kLogCleared, "Log cleared"},
+        {tid::kUnitBytes, "bytes"},
+        {tid::kUnitMegabytes, "MB"},
+        {tid::kUnitGigabytes, "GB"},
+        {tid::kLogGroupsFound, "Found %s group%s of duplicates"},
+        {tid::kFilesRemovedSummary, "Removed %s file%s (%s bytes, %s)"},
+        {tid::kLogAverageSpeed, "Average comparison speed:"},
+        {tid::kLogPreparingScan, "Preparing the scan"},
+        {tid::kPerSecond, "s"},
     };
     for (const auto& [id, text] : texts) Strings().Slot(1, id) = QString::fromUtf8(text);
     mem_log_.SetClock([] { return QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)); });

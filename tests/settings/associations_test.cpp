@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "settings/associations.h"
 #include "support/temp_home.h"
 
@@ -48,8 +49,8 @@ class Associations : public ::testing::Test {
  protected:
   void SetUp() override {
     Strings().Reset();
-    Strings().Slot(1, 340) = QStringLiteral("Load settings");
-    Strings().Slot(1, 341) = QStringLiteral("Open list");
+    Strings().Slot(1, tid::kLoadIntoProgram) = QStringLiteral("Load settings");
+    Strings().Slot(1, tid::kOpenWithProgram) = QStringLiteral("Open list");
   }
   void TearDown() override { Strings().Reset(); }
 

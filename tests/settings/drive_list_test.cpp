@@ -8,6 +8,7 @@
 
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "support/temp_home.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -24,7 +25,8 @@ class DriveListTest : public ::testing::Test {
   void SetUp() override {
     Strings().Reset();
     const char* kinds[] = {"Floppy", "Removable", "CD-ROM", "Network", "Virtual", "RAM", "Local"};
-    for (int id = 313; id <= 319; ++id) Strings().Slot(1, id) = QLatin1String(kinds[id - 313]);
+    for (int id = tid::kDriveFloppy; id <= tid::kDriveLocal; ++id)
+      Strings().Slot(1, id) = QLatin1String(kinds[id - tid::kDriveFloppy]);
     WriteFile(tmp_.path() + "/sys/block/sdc/removable", "1\n");
     QDir().mkpath(tmp_.path() + "/sys/block/sdc/sdc1");
     WriteFile(tmp_.path() + "/sys/block/sda/removable", "0\n");
@@ -241,8 +243,8 @@ TEST_F(DriveListTest, SummaryLeavesSizesEmptyForADriveThatIsGone) {
 
 TEST(DriveTexts, SizesShowOnlyWhenKnownAndFreeOnlyWithATotalAboveZero) {
   Strings().Reset();
-  Strings().Slot(1, 158) = "bytes";
-  Strings().Slot(1, 67) = "KB";
+  Strings().Slot(1, tid::kUnitBytes) = "bytes";
+  Strings().Slot(1, tid::kUnitKilobytes) = "KB";
   const QLocale saved;
   QLocale::setDefault(QLocale::c());
   struct Case {

@@ -4,6 +4,7 @@
 
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/dirs.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
@@ -30,11 +31,11 @@ class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
     Strings().Reset();
-    Strings().Slot(1, 273) = QStringLiteral("cannot import");
-    Strings().Slot(1, 274) = QStringLiteral("cannot export");
-    Strings().Slot(1, 358) = QStringLiteral("Error");
-    Strings().Slot(1, 430) = QStringLiteral("load error");
-    Strings().Slot(1, 431) = QStringLiteral("save error");
+    Strings().Slot(1, tid::kSettingsFileNotRead) = QStringLiteral("cannot import");
+    Strings().Slot(1, tid::kSettingsFileNotWritten) = QStringLiteral("cannot export");
+    Strings().Slot(1, tid::kErrorCaption) = QStringLiteral("Error");
+    Strings().Slot(1, tid::kSettingsNotLoaded) = QStringLiteral("load error");
+    Strings().Slot(1, tid::kSettingsNotSaved) = QStringLiteral("save error");
     ReloadRegistry();
   }
   void TearDown() override {

@@ -8,6 +8,7 @@
 
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/registry_store.h"
 #include "settings/plain_settings.h"
 #include "settings/settings_store.h"
@@ -26,9 +27,9 @@ class SettingsValues : public ::testing::Test {
  protected:
   void SetUp() override {
     Strings().Reset();
-    Strings().Slot(1, 358) = QStringLiteral("Error");
-    Strings().Slot(1, 430) = QStringLiteral("Settings could not be loaded");
-    Strings().Slot(1, 431) = QStringLiteral("Settings could not be saved");
+    Strings().Slot(1, tid::kErrorCaption) = QStringLiteral("Error");
+    Strings().Slot(1, tid::kSettingsNotLoaded) = QStringLiteral("Settings could not be loaded");
+    Strings().Slot(1, tid::kSettingsNotSaved) = QStringLiteral("Settings could not be saved");
     QLocale::setDefault(QLocale::c());
   }
   void TearDown() override {
@@ -530,12 +531,13 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
 }
 
 TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
-  Strings().Slot(1, 510) = QStringLiteral("Save as defaults?");
-  Strings().Slot(1, 511) = QStringLiteral("Restore your defaults?");
-  Strings().Slot(1, 512) = QStringLiteral("Restore program defaults?");
-  Strings().Slot(1, 513) = QStringLiteral("Current settings will be lost");
-  Strings().Slot(1, 514) = QStringLiteral("Saved");
-  Strings().Slot(1, 515) = QStringLiteral("Restored");
+  Strings().Slot(1, tid::kConfirmSaveDefaults) = QStringLiteral("Save as defaults?");
+  Strings().Slot(1, tid::kConfirmRestoreUserDefaults) = QStringLiteral("Restore your defaults?");
+  Strings().Slot(1, tid::kConfirmRestoreProgramDefaults) =
+      QStringLiteral("Restore program defaults?");
+  Strings().Slot(1, tid::kUnsavedSettingsLost) = QStringLiteral("Current settings will be lost");
+  Strings().Slot(1, tid::kSettingsSavedAsDefaults) = QStringLiteral("Saved");
+  Strings().Slot(1, tid::kSettingsRestored) = QStringLiteral("Restored");
   const QString set = kRoot + QStringLiteral("\\UserSettings\\1\\AdvancedOptions");
   TPlainSettings t = Fresh();
   ApplyProgramDefaults(t);
