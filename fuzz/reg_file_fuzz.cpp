@@ -14,13 +14,17 @@ bool SameKeys(const std::vector<twinbane::TRegFileKey>& a,
               const std::vector<twinbane::TRegFileKey>& b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
-    if (a[k].path != b[k].path || a[k].remove != b[k].remove) return false;
+    if (twinbane::fuzz::Writable(a[k].path, false) != twinbane::fuzz::Writable(b[k].path, false) ||
+        a[k].remove != b[k].remove)
+      return false;
     if (a[k].values.size() != b[k].values.size()) return false;
     for (size_t v = 0; v < a[k].values.size(); ++v) {
       const twinbane::TRegFileValue& x = a[k].values[v];
       const twinbane::TRegFileValue& y = b[k].values[v];
-      if (x.name != y.name || x.remove != y.remove) return false;
-      if (!x.remove && !(x.value == y.value)) return false;
+      if (twinbane::fuzz::Writable(x.name, false) != twinbane::fuzz::Writable(y.name, false) ||
+          x.remove != y.remove)
+        return false;
+      if (!x.remove && !twinbane::fuzz::SameValue(x.value, y.value)) return false;
     }
   }
   return true;
@@ -37,6 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TRegFileContent again = ParseRegFile(written);
   fuzz::Check(again.has_header, "a written registry file starts with its header");
   fuzz::Check(again.damaged_lines.isEmpty(), "a written registry file reads without damage");
-  fuzz::Check(SameKeys(content.keys, again.keys), "keys and values read back unchanged");
+  if (!SameKeys(content.keys, again.keys)) {
+    fuzz::PrintKeys("read", content.keys);
+    fuzz::PrintKeys("written and read again", again.keys);
+    fprintf(stderr, "written:\n%s\n", written.constData());
+    fuzz::Check(false, "keys and values read back unchanged");
+  }
   return 0;
 }

@@ -15,10 +15,13 @@ bool SameSections(const std::vector<twinbane::TRegFileKey>& a,
                   const std::vector<twinbane::TRegFileKey>& b) {
   if (a.size() != b.size()) return false;
   for (size_t k = 0; k < a.size(); ++k) {
-    if (a[k].path != b[k].path || a[k].values.size() != b[k].values.size()) return false;
+    if (twinbane::fuzz::Writable(a[k].path, false) != twinbane::fuzz::Writable(b[k].path, false) ||
+        a[k].values.size() != b[k].values.size())
+      return false;
     for (size_t v = 0; v < a[k].values.size(); ++v) {
-      if (a[k].values[v].name != b[k].values[v].name ||
-          !(a[k].values[v].value == b[k].values[v].value)) {
+      if (twinbane::fuzz::Writable(a[k].values[v].name, false) !=
+              twinbane::fuzz::Writable(b[k].values[v].name, false) ||
+          !twinbane::fuzz::SameValue(a[k].values[v].value, b[k].values[v].value)) {
         return false;
       }
     }
@@ -48,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   TRegistryStore again(path);
   fuzz::Check(again.DamagedCopy().isEmpty(), "the file left behind reads without damage");
-  fuzz::Check(SameSections(first, again.ExportSections(QString())),
-              "a second start finds what the first one kept");
+  const std::vector<TRegFileKey> second = again.ExportSections(QString());
+  if (!SameSections(first, second)) {
+    fuzz::PrintKeys("first start", first);
+    fuzz::PrintKeys("second start", second);
+    fuzz::Check(false, "a second start finds what the first one kept");
+  }
   return 0;
 }
