@@ -1,8 +1,13 @@
 #include "platform/text_decoding.h"
 
+#include <QTextCodec>
 #include <cstdint>
 
 namespace twinbane {
+
+namespace {
+constexpr int kUtf8Mib = 106;
+}  // namespace
 
 bool IsValidUtf8(const QByteArray& bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
@@ -60,8 +65,12 @@ QString DecodeWindows1252(const QByteArray& bytes) {
 
 QString DecodeUtf8OrWindows1252(const QByteArray& bytes) {
   if (IsValidUtf8(bytes)) {
+    // Only the one byte-order mark in front goes. QString::fromUtf8 would drop another
+    // U+FEFF right after it, which is text, not a mark.
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
-    return QString::fromUtf8(bytes.constData() + (bom ? 3 : 0), bytes.size() - (bom ? 3 : 0));
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForMib(kUtf8Mib)->toUnicode(
+        bytes.constData() + (bom ? 3 : 0), bytes.size() - (bom ? 3 : 0), &state);
   }
   return DecodeWindows1252(bytes);
 }

@@ -56,6 +56,9 @@ TEST(TextDecoding, UsesUtf8WhenValidElseWindows1252) {
                                     "ais \xE2\x82\xAC"),
             QString::fromUtf8("Français €"));
   EXPECT_EQ(DecodeUtf8OrWindows1252("\xEF\xBB\xBF[English]"), QStringLiteral("[English]"));
+  // Only the mark in front goes: a U+FEFF after it is part of the text.
+  EXPECT_EQ(DecodeUtf8OrWindows1252("\xEF\xBB\xBF\xEF\xBB\xBFtip"), QStringLiteral("\uFEFFtip"));
+  EXPECT_EQ(DecodeUtf8OrWindows1252("a\xEF\xBB\xBF"), QStringLiteral("a\uFEFF"));
   // One foreign byte makes the whole file Windows-1252, even its UTF-8-looking parts.
   EXPECT_EQ(DecodeUtf8OrWindows1252("Fran\xE7"
                                     "ais \x80 \xC3\xA7"),
