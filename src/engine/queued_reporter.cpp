@@ -37,9 +37,10 @@ void TQueuedReporter::PostLocked() {
   if (posted_) return;
   posted_ = true;
   // Posting never waits for the receiving thread; the call runs there when its event
-  // loop gets to it.
-  QMetaObject::invokeMethod(
-      this, [this] { Deliver(); }, Qt::QueuedConnection);
+  // loop gets to it. It is posted by name and carries no data of its own: everything
+  // it hands over passes through mutex_, which the sanitizers see, while the event
+  // itself passes through Qt's queue, which they do not.
+  QMetaObject::invokeMethod(this, "Deliver", Qt::QueuedConnection);
 }
 
 void TQueuedReporter::Deliver() {

@@ -29,6 +29,8 @@ struct TScanReport {
 // The reporter must outlive the scan (destroy or wait for the thread first); when the
 // reporter goes, a call still queued for it goes with it.
 class TQueuedReporter : public QObject, public TScanReporter {
+  Q_OBJECT
+
  public:
   using TReceiver = std::function<void(const TScanReport&)>;
 
@@ -42,7 +44,7 @@ class TQueuedReporter : public QObject, public TScanReporter {
 
   // Own thread: hands what is pending to the receiver now (the queued call does the
   // same). Nothing happens when nothing changed since the previous report.
-  void Deliver();
+  Q_INVOKABLE void Deliver();
 
  private:
   void PostLocked();  // with mutex_ held

@@ -871,12 +871,13 @@ void TScanEngine::RunContentPass() {
       files[k].Match = -1;
       return false;
     }
-    // A pair of one set is answered from the classes, once the set is read.
+    // A pair of one set is answered from the classes, once the set is read. Classes of
+    // sets not read yet are no answer (the helper may be writing them right now).
     const int64_t size = files[l].Size;
-    if (size > 0 && files[k].Size == size && allowed(size) == 0 && !ensure(std::max(l, k))) {
-      return false;
-    }
-    files[k].Match = comparer.CompareContent(files[l], files[k], classes[l], classes[k]);
+    const bool by_class = size > 0 && files[k].Size == size && allowed(size) == 0;
+    if (by_class && !ensure(std::max(l, k))) return false;
+    files[k].Match = comparer.CompareContent(files[l], files[k], by_class ? classes[l] : -1,
+                                             by_class ? classes[k] : -1);
     return files[k].Match >= threshold;
   };
   // Where every pair of a group is decided by sizes and content classes alone, being
