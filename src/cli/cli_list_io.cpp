@@ -63,7 +63,8 @@ QString OneLine(const QString& text) {
 
 void PrintFailures(std::FILE* err, const TResult& result) {
   for (const TFailure& failure : result.Failures()) {
-    std::fprintf(err, "twinbane-scan: %s\n", OneLine(FailureText(failure)).toLocal8Bit().constData());
+    std::fprintf(err, "twinbane-scan: %s\n",
+                 OneLine(FailureText(failure)).toLocal8Bit().constData());
   }
   std::fflush(err);
 }

@@ -27,8 +27,7 @@ QString FailureText(const TFailure& failure) {
 void ShowFailures(TMessageBoxHost& host, const TResult& result) {
   for (const TFailure& f : result.Failures()) {
     if (f.error) {
-      host.ShowMessageBox(FailureText(f), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0,
-                          0);
+      host.ShowMessageBox(FailureText(f), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0, 0);
     } else {
       host.ShowInformation(FailureText(f));
     }

@@ -91,7 +91,8 @@ TAutoselect::TPrepareResult TAutoselect::Prepare(const TDupList& list, TProgress
     return TPrepareResult::kCancelled;
   }
   if (large_group)
-    boxes.ShowMessageBox(Text(tid::kGroupTooLarge), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+    boxes.ShowMessageBox(Text(tid::kGroupTooLarge), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                         0);
   return TPrepareResult::kReady;
 }
 
@@ -144,21 +145,22 @@ bool TAutoselect::CanConfirm(TPage page, TMessageBoxHost& boxes) const {
     case TPage::kByName:
       if (std::none_of(paths_to_select.entries.begin(), paths_to_select.entries.end(),
                        [](const TPathItemEntry& e) { return e.checked; })) {
-        boxes.ShowMessageBox(Text(tid::kCheckAFolder), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+        boxes.ShowMessageBox(Text(tid::kCheckAFolder), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                             0);
         return false;
       }
       return true;
     case TPage::kBySize:
       if (!greater_checked && !less_checked) {
-        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
-                       0);
+        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk,
+                             0, 0);
         return false;
       }
       return true;
     case TPage::kByDate:
       if (!after_checked && !before_checked) {
-        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
-                       0);
+        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk,
+                             0, 0);
         return false;
       }
       return true;
@@ -276,15 +278,16 @@ int64_t TAutoselect::Run(TDupList& list, TPage page, TMessageBoxHost& boxes) con
         break;
     }
   } catch (const std::exception&) {
-    boxes.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0,
-                   0);
+    boxes.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption),
+                         mb::kOk | mb::kIconError, 0, 0);
   }
   list.SetStatusText(2, QStringLiteral("100%"));
   list.EndListOperation(true);
   list.UpdateStatus();
-  boxes.ShowMessageBox(checked > 0 ? FormatText(Text(tid::kAutoselectChecked), {FormatSize(checked)})
-                             : Text(tid::kAutoselectCheckedNone),
-                 Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+  boxes.ShowMessageBox(checked > 0
+                           ? FormatText(Text(tid::kAutoselectChecked), {FormatSize(checked)})
+                           : Text(tid::kAutoselectCheckedNone),
+                       Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
   return checked;
 }
 

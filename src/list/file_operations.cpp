@@ -113,13 +113,14 @@ bool TFileOperations::RemoveFile(const QString& path, int flags) {
                    : options_.confirm_removal;
     }
     if (ask) {
-      const int r = boxes_.ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
+      const int r =
+          boxes_.ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
     if (options_.confirm_removal_ro && IsReadOnly(path)) {
       const int r = boxes_.ShowMessageBox(Text(tid::kItemReadOnly) + kCrLf + text,
-                                   Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
+                                          Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
@@ -186,8 +187,9 @@ bool TFileOperations::CheckCurrentFileExists() {
   if (!list_.IsFileRow(row)) return false;
   const QString path = list_.FullPath(row);
   if (PathExists(path)) return true;
-  boxes_.ShowMessageBox(FormatText(Text(tid::kFileMissing), {DisplayPath(path)}) + QStringLiteral("!"),
-                 QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
+  boxes_.ShowMessageBox(
+      FormatText(Text(tid::kFileMissing), {DisplayPath(path)}) + QStringLiteral("!"),
+      QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
   return false;
 }
 
@@ -245,13 +247,13 @@ bool TFileOperations::FindFullGroup() {
   list_.SelectRow(group.header);
   list_.ScrollToRow();
   boxes_.ShowInformation(Text(tid::kWholeGroupChecked) + QStringLiteral("!") + kCrLf +
-                  Text(tid::kUncheckOneOfGroup) + QStringLiteral("."));
+                         Text(tid::kUncheckOneOfGroup) + QStringLiteral("."));
   return true;
 }
 
 void TFileOperations::DeleteSelected() {
   if (boxes_.ShowMessageBox(Text(tid::kConfirmDeleteChecked), Text(tid::kDeleteCheckedCaption),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+                            mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   if (FindFullGroup()) return;
@@ -276,8 +278,8 @@ void TFileOperations::DeleteSelected() {
         row = RemoveRowForWalk(row);
       }
     } catch (const std::exception&) {
-      boxes_.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError,
-                     0, 0);
+      boxes_.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption),
+                            mb::kOk | mb::kIconError, 0, 0);
       break;
     }
   }
@@ -292,8 +294,8 @@ void TFileOperations::DeleteSelected() {
                     FormatSize(bytes), SimplifySize(bytes)}),
         Text(tid::kDeleteCheckedCaption), result_flags, 0, 0);
   } else {
-    boxes_.ShowMessageBox(Text(tid::kNothingRemoved), Text(tid::kDeleteCheckedCaption), result_flags, 0,
-                   0);
+    boxes_.ShowMessageBox(Text(tid::kNothingRemoved), Text(tid::kDeleteCheckedCaption),
+                          result_flags, 0, 0);
   }
 }
 
@@ -374,8 +376,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
       if (options_.confirm_removal_ro && IsReadOnly(target)) {
         const int r2 =
             boxes_.ShowMessageBox(FormatText(Text(tid::kFileReadOnly), {DisplayPath(target)}) +
-                               QStringLiteral(".") + kCrLf + Text(tid::kConfirmOverwrite),
-                           caption, QuestionFlags(several), mb::kNo, 0);
+                                      QStringLiteral(".") + kCrLf + Text(tid::kConfirmOverwrite),
+                                  caption, QuestionFlags(several), mb::kNo, 0);
         if (r2 == mr::kCancel) return false;
         if (r2 != mr::kYes) return true;
       }
@@ -393,7 +395,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   }
   if (failed) {
     return boxes_.ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption,
-                          error_flags, 0, 0) != mr::kCancel;
+                                 error_flags, 0, 0) != mr::kCancel;
   }
   if (move || options_.delete_after_copy) list_.RemoveFileRow(row);
   return true;
@@ -459,7 +461,7 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
   // remove the only copy and leave a link to itself.
   if (SameFile(path, target)) {
     boxes_.ShowMessageBox(FormatText(Text(tid::kSameFileThroughLink), {path}),
-                   Text(tid::kReplaceWithLinksCaption), mb::kOk | mb::kIconWarning, 0, 0);
+                          Text(tid::kReplaceWithLinksCaption), mb::kOk | mb::kIconWarning, 0, 0);
     return false;
   }
   // The link is made beside the file first: a folder that cannot take it stops the
@@ -478,14 +480,15 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
 void TFileOperations::ReplaceSelectedWithShortcuts() {
   TGroupBounds group;
   if (!list_.CurrentGroup(&group)) return;
-  if (boxes_.ShowMessageBox(Text(tid::kConfirmReplaceWithLinks), Text(tid::kReplaceWithLinksCaption),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+  if (boxes_.ShowMessageBox(Text(tid::kConfirmReplaceWithLinks),
+                            Text(tid::kReplaceWithLinksCaption),
+                            mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   const int current = list_.CurrentRow();
   if (list_.IsChecked(current)) {
     boxes_.ShowMessageBox(Text(tid::kCurrentFileChecked), Text(tid::kReplaceWithLinksCaption),
-                   mb::kOk | mb::kIconError, 0, 0);
+                          mb::kOk | mb::kIconError, 0, 0);
     return;
   }
   const QString target = list_.FullPath(current);
@@ -507,10 +510,11 @@ void TFileOperations::ReplaceSelectedWithShortcuts() {
   list_.UpdateStatus();
   const int32_t flags = mb::kOk | mb::kIconInformation;
   if (replaced == 0) {
-    boxes_.ShowMessageBox(Text(tid::kNothingReplaced), Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
+    boxes_.ShowMessageBox(Text(tid::kNothingReplaced), Text(tid::kReplaceWithLinksCaption), flags,
+                          0, 0);
   } else {
     boxes_.ShowMessageBox(FormatText(Text(tid::kFilesReplaced), {QString::number(replaced)}),
-                   Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
+                          Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
   }
 }
 

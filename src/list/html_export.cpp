@@ -67,7 +67,7 @@ QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors) {
 }
 
 TResult ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
-                const THtmlColors& colors, const QDateTime& now) {
+                   const THtmlColors& colors, const QDateTime& now) {
   list.SetStatusText(1, QString());
   list.BeginListOperation(busy_text, false, true);
   const QString stamp =

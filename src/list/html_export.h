@@ -30,7 +30,7 @@ QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors);
 // aborted (the page then lacks its closing lines); a failure (text 204) when it
 // could not be written (a page that existed before is left as it was).
 TResult ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
-                const THtmlColors& colors, const QDateTime& now = QDateTime::currentDateTime());
+                   const THtmlColors& colors, const QDateTime& now = QDateTime::currentDateTime());
 
 // The fixed page of the preview: "Preview.html" in the user's data folder.
 QString PreviewFilePath();

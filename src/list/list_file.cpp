@@ -588,12 +588,13 @@ TResult TListFile::SaveAutosave() {
   if (!autosave_) return {};
   const QString path = AutosavePath();
   if (list_.CountList().groups > 0) return SaveListFile(path, true);
-  if (QFile::exists(path)) QFile::remove(path);  // a failure to delete changes nothing worth telling
+  if (QFile::exists(path))
+    QFile::remove(path);  // a failure to delete changes nothing worth telling
   return {};
 }
 
-TResult SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
-                    const THtmlColors& colors) {
+TResult SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name,
+                       int filter_index, const THtmlColors& colors) {
   const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
   if (target.kind == TSaveKind::kHtml)
     return ExportHtml(list, target.file_name, Text(tid::kSavingListStatus), colors);

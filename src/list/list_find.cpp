@@ -179,7 +179,7 @@ void FilterFiles(TDupList& list, const QStringList& masks) {
 void ExcludeSelected(TDupList& list, TMessageBoxHost& boxes) {
   if (!list.IsFileRow(list.CurrentRow())) return;
   if (boxes.ShowMessageBox(Text(tid::kConfirmExcludeChecked), Text(tid::kExcludeChecked),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+                           mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   list.BeginListOperation(Text(tid::kExcludeChecked), false, true);
@@ -197,7 +197,7 @@ void ExcludeSelected(TDupList& list, TMessageBoxHost& boxes) {
   list.EndListOperation(true);
   list.UpdateStatus();
   boxes.ShowInformation(removed > 0 ? FormatText(Text(tid::kFilesExcluded), {FormatSize(removed)})
-                              : Text(tid::kNothingExcluded));
+                                    : Text(tid::kNothingExcluded));
 }
 
 void RemoveCurrentGroup(TDupList& list) {
@@ -238,7 +238,7 @@ void RemoveMissing(TDupList& list) {
 
 bool ClearListCommand(TDupList& list, TMessageBoxHost& boxes) {
   if (boxes.ShowMessageBox(Text(tid::kConfirmClearList), Text(tid::kClearListCaption),
-                     mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) != mr::kYes) {
+                           mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) != mr::kYes) {
     return false;
   }
   list.ClearList();

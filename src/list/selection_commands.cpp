@@ -53,8 +53,8 @@ int64_t TDupList::UncheckFirstFiles(bool only_all_checked, TMessageBoxHost& boxe
   EndListOperation(true);
   UpdateStatus();
   boxes.ShowInformation(unchecked > 0
-                      ? FormatText(Text(tid::kFirstFilesUnchecked), {FormatSize(unchecked)})
-                      : Text(tid::kNoFirstFilesUnchecked));
+                            ? FormatText(Text(tid::kFirstFilesUnchecked), {FormatSize(unchecked)})
+                            : Text(tid::kNoFirstFilesUnchecked));
   return unchecked;
 }
 

@@ -765,7 +765,7 @@ QString RestoreQuestion(int text_id) {
 bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
                              TMessageBoxHost& boxes) {
   if (boxes.ShowMessageBox(Text(tid::kConfirmSaveDefaults), QStringLiteral("Twinbane"),
-                     mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
+                           mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
     return false;
   }
   ShowFailures(boxes, SaveAllSettings(store, target, QLatin1String(kUserSet), true));
@@ -775,8 +775,9 @@ bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
 
 bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
                                 TMessageBoxHost& boxes) {
-  if (boxes.ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreUserDefaults), QStringLiteral("Twinbane"),
-                     mb::kYes | mb::kNo, mr::kNo, mr::kNo) != mr::kYes) {
+  if (boxes.ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreUserDefaults),
+                           QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                           mr::kNo) != mr::kYes) {
     return false;
   }
   ShowFailures(boxes, LoadAllSettings(store, target, QLatin1String(kUserSet), true));
@@ -786,8 +787,8 @@ bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
 
 bool RestoreProgramDefaultsCommand(TSettingsTarget& target, TMessageBoxHost& boxes) {
   if (boxes.ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreProgramDefaults),
-                     QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
-                     mr::kNo) != mr::kYes) {
+                           QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                           mr::kNo) != mr::kYes) {
     return false;
   }
   target.ClearDrives();

@@ -4,8 +4,8 @@
 #include <QLocale>
 
 #include "dialogs/message_box.h"
-#include "i18n/text_ids.h"
 #include "engine/scan_preparation.h"
+#include "i18n/text_ids.h"
 #include "platform/dirs.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"

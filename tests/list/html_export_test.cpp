@@ -28,7 +28,8 @@ class HtmlExportTest : public testing::ListTest {
   ~HtmlExportTest() override { QLocale::setDefault(QLocale::c()); }
   QStringList Export(bool expect_complete = true) {
     const QString path = home.Path() + QStringLiteral("/page.html");
-    EXPECT_EQ(ExportHtml(list, path, QStringLiteral("Exporting"), colors, when).Ok(), expect_complete);
+    EXPECT_EQ(ExportHtml(list, path, QStringLiteral("Exporting"), colors, when).Ok(),
+              expect_complete);
     const QByteArray bytes = ReadFile(path);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));

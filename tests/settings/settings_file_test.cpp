@@ -72,7 +72,8 @@ TEST_F(SettingsFile, WrittenFileLoadsBackTheSameAndLeavesNoTemp) {
   saved.recent.count = 1;
   saved.recent[1] = QStringLiteral("/lists/a.twl");
   const QString file = File("settings.tws");
-  ShowFailures(boxes_, SaveAllSettings(store, saved, QStringLiteral("  ") + file + QStringLiteral(" "), false));
+  ShowFailures(boxes_, SaveAllSettings(store, saved,
+                                       QStringLiteral("  ") + file + QStringLiteral(" "), false));
   ASSERT_TRUE(boxes_.Calls().empty());
 
   // The file: the registry editor's format with the key "Temp" and its twelve
@@ -229,7 +230,8 @@ TEST_F(SettingsFile, UnreadableOrUnwritableFilesAreReported) {
   EXPECT_FALSE(t.Bool(S::SameType));
 
   boxes_.Answer(mr::kOk);
-  ShowFailures(boxes_, SaveAllSettings(Registry(), t, home_.Path(), false));  // a folder cannot become a file
+  ShowFailures(boxes_, SaveAllSettings(Registry(), t, home_.Path(),
+                                       false));  // a folder cannot become a file
   ASSERT_EQ(boxes_.Calls().size(), 2u);
   EXPECT_EQ(boxes_.Calls()[1].text, QStringLiteral("cannot export"));
   EXPECT_FALSE(Registry().KeyExists(kTemp));

@@ -22,7 +22,6 @@ class ScriptedMessageBox : public TMessageBoxHost {
     QStringList buttons;
   };
 
-
   // Queues the next answers (mr:: results).
   void Answer(int result) { answers_.push_back(result); }
   void Answers(std::initializer_list<int> results) {
