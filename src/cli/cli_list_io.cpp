@@ -54,6 +54,21 @@ std::optional<TListOutputKind> ListOutputKindOf(const std::string& file_name) {
   return std::nullopt;
 }
 
+QString OneLine(const QString& text) {
+  QString one_line = text;
+  one_line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  one_line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return one_line;
+}
+
+void PrintFailures(std::FILE* err, const TResult& result) {
+  for (const TFailure& failure : result.Failures()) {
+    std::fprintf(err, "twinbane-scan: %s\n",
+                 OneLine(FailureText(failure)).toLocal8Bit().constData());
+  }
+  std::fflush(err);
+}
+
 int SafeMessageBoxAnswer(int32_t flags) {
   if (flags & mb::kCancel) return mr::kCancel;
   if (flags & mb::kNo) return mr::kNo;
@@ -62,21 +77,11 @@ int SafeMessageBoxAnswer(int32_t flags) {
   return mr::kOk;
 }
 
-TStderrMessageBoxHost::TStderrMessageBoxHost(std::FILE* err)
-    : err_(err), previous_(MessageBoxHost()) {
-  SetMessageBoxHost(this);
-}
-
-TStderrMessageBoxHost::~TStderrMessageBoxHost() { SetMessageBoxHost(previous_); }
-
 int TStderrMessageBoxHost::ShowMessageBox(const QString& text, const QString&, int32_t flags,
                                           int32_t, int32_t, const QString&, const QString&,
                                           const QString&) {
   ++shown_;
-  QString one_line = text;
-  one_line.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
-  one_line.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  std::fprintf(err_, "twinbane-scan: %s\n", one_line.toLocal8Bit().constData());
+  std::fprintf(err_, "twinbane-scan: %s\n", OneLine(text).toLocal8Bit().constData());
   std::fflush(err_);
   return SafeMessageBoxAnswer(flags);
 }
@@ -157,16 +162,19 @@ bool WriteListOutput(TDupList& list, const std::vector<TDupFile>& records, bool 
     }
     return true;
   }
-  bool written;
+  TResult written;
   if (*kind == TListOutputKind::kHtml) {
     written = ExportHtml(list, name, Text(tid::kSavingListStatus), colors);
   } else {
     TListFile list_file(list);
     written = list_file.SaveListFile(name, false);
   }
-  // The list writers have told why through the message box host.
-  if (!written) error->clear();
-  return written;
+  error->clear();
+  for (const TFailure& failure : written.Failures()) {
+    if (!error->empty()) *error += "\ntwinbane-scan: ";
+    *error += OneLine(FailureText(failure)).toLocal8Bit().toStdString();
+  }
+  return written.Ok();
 }
 
 }  // namespace twinbane

@@ -19,13 +19,20 @@ enum class TListOutputKind { kListFile, kHtml, kJson };
 // not matter. Nothing for any other extension.
 std::optional<TListOutputKind> ListOutputKindOf(const std::string& file_name);
 
-// Answers the list operations' message boxes without a user: the text goes to
-// stderr prefixed with "twinbane-scan: ", and the answer is the one that changes
-// nothing (Cancel, else No, else Abort, else OK). Installs itself for its lifetime.
+// A text on one line: its line breaks become blanks.
+QString OneLine(const QString& text);
+
+// Prints every failure of a result to err, one line each, prefixed with
+// "twinbane-scan: ".
+void PrintFailures(std::FILE* err, const TResult& result);
+
+// Answers the questions of list operations without a user, for the operations
+// that are handed it: the text goes to stderr prefixed with "twinbane-scan: ",
+// and the answer is the one that changes nothing (Cancel, else No, else Abort,
+// else OK).
 class TStderrMessageBoxHost : public TMessageBoxHost {
  public:
-  explicit TStderrMessageBoxHost(std::FILE* err);
-  ~TStderrMessageBoxHost() override;
+  explicit TStderrMessageBoxHost(std::FILE* err) : err_(err) {}
   TStderrMessageBoxHost(const TStderrMessageBoxHost&) = delete;
   TStderrMessageBoxHost& operator=(const TStderrMessageBoxHost&) = delete;
 
@@ -36,7 +43,6 @@ class TStderrMessageBoxHost : public TMessageBoxHost {
 
  private:
   std::FILE* err_;
-  TMessageBoxHost* previous_;
   int shown_ = 0;
 };
 
@@ -64,8 +70,7 @@ int32_t DayCountToDosTime(double day_count);
 // Writes the result to file_name in the form its extension names: a list file
 // through the list's own writer, the HTML page, or the JSON document. records and
 // interrupted are used for JSON only. False when it could not be written, with a
-// message in error; error stays empty when the list writers have already reported
-// through the message box host.
+// message in error (the list writers' failure texts, each on one line).
 bool WriteListOutput(TDupList& list, const std::vector<TDupFile>& records, bool interrupted,
                      const std::string& file_name, const THtmlColors& colors, std::string* error);
 

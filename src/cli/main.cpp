@@ -72,7 +72,6 @@ int PrintSettings(const TCliOptions& options, bool files_only) {
 // -o after a scan: the file the main window would save for the same result.
 int WriteOutputFile(const TCliOptions& options, const TCliSettings& stored,
                     const TEngineState& state) {
-  TStderrMessageBoxHost boxes(stderr);
   TDupList list;
   std::string error;
   if (ListOutputKindOf(options.output_file) != TListOutputKind::kJson) {
@@ -98,11 +97,12 @@ int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
   if (::stat(options.load_file.c_str(), &st) != 0) {
     return UsageError("cannot access '" + options.load_file + "': " + std::strerror(errno));
   }
-  TStderrMessageBoxHost boxes(stderr);
   TDupList list;
   PrepareCliList(list, stored.list);
   TListFile list_file(list);
-  if (!list_file.LoadListFile(file_name, false, false)) {
+  const TResult loaded = list_file.LoadListFile(file_name, false, false);
+  if (!loaded.Ok()) {
+    PrintFailures(stderr, loaded);
     std::fprintf(stderr, "twinbane-scan: '%s' was not read\n", options.load_file.c_str());
     return kExitFailed;
   }

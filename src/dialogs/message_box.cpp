@@ -1,24 +1,37 @@
 #include "dialogs/message_box.h"
 
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+
 namespace twinbane {
 
-namespace {
-TMessageBoxHost* g_host = nullptr;
-}
-
-void SetMessageBoxHost(TMessageBoxHost* host) { g_host = host; }
-TMessageBoxHost* MessageBoxHost() { return g_host; }
-
-int ShowMessageBox(const QString& text, const QString& caption, int32_t flags,
-                   int32_t focus_button, int32_t cancel_button, const QString& button1,
-                   const QString& button2, const QString& button3) {
-  if (!g_host) return mr::kCancel;
-  return g_host->ShowMessageBox(text, caption, flags, focus_button, cancel_button, button1,
-                                button2, button3);
-}
-
-int ShowInformation(const QString& text) {
+int TMessageBoxHost::ShowInformation(const QString& text) {
   return ShowMessageBox(text, QStringLiteral("Twinbane"), mb::kOk | mb::kIconInformation, 0, 0);
+}
+
+bool TResult::Has(int text_id) const {
+  for (const TFailure& f : failures_) {
+    if (f.text_id == text_id) return true;
+  }
+  return false;
+}
+
+QString FailureText(const TFailure& failure) {
+  // A text without arguments stands as it is ("%%" included).
+  QString text = failure.args.isEmpty() ? Text(failure.text_id)
+                                        : FormatText(Text(failure.text_id), failure.args);
+  if (!failure.detail.isEmpty()) text += QStringLiteral("!\r\n") + failure.detail;
+  return text;
+}
+
+void ShowFailures(TMessageBoxHost& host, const TResult& result) {
+  for (const TFailure& f : result.Failures()) {
+    if (f.error) {
+      host.ShowMessageBox(FailureText(f), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0, 0);
+    } else {
+      host.ShowInformation(FailureText(f));
+    }
+  }
 }
 
 }  // namespace twinbane

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <vector>
 
 namespace twinbane {
 
@@ -45,8 +47,18 @@ constexpr int kButton2 = 13;
 constexpr int kButton3 = 14;
 }  // namespace mr
 
-// The one way logic asks the user something. The main window installs the real
-// dialog; tests install scripted answers; the command line answers by itself.
+// How logic reaches the user.
+//
+// - A failure of logic's own work (a file not read or written, settings not
+//   loaded or saved) is returned as a TResult; the caller decides how the user
+//   learns of it: the window shows it in a box (ShowFailures), the command line
+//   prints it. Logic never shows a box to report its own failure.
+// - A question logic must ask before it goes on (a confirmation, "not found, start
+//   again?", "restore settings?") and the report at the end of a command the user
+//   started go through a TMessageBoxHost that the object running the operation
+//   receives as a reference (constructor or argument). There is no global host.
+// - Things that happen while logic runs (progress, rows changed, status texts) go
+//   through the host interfaces of the list and the scan, never through a box.
 class TMessageBoxHost {
  public:
   virtual ~TMessageBoxHost() = default;
@@ -55,19 +67,68 @@ class TMessageBoxHost {
                              const QString& button1 = QStringLiteral("1"),
                              const QString& button2 = QStringLiteral("2"),
                              const QString& button3 = QStringLiteral("3")) = 0;
+
+  // One OK button with the information icon, caption "Twinbane".
+  int ShowInformation(const QString& text);
 };
 
-// The host in use; nullptr means no one can be asked and every call returns 2.
-void SetMessageBoxHost(TMessageBoxHost* host);
-TMessageBoxHost* MessageBoxHost();
+// A host with no one to ask: every box is answered with Cancel at once.
+class TNoUserHost : public TMessageBoxHost {
+ public:
+  int ShowMessageBox(const QString&, const QString&, int32_t, int32_t, int32_t, const QString&,
+                     const QString&, const QString&) override {
+    return mr::kCancel;
+  }
+};
 
-int ShowMessageBox(const QString& text, const QString& caption, int32_t flags,
-                   int32_t focus_button, int32_t cancel_button,
-                   const QString& button1 = QStringLiteral("1"),
-                   const QString& button2 = QStringLiteral("2"),
-                   const QString& button3 = QStringLiteral("3"));
+// What went wrong: a text number (tid::k...), the arguments for its %s places and
+// an optional detail line shown after "!" and a line break (the offending
+// extension, say). An error is shown with the error icon and caption "Error",
+// anything else as information.
+struct TFailure {
+  int text_id = 0;
+  QStringList args;
+  QString detail;
+  bool error = false;
 
-// One OK button with the information icon, caption "Twinbane".
-int ShowInformation(const QString& text);
+  bool operator==(const TFailure& o) const {
+    return text_id == o.text_id && args == o.args && detail == o.detail && error == o.error;
+  }
+};
+
+// The outcome of an operation: success, the failures it met in the order it met
+// them (a settings file that could not be written and a store that could not be
+// flushed are two), or stopped: not done, with nothing to tell (the user broke
+// it off, or there was nothing to do).
+class TResult {
+ public:
+  TResult() = default;
+  TResult(TFailure failure) { failures_.push_back(std::move(failure)); }  // NOLINT: implicit
+  static TResult Stopped() {
+    TResult r;
+    r.stopped_ = true;
+    return r;
+  }
+
+  bool Ok() const { return failures_.empty() && !stopped_; }
+  explicit operator bool() const { return Ok(); }
+  bool IsStopped() const { return stopped_; }
+  const std::vector<TFailure>& Failures() const { return failures_; }
+  void Add(TFailure failure) { failures_.push_back(std::move(failure)); }
+  void Add(const TResult& other) {
+    failures_.insert(failures_.end(), other.failures_.begin(), other.failures_.end());
+  }
+  // True when one of the failures has this text number.
+  bool Has(int text_id) const;
+
+ private:
+  std::vector<TFailure> failures_;
+  bool stopped_ = false;
+};
+
+// The text of a failure in the current language, arguments filled in.
+QString FailureText(const TFailure& failure);
+// Shows every failure of a result in its own box.
+void ShowFailures(TMessageBoxHost& host, const TResult& result);
 
 }  // namespace twinbane

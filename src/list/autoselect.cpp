@@ -38,7 +38,8 @@ double DayCountOf(const QDate& date, const QTime& time) {
 
 }  // namespace
 
-TAutoselect::TPrepareResult TAutoselect::Prepare(const TDupList& list, TProgressWindow& progress) {
+TAutoselect::TPrepareResult TAutoselect::Prepare(const TDupList& list, TProgressWindow& progress,
+                                                 TMessageBoxHost& boxes) {
   paths_to_exist.entries.clear();
   paths_to_select.entries.clear();
   progress.Show();
@@ -90,7 +91,8 @@ TAutoselect::TPrepareResult TAutoselect::Prepare(const TDupList& list, TProgress
     return TPrepareResult::kCancelled;
   }
   if (large_group)
-    ShowMessageBox(Text(tid::kGroupTooLarge), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+    boxes.ShowMessageBox(Text(tid::kGroupTooLarge), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                         0);
   return TPrepareResult::kReady;
 }
 
@@ -138,26 +140,27 @@ void TAutoselect::RemoveMask(int index) {
   BringInLine();
 }
 
-bool TAutoselect::CanConfirm(TPage page) const {
+bool TAutoselect::CanConfirm(TPage page, TMessageBoxHost& boxes) const {
   switch (page) {
     case TPage::kByName:
       if (std::none_of(paths_to_select.entries.begin(), paths_to_select.entries.end(),
                        [](const TPathItemEntry& e) { return e.checked; })) {
-        ShowMessageBox(Text(tid::kCheckAFolder), Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+        boxes.ShowMessageBox(Text(tid::kCheckAFolder), Text(tid::kAutoselectCaption), kWarningOk, 0,
+                             0);
         return false;
       }
       return true;
     case TPage::kBySize:
       if (!greater_checked && !less_checked) {
-        ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
-                       0);
+        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk,
+                             0, 0);
         return false;
       }
       return true;
     case TPage::kByDate:
       if (!after_checked && !before_checked) {
-        ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk, 0,
-                       0);
+        boxes.ShowMessageBox(Text(tid::kCheckACondition), Text(tid::kAutoselectCaption), kWarningOk,
+                             0, 0);
         return false;
       }
       return true;
@@ -258,7 +261,7 @@ int64_t TAutoselect::SelectByDate(TDupList& list) const {
   return checked;
 }
 
-int64_t TAutoselect::Run(TDupList& list, TPage page) const {
+int64_t TAutoselect::Run(TDupList& list, TPage page, TMessageBoxHost& boxes) const {
   list.BeginListOperation(Text(tid::kCheckingFiles), false, true);
   list.SetStatusText(2, QStringLiteral("0%"));
   int64_t checked = 0;
@@ -275,15 +278,16 @@ int64_t TAutoselect::Run(TDupList& list, TPage page) const {
         break;
     }
   } catch (const std::exception&) {
-    ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0,
-                   0);
+    boxes.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption),
+                         mb::kOk | mb::kIconError, 0, 0);
   }
   list.SetStatusText(2, QStringLiteral("100%"));
   list.EndListOperation(true);
   list.UpdateStatus();
-  ShowMessageBox(checked > 0 ? FormatText(Text(tid::kAutoselectChecked), {FormatSize(checked)})
-                             : Text(tid::kAutoselectCheckedNone),
-                 Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
+  boxes.ShowMessageBox(checked > 0
+                           ? FormatText(Text(tid::kAutoselectChecked), {FormatSize(checked)})
+                           : Text(tid::kAutoselectCheckedNone),
+                       Text(tid::kAutoselectCaption), kWarningOk, 0, 0);
   return checked;
 }
 

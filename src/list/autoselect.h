@@ -5,6 +5,7 @@
 #include <QTime>
 #include <cstdint>
 
+#include "dialogs/message_box.h"
 #include "settings/path_items.h"
 
 namespace twinbane {
@@ -56,7 +57,7 @@ class TAutoselect {
   // "*.*", each once) and sets the size and date bounds to the current file's.
   // For a group of more than 500 files only 500 rows around the current one are
   // used, and text 526 says so. Cancelling the progress window empties the lists.
-  TPrepareResult Prepare(const TDupList& list, TProgressWindow& progress);
+  TPrepareResult Prepare(const TDupList& list, TProgressWindow& progress, TMessageBoxHost& boxes);
 
   // Brings paths_to_select in line with the checked items of paths_to_exist.
   void BringInLine();
@@ -66,7 +67,7 @@ class TAutoselect {
   void RemoveMask(int index);
   // The page's condition for OK; shows text 282 or 508 and returns false when
   // nothing is set.
-  bool CanConfirm(TPage page) const;
+  bool CanConfirm(TPage page, TMessageBoxHost& boxes) const;
 
   // The rules; each returns the number of files it checked.
   int64_t SelectByName(TDupList& list) const;
@@ -75,7 +76,7 @@ class TAutoselect {
 
   // The "autoselect" command after the dialog was confirmed on a page: runs the
   // page's rule inside a list operation and reports the count (text 509 or 284).
-  int64_t Run(TDupList& list, TPage page) const;
+  int64_t Run(TDupList& list, TPage page, TMessageBoxHost& boxes) const;
 };
 
 }  // namespace twinbane

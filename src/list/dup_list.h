@@ -100,6 +100,7 @@ struct TSearchState {
 bool MatchesSearch(const TSearchState& search, const QString& cell);
 
 class TPathItemListModel;
+class TMessageBoxHost;
 
 struct TListCounts {
   int64_t groups = 0;
@@ -276,7 +277,7 @@ class TDupList {
   void CheckAllRows(TCheckCommand command);
   // Unchecks the first file of every group (or only of the groups whose files are
   // all checked) and reports how many groups had it checked (texts 537, 536).
-  int64_t UncheckFirstFiles(bool only_all_checked);
+  int64_t UncheckFirstFiles(bool only_all_checked, TMessageBoxHost& boxes);
 
   // ---- Find ----
   // What "Find" looks for; the find, filter and exclusion commands are in

@@ -61,8 +61,8 @@ bool SamePlace(const QString& a, const QString& b) {
 
 }  // namespace
 
-TFileOperations::TFileOperations(TDupList& list)
-    : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list) {
+TFileOperations::TFileOperations(TDupList& list, TMessageBoxHost& boxes)
+    : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list), boxes_(boxes) {
   remove_missing_files = [this] { RemoveMissing(list_); };
 }
 
@@ -113,13 +113,14 @@ bool TFileOperations::RemoveFile(const QString& path, int flags) {
                    : options_.confirm_removal;
     }
     if (ask) {
-      const int r = ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
+      const int r =
+          boxes_.ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
     if (options_.confirm_removal_ro && IsReadOnly(path)) {
-      const int r = ShowMessageBox(Text(tid::kItemReadOnly) + kCrLf + text,
-                                   Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
+      const int r = boxes_.ShowMessageBox(Text(tid::kItemReadOnly) + kCrLf + text,
+                                          Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
       if (r == mr::kCancel) list_.Abort();
       if (r != mr::kYes) return false;
     }
@@ -186,8 +187,9 @@ bool TFileOperations::CheckCurrentFileExists() {
   if (!list_.IsFileRow(row)) return false;
   const QString path = list_.FullPath(row);
   if (PathExists(path)) return true;
-  ShowMessageBox(FormatText(Text(tid::kFileMissing), {DisplayPath(path)}) + QStringLiteral("!"),
-                 QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
+  boxes_.ShowMessageBox(
+      FormatText(Text(tid::kFileMissing), {DisplayPath(path)}) + QStringLiteral("!"),
+      QStringLiteral("Twinbane"), mb::kOk | mb::kIconError, 0, 0);
   return false;
 }
 
@@ -244,14 +246,14 @@ bool TFileOperations::FindFullGroup() {
   if (!found) return false;
   list_.SelectRow(group.header);
   list_.ScrollToRow();
-  ShowInformation(Text(tid::kWholeGroupChecked) + QStringLiteral("!") + kCrLf +
-                  Text(tid::kUncheckOneOfGroup) + QStringLiteral("."));
+  boxes_.ShowInformation(Text(tid::kWholeGroupChecked) + QStringLiteral("!") + kCrLf +
+                         Text(tid::kUncheckOneOfGroup) + QStringLiteral("."));
   return true;
 }
 
 void TFileOperations::DeleteSelected() {
-  if (ShowMessageBox(Text(tid::kConfirmDeleteChecked), Text(tid::kDeleteCheckedCaption),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+  if (boxes_.ShowMessageBox(Text(tid::kConfirmDeleteChecked), Text(tid::kDeleteCheckedCaption),
+                            mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   if (FindFullGroup()) return;
@@ -276,8 +278,8 @@ void TFileOperations::DeleteSelected() {
         row = RemoveRowForWalk(row);
       }
     } catch (const std::exception&) {
-      ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption), mb::kOk | mb::kIconError,
-                     0, 0);
+      boxes_.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption),
+                            mb::kOk | mb::kIconError, 0, 0);
       break;
     }
   }
@@ -286,14 +288,14 @@ void TFileOperations::DeleteSelected() {
   list_.UpdateStatus();
   const int32_t result_flags = mb::kOk | mb::kIconWarning;
   if (count > 0) {
-    ShowMessageBox(
+    boxes_.ShowMessageBox(
         FormatText(Text(tid::kFilesRemovedSummary),
                    {QString::number(count), count == 1 ? QString() : Text(tid::kPluralEnding),
                     FormatSize(bytes), SimplifySize(bytes)}),
         Text(tid::kDeleteCheckedCaption), result_flags, 0, 0);
   } else {
-    ShowMessageBox(Text(tid::kNothingRemoved), Text(tid::kDeleteCheckedCaption), result_flags, 0,
-                   0);
+    boxes_.ShowMessageBox(Text(tid::kNothingRemoved), Text(tid::kDeleteCheckedCaption),
+                          result_flags, 0, 0);
   }
 }
 
@@ -312,7 +314,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   const QString source = list_.FullPath(row);
 
   if (!PathExists(source)) {
-    return ShowMessageBox(
+    return boxes_.ShowMessageBox(
                FormatText(Text(tid::kFileMissing), {DisplayPath(source)}) + QStringLiteral("!"),
                caption, error_flags, 0, 0) != mr::kCancel;
   }
@@ -330,7 +332,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   if (folder.isEmpty()) return false;
   QString target = folder + NameOf(source);
   if (SamePlace(source, target)) {
-    ShowMessageBox(
+    boxes_.ShowMessageBox(
         FormatText(Text(tid::kFileAlreadyInFolder), {DisplayPath(source)}) + QStringLiteral("!"),
         caption, mb::kOk | mb::kIconError, 0, 0);
     return false;
@@ -338,7 +340,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   // A read-only source of a move is asked about before anything is done, so that
   // declining leaves every file as it was.
   if (move && options_.confirm_removal_ro && IsReadOnly(source)) {
-    const int r = ShowMessageBox(
+    const int r = boxes_.ShowMessageBox(
         FormatText(Text(tid::kFileReadOnly), {DisplayPath(source)}) + QStringLiteral(".") + kCrLf +
             FormatText(Text(tid::kConfirmDeleteFile), {DisplayPath(source)}),
         caption, QuestionFlags(several), mb::kNo, 0);
@@ -349,7 +351,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   bool failed = false;
   while (PathExists(target)) {
     const QString free_name = FreeName(target);
-    const int r = ShowMessageBox(
+    const int r = boxes_.ShowMessageBox(
         FormatText(Text(tid::kFileExists), {DisplayPath(target)}) + QStringLiteral(".") + kCrLf +
             Text(tid::kConfirmOverwrite),
         caption, mb::kYes | mb::kNo | mb::kButton1 | mb::kButton2 | mb::kIconWarning | cancel,
@@ -373,9 +375,9 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
     if (r == mr::kYes) {
       if (options_.confirm_removal_ro && IsReadOnly(target)) {
         const int r2 =
-            ShowMessageBox(FormatText(Text(tid::kFileReadOnly), {DisplayPath(target)}) +
-                               QStringLiteral(".") + kCrLf + Text(tid::kConfirmOverwrite),
-                           caption, QuestionFlags(several), mb::kNo, 0);
+            boxes_.ShowMessageBox(FormatText(Text(tid::kFileReadOnly), {DisplayPath(target)}) +
+                                      QStringLiteral(".") + kCrLf + Text(tid::kConfirmOverwrite),
+                                  caption, QuestionFlags(several), mb::kNo, 0);
         if (r2 == mr::kCancel) return false;
         if (r2 != mr::kYes) return true;
       }
@@ -392,8 +394,8 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
         is_folder || (move ? !MoveFileTo(source, target) : !CopyFileKeepingTimes(source, target));
   }
   if (failed) {
-    return ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption,
-                          error_flags, 0, 0) != mr::kCancel;
+    return boxes_.ShowMessageBox(FormatText(Text(kFailure[mode]), {DisplayPath(source)}), caption,
+                                 error_flags, 0, 0) != mr::kCancel;
   }
   if (move || options_.delete_after_copy) list_.RemoveFileRow(row);
   return true;
@@ -458,8 +460,8 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
   // was saved, or the same file under another spelling): removing the file would
   // remove the only copy and leave a link to itself.
   if (SameFile(path, target)) {
-    ShowMessageBox(FormatText(Text(tid::kSameFileThroughLink), {path}),
-                   Text(tid::kReplaceWithLinksCaption), mb::kOk | mb::kIconWarning, 0, 0);
+    boxes_.ShowMessageBox(FormatText(Text(tid::kSameFileThroughLink), {path}),
+                          Text(tid::kReplaceWithLinksCaption), mb::kOk | mb::kIconWarning, 0, 0);
     return false;
   }
   // The link is made beside the file first: a folder that cannot take it stops the
@@ -478,14 +480,15 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
 void TFileOperations::ReplaceSelectedWithShortcuts() {
   TGroupBounds group;
   if (!list_.CurrentGroup(&group)) return;
-  if (ShowMessageBox(Text(tid::kConfirmReplaceWithLinks), Text(tid::kReplaceWithLinksCaption),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+  if (boxes_.ShowMessageBox(Text(tid::kConfirmReplaceWithLinks),
+                            Text(tid::kReplaceWithLinksCaption),
+                            mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   const int current = list_.CurrentRow();
   if (list_.IsChecked(current)) {
-    ShowMessageBox(Text(tid::kCurrentFileChecked), Text(tid::kReplaceWithLinksCaption),
-                   mb::kOk | mb::kIconError, 0, 0);
+    boxes_.ShowMessageBox(Text(tid::kCurrentFileChecked), Text(tid::kReplaceWithLinksCaption),
+                          mb::kOk | mb::kIconError, 0, 0);
     return;
   }
   const QString target = list_.FullPath(current);
@@ -507,10 +510,11 @@ void TFileOperations::ReplaceSelectedWithShortcuts() {
   list_.UpdateStatus();
   const int32_t flags = mb::kOk | mb::kIconInformation;
   if (replaced == 0) {
-    ShowMessageBox(Text(tid::kNothingReplaced), Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
+    boxes_.ShowMessageBox(Text(tid::kNothingReplaced), Text(tid::kReplaceWithLinksCaption), flags,
+                          0, 0);
   } else {
-    ShowMessageBox(FormatText(Text(tid::kFilesReplaced), {QString::number(replaced)}),
-                   Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
+    boxes_.ShowMessageBox(FormatText(Text(tid::kFilesReplaced), {QString::number(replaced)}),
+                          Text(tid::kReplaceWithLinksCaption), flags, 0, 0);
   }
 }
 

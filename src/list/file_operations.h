@@ -5,6 +5,8 @@
 #include <functional>
 #include <optional>
 
+#include "dialogs/message_box.h"
+
 namespace twinbane {
 
 class TDupList;
@@ -35,11 +37,12 @@ constexpr int kKeepFolder = 32;   // do not remove the folder left empty
 // Copy and move modes.
 enum TCopyMode { kCopyCurrent = 0, kMoveCurrent = 1, kCopyChecked = 2, kMoveChecked = 3 };
 
-// The commands on the files behind the list rows. All questions go through
-// ShowMessageBox; the folder and rename dialogs through the hooks below.
+// The commands on the files behind the list rows. Questions and the reports at
+// the end of a command go to the boxes given at construction; the folder and
+// rename dialogs are asked through ask_folder and ask_rename.
 class TFileOperations {
  public:
-  explicit TFileOperations(TDupList& list);
+  TFileOperations(TDupList& list, TMessageBoxHost& boxes);
 
   TRemovalOptions& Options() { return options_; }
 
@@ -102,6 +105,7 @@ class TFileOperations {
   int RemoveRowForWalk(int row);
 
   TDupList& list_;
+  TMessageBoxHost& boxes_;
   TRemovalOptions options_;
   int64_t removed_files_ = 0;
   int64_t removed_bytes_ = 0;

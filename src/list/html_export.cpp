@@ -66,8 +66,8 @@ QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors) {
   return line;
 }
 
-bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
-                const THtmlColors& colors, const QDateTime& now) {
+TResult ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
+                   const THtmlColors& colors, const QDateTime& now) {
   list.SetStatusText(1, QString());
   list.BeginListOperation(busy_text, false, true);
   const QString stamp =
@@ -131,10 +131,10 @@ bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_te
     if (!failed && (!file.Write(buffer) || !file.Commit())) failed = true;
     complete = !failed && !aborted;
   }
-  if (failed) ShowInformation(FormatText(Text(tid::kFileNotWritten), {file_name}));
   list.EndListOperation(true);
   list.UpdateStatus();
-  return complete;
+  if (failed) return TFailure{tid::kFileNotWritten, {file_name}, {}, false};
+  return complete ? TResult() : TResult::Stopped();
 }
 
 QString PreviewFilePath() { return UserDir() + QStringLiteral("/Preview.html"); }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "dialogs/message_box.h"
+
 namespace twinbane {
 
 class TDupList;
@@ -24,11 +26,11 @@ QString HtmlColor(uint32_t rgb);
 QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors);
 
 // Writes the whole list as an HTML page (UTF-8, CR LF) inside a list operation
-// with busy_text. Returns true when the page was written completely; false when
-// it was aborted (the page then lacks its closing lines) or could not be written
-// (text 204 was shown; a page that existed before is left as it was).
-bool ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
-                const THtmlColors& colors, const QDateTime& now = QDateTime::currentDateTime());
+// with busy_text. Ok when the page was written completely; stopped when it was
+// aborted (the page then lacks its closing lines); a failure (text 204) when it
+// could not be written (a page that existed before is left as it was).
+TResult ExportHtml(TDupList& list, const QString& file_name, const QString& busy_text,
+                   const THtmlColors& colors, const QDateTime& now = QDateTime::currentDateTime());
 
 // The fixed page of the preview: "Preview.html" in the user's data folder.
 QString PreviewFilePath();

@@ -394,11 +394,10 @@ TListFile::TListFile(TDupList& list) : list_(list) {}
 
 QString TListFile::AutosavePath() { return UserDir() + QStringLiteral("/Autosave.twl"); }
 
-bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_list) {
+TResult TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_list) {
   const QString ext = LowerFileExtension(file_name);
   if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
-    ShowInformation(Text(tid::kNotAListFile) + QStringLiteral("!") + kCrLf + ext);
-    return false;
+    return TFailure{tid::kNotAListFile, {}, ext, false};
   }
   list_.SetStatusText(0, Text(tid::kLoadingListStatus) + QStringLiteral("..."));
   list_.SetStatusText(1, QString());
@@ -409,10 +408,9 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
   TReadResult result = TReadResult::kDamaged;
   if (ReadListFileBytes(file_name, &bytes)) result = ReadLines(file_name, bytes);
   if (result == TReadResult::kDamaged) {
-    ShowInformation(FormatText(Text(tid::kListFileDamaged), {file_name}));
     list_.SetStatusText(0, QString());
     list_.UpdateStatus();
-    return false;
+    return TFailure{tid::kListFileDamaged, {file_name}, {}, false};
   }
 
   const bool read = result == TReadResult::kRead;
@@ -422,7 +420,7 @@ bool TListFile::LoadListFile(const QString& file_name, bool autosave, bool show_
   list_.SetStatusText(0, QString());
   list_.UpdateStatus();
   if (show_list && show_list_page_) show_list_page_();
-  return read;
+  return read ? TResult() : TResult::Stopped();
 }
 
 TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByteArray& bytes) {
@@ -516,7 +514,7 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   return TReadResult::kRead;
 }
 
-bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
+TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
   list_.SetStatusText(0, Text(tid::kSavingListStatus) + QStringLiteral("..."));
   list_.SetStatusText(1, QString());
   list_.BeginListOperation(Text(tid::kSavingList), false, true);
@@ -569,35 +567,34 @@ bool TListFile::SaveListFile(const QString& file_name, bool autosave) {
     }
     if (!failed && !aborted && !autosave && recent_sink_) recent_sink_(file_name);
   }
-  if (failed) ShowInformation(FormatText(Text(tid::kFileNotWritten), {file_name}));
   list_.EndListOperation(true);
   list_.SetStatusText(0, QString());
   list_.UpdateStatus();
-  return !failed && !aborted;
+  if (failed) return TFailure{tid::kFileNotWritten, {file_name}, {}, false};
+  return aborted ? TResult::Stopped() : TResult();
 }
 
-bool TListFile::LoadAutosave(int selected_row, int top_row) {
+TResult TListFile::LoadAutosave(int selected_row, int top_row) {
   const QString path = AutosavePath();
-  if (!autosave_ || !QFile::exists(path)) return false;
-  const bool read = LoadListFile(path, true, false);
+  if (!autosave_ || !QFile::exists(path)) return TResult::Stopped();
+  TResult read = LoadListFile(path, true, false);
   list_.SelectRow(selected_row);
   list_.SetTopRow(top_row);
   list_.ScrollToRow();
   return read;
 }
 
-void TListFile::SaveAutosave() {
-  if (!autosave_) return;
+TResult TListFile::SaveAutosave() {
+  if (!autosave_) return {};
   const QString path = AutosavePath();
-  if (list_.CountList().groups > 0) {
-    SaveListFile(path, true);
-  } else if (QFile::exists(path)) {
+  if (list_.CountList().groups > 0) return SaveListFile(path, true);
+  if (QFile::exists(path))
     QFile::remove(path);  // a failure to delete changes nothing worth telling
-  }
+  return {};
 }
 
-bool SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
-                    const THtmlColors& colors) {
+TResult SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name,
+                       int filter_index, const THtmlColors& colors) {
   const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
   if (target.kind == TSaveKind::kHtml)
     return ExportHtml(list, target.file_name, Text(tid::kSavingListStatus), colors);

@@ -4,6 +4,8 @@
 #include <QString>
 #include <functional>
 
+#include "dialogs/message_box.h"
+
 namespace twinbane {
 
 class TDupList;
@@ -87,25 +89,26 @@ class TListFile {
   // Switches the window to the list page (the show-list flag of a load).
   void SetShowListPage(std::function<void()> show) { show_list_page_ = std::move(show); }
 
-  // Reads a list file into the list, replacing every row it held. Returns true
-  // when the file was read to its end (or to the 32000-row cut); false for a wrong
-  // extension (text 255), a file that cannot be read or is damaged (text 184; the
-  // list stays as it was), or an abort (the list is emptied). A file is damaged
+  // Reads a list file into the list, replacing every row it held. Ok when the file
+  // was read to its end (or to the 32000-row cut); a failure for a wrong extension
+  // (text 255), a file that cannot be read or is damaged (text 184; the list stays
+  // as it was); stopped after an abort (the list is emptied). A file is damaged
   // when its text ends inside double quotes (a cut-off last line) or when a row
   // that names a file has an empty name or a name holding a NUL character.
-  bool LoadListFile(const QString& file_name, bool autosave, bool show_list);
+  TResult LoadListFile(const QString& file_name, bool autosave, bool show_list);
 
-  // Writes the list atomically; false on an error (text 204) or an abort. Either way
-  // a file that existed before is left as it was.
-  bool SaveListFile(const QString& file_name, bool autosave);
+  // Writes the list atomically; a failure on an error (text 204), stopped after an
+  // abort. Either way a file that existed before is left as it was.
+  TResult SaveListFile(const QString& file_name, bool autosave);
 
   // "Autosave.twl" in the user's data folder.
   static QString AutosavePath();
   // At start-up: loads the autosave file when "autosave list" is on and the file
-  // exists, then restores the selected and the top row. True when a list was read.
-  bool LoadAutosave(int selected_row, int top_row);
+  // exists, then restores the selected and the top row. Ok when a list was read;
+  // stopped when there was nothing to read.
+  TResult LoadAutosave(int selected_row, int top_row);
   // At shutdown: saves the list when it holds a group, else deletes the file.
-  void SaveAutosave();
+  TResult SaveAutosave();
 
  private:
   enum class TReadResult { kRead, kAborted, kDamaged };
@@ -118,8 +121,8 @@ class TListFile {
 };
 
 // The save command after its dialog: the filter decides the name and whether the
-// HTML page (busy text 193) or a list file is written. True when it was written.
-bool SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name, int filter_index,
-                    const THtmlColors& colors);
+// HTML page (busy text 193) or a list file is written; what the writer returned.
+TResult SaveWithFilter(TListFile& file, TDupList& list, const QString& chosen_name,
+                       int filter_index, const THtmlColors& colors);
 
 }  // namespace twinbane

@@ -76,7 +76,7 @@ QString SearchText(const TDupList& list, int col, int row) {
   return cell;
 }
 
-bool FindNext(TDupList& list) {
+bool FindNext(TDupList& list, TMessageBoxHost& boxes) {
   if (list.Search().text.isEmpty()) return false;
   list.BeginListOperation(FormatText(Text(tid::kSearchingFor), {list.Search().text}), false, true);
   const QString panel2 = list.StatusText(2);
@@ -110,7 +110,7 @@ bool FindNext(TDupList& list) {
   list.Search().position = list.CurrentRow();
   list.SetStatusText(2, panel2);
   list.EndListOperation(false);
-  ShowInformation(FormatText(Text(tid::kTextNotFound), {list.Search().text}));
+  boxes.ShowInformation(FormatText(Text(tid::kTextNotFound), {list.Search().text}));
   return false;
 }
 
@@ -176,10 +176,10 @@ void FilterFiles(TDupList& list, const QStringList& masks) {
   });
 }
 
-void ExcludeSelected(TDupList& list) {
+void ExcludeSelected(TDupList& list, TMessageBoxHost& boxes) {
   if (!list.IsFileRow(list.CurrentRow())) return;
-  if (ShowMessageBox(Text(tid::kConfirmExcludeChecked), Text(tid::kExcludeChecked),
-                     mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
+  if (boxes.ShowMessageBox(Text(tid::kConfirmExcludeChecked), Text(tid::kExcludeChecked),
+                           mb::kYes | mb::kNo | mb::kIconQuestion, mb::kNo, 0) != mr::kYes) {
     return;
   }
   list.BeginListOperation(Text(tid::kExcludeChecked), false, true);
@@ -196,8 +196,8 @@ void ExcludeSelected(TDupList& list) {
   }
   list.EndListOperation(true);
   list.UpdateStatus();
-  ShowInformation(removed > 0 ? FormatText(Text(tid::kFilesExcluded), {FormatSize(removed)})
-                              : Text(tid::kNothingExcluded));
+  boxes.ShowInformation(removed > 0 ? FormatText(Text(tid::kFilesExcluded), {FormatSize(removed)})
+                                    : Text(tid::kNothingExcluded));
 }
 
 void RemoveCurrentGroup(TDupList& list) {
@@ -236,9 +236,9 @@ void RemoveMissing(TDupList& list) {
   list.EndListOperation(true);
 }
 
-bool ClearListCommand(TDupList& list) {
-  if (ShowMessageBox(Text(tid::kConfirmClearList), Text(tid::kClearListCaption),
-                     mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) != mr::kYes) {
+bool ClearListCommand(TDupList& list, TMessageBoxHost& boxes) {
+  if (boxes.ShowMessageBox(Text(tid::kConfirmClearList), Text(tid::kClearListCaption),
+                           mb::kYes | mb::kNo | mb::kIconWarning, mb::kNo, 0) != mr::kYes) {
     return false;
   }
   list.ClearList();

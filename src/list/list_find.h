@@ -3,19 +3,22 @@
 #include <QString>
 #include <QStringList>
 
+#include "dialogs/message_box.h"
+
 namespace twinbane {
 
 class TDupList;
 class TPathItemListModel;
 
 // The find, filter and exclusion commands of the list. Each runs as a list
-// operation (progress, message pump, abort) through the list's own functions.
+// operation (progress, message pump, abort) through the list's own functions;
+// questions and reports go to the boxes passed in.
 
 // Puts a confirmed search text on top of the history (once).
 void AddSearchHistory(TDupList& list, const QString& text);
 // Searches from the current row in the search direction; the found row becomes
 // current. Reports text 133 when nothing is found. True when found.
-bool FindNext(TDupList& list);
+bool FindNext(TDupList& list, TMessageBoxHost& boxes);
 // The text a cell is searched in: sizes as plain digits (or simplified when the
 // list shows them so), dates as the locale's date and time.
 QString SearchText(const TDupList& list, int col, int row);
@@ -40,13 +43,13 @@ bool ExcludeFileTypeCommand(TDupList& list, const QString& mask, bool exclude_fr
 void FilterFolders(TDupList& list, const QStringList& folder_items);
 void FilterFiles(TDupList& list, const QStringList& masks);
 // Asks (text 481) and removes the checked file rows; reports the count.
-void ExcludeSelected(TDupList& list);
+void ExcludeSelected(TDupList& list, TMessageBoxHost& boxes);
 // Removes the group that holds the current row.
 void RemoveCurrentGroup(TDupList& list);
 // Removes the rows of files that no longer exist.
 void RemoveMissing(TDupList& list);
 // Asks (text 246) and clears the list. True when cleared.
-bool ClearListCommand(TDupList& list);
+bool ClearListCommand(TDupList& list, TMessageBoxHost& boxes);
 // The full paths of the listed files that exist, in list order; empty when
 // aborted or when none exists.
 QStringList CollectExistingFiles(TDupList& list);

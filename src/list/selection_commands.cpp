@@ -29,7 +29,7 @@ void TDupList::CheckAllRows(TCheckCommand command) {
   UpdateStatus();
 }
 
-int64_t TDupList::UncheckFirstFiles(bool only_all_checked) {
+int64_t TDupList::UncheckFirstFiles(bool only_all_checked, TMessageBoxHost& boxes) {
   BeginListOperation(Text(tid::kProcessingCheckMarks), false, true);
   const int64_t groups = CountList().groups;
   int64_t unchecked = 0;
@@ -52,9 +52,9 @@ int64_t TDupList::UncheckFirstFiles(bool only_all_checked) {
   }
   EndListOperation(true);
   UpdateStatus();
-  ShowInformation(unchecked > 0
-                      ? FormatText(Text(tid::kFirstFilesUnchecked), {FormatSize(unchecked)})
-                      : Text(tid::kNoFirstFilesUnchecked));
+  boxes.ShowInformation(unchecked > 0
+                            ? FormatText(Text(tid::kFirstFilesUnchecked), {FormatSize(unchecked)})
+                            : Text(tid::kNoFirstFilesUnchecked));
   return unchecked;
 }
 

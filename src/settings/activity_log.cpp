@@ -36,7 +36,7 @@ void TActivityLog::LoadLogFile() {
   temp_log_ = SplitTextLines(DecodeUtf8OrWindows1252(file.readAll()));
 }
 
-bool TActivityLog::SaveLogFile(int64_t append_kb) {
+TResult TActivityLog::SaveLogFile(int64_t append_kb) {
   temp_log_ += mem_log_.Lines();
   const int64_t limit = append_kb * 1024;
   int64_t sum = 0;
@@ -48,11 +48,9 @@ bool TActivityLog::SaveLogFile(int64_t append_kb) {
     --first;
   }
   temp_log2_ = temp_log_.mid(first);
-  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log2_))) {
-    ShowInformation(Text(tid::kLogNotWritten));
-    return false;
-  }
-  return true;
+  if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log2_)))
+    return TFailure{tid::kLogNotWritten, {}, {}, false};
+  return {};
 }
 
 void TActivityLog::ViewEntireLog() {
@@ -63,14 +61,16 @@ void TActivityLog::ViewEntireLog() {
   temp_log_.clear();
 }
 
-void TActivityLog::ClearLog() {
+TResult TActivityLog::ClearLog() {
   mem_log_.Clear();
   temp_log_.clear();
+  TResult result;
   if (!WriteFileAtomically(LogFilePath(), JoinCrLf(temp_log_)))
-    ShowInformation(Text(tid::kLogNotWritten));
+    result = TFailure{tid::kLogNotWritten, {}, {}, false};
   mem_log_.AddDoubleRule();
   mem_log_.AddLogLine(Text(tid::kLogCleared));
   mem_log_.AddSingleRule();
+  return result;
 }
 
 void TActivityLog::LogStart(const QString& version) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/log_lines.h"
+#include "dialogs/message_box.h"
 
 namespace twinbane {
 
@@ -28,9 +29,8 @@ class TActivityLog {
 
   // Exit: appends this run's lines to the old ones and writes the newest lines that
   // fit append_kb × 1024 bytes, each line counting its length plus 2 (its CR LF).
-  // A failure shows information text 113 and leaves the old file as it was; the
-  // result says whether the file was written.
-  bool SaveLogFile(int64_t append_kb);
+  // A failure (text 113) leaves the old file as it was.
+  TResult SaveLogFile(int64_t append_kb);
 
   // "View Entire Log": the old lines followed by this run's move into view, once per
   // run; CanViewEntireLog then stays false.
@@ -38,7 +38,8 @@ class TActivityLog {
   void ViewEntireLog();
 
   // "Clear Log": empties the lines and, at once, the file; then notes the clearing.
-  void ClearLog();
+  // A failure (text 113) when the file could not be emptied.
+  TResult ClearLog();
 
   // The entries the program writes.
   void LogStart(const QString& version);

@@ -31,17 +31,17 @@ QString WithSettingsExtension(const QString& file_name) {
   return file_name + QStringLiteral(".tws");
 }
 
-void OpenPassedFile(const QString& file_name, TRegistryStore& store, TSettingsTarget& target,
-                    TListFileOpener& lists) {
-  if (file_name.startsWith(QLatin1Char('-'))) return;
+TResult OpenPassedFile(const QString& file_name, TRegistryStore& store, TSettingsTarget& target,
+                       TListFileOpener& lists) {
+  if (file_name.startsWith(QLatin1Char('-'))) return {};
   const QString name_part = QFileInfo(file_name).fileName();
   const int dot = name_part.lastIndexOf(QLatin1Char('.'));
   const QString extension = dot < 0 ? QString() : name_part.mid(dot).toLower();
   if (extension == QLatin1String(".tws")) {
-    LoadAllSettings(store, target, file_name, false);
-  } else {
-    lists.OpenListFile(file_name);
+    return LoadAllSettings(store, target, file_name, false);
   }
+  lists.OpenListFile(file_name);
+  return {};
 }
 
 }  // namespace twinbane

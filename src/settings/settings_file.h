@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "dialogs/message_box.h"
+
 namespace twinbane {
 
 class TRegistryStore;
@@ -30,8 +32,9 @@ class TListFileOpener {
 
 // A file the program was given (command line, second instance, dropped, or the
 // load dialog): an argument beginning with "-" does nothing; a ".tws" file (any
-// case) loads settings; anything else opens as a duplicate list.
-void OpenPassedFile(const QString& file_name, TRegistryStore& store, TSettingsTarget& target,
-                    TListFileOpener& lists);
+// case) loads settings (the load's failures are returned); anything else opens as a
+// duplicate list.
+TResult OpenPassedFile(const QString& file_name, TRegistryStore& store, TSettingsTarget& target,
+                       TListFileOpener& lists);
 
 }  // namespace twinbane

@@ -615,10 +615,6 @@ void SaveSubkeys(TRegistryStore& store, TSettingsTarget& target, const QString& 
   }
 }
 
-void ShowSettingsError(int text_id) {
-  ShowMessageBox(Text(text_id), Text(tid::kErrorCaption), mb::kOk | mb::kIconError, 0, 0);
-}
-
 }  // namespace
 
 QString SettingsBaseKey(const QString& name_in, bool is_user_set) {
@@ -628,11 +624,12 @@ QString SettingsBaseKey(const QString& name_in, bool is_user_set) {
   return settings_keys::kUserSettings + QLatin1Char('\\') + name;
 }
 
-void SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name_in,
-                     bool is_user_set) {
+TResult SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name_in,
+                        bool is_user_set) {
   const QString name = name_in.trimmed();
   const QString base = SettingsBaseKey(name, is_user_set);
-  if (base.isEmpty()) return;
+  if (base.isEmpty()) return {};
+  TResult result;
   const bool to_file = !is_user_set && !name.isEmpty();
   // A file carries only what this save writes, never what an earlier attempt left.
   if (to_file) store.DeleteKey(settings_keys::kTemp);
@@ -641,31 +638,33 @@ void SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QStri
     SaveSubkeys(store, target, base);
     target.SavePluginSettings(Sub(base, "Plugins"));
     if (to_file && !ExportSettingsKey(store, name))
-      ShowInformation(Text(tid::kSettingsFileNotWritten));
+      result.Add(TFailure{tid::kSettingsFileNotWritten, {}, {}, false});
   } catch (const std::exception&) {
     failed = true;
   }
   if (to_file) store.DeleteKey(settings_keys::kTemp);
   if (!store.Flush()) failed = true;
-  if (failed) ShowSettingsError(tid::kSettingsNotSaved);
+  if (failed) result.Add(TFailure{tid::kSettingsNotSaved, {}, {}, true});
+  return result;
 }
 
-void LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name_in,
-                     bool is_user_set) {
+TResult LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name_in,
+                        bool is_user_set) {
   const QString name = name_in.trimmed();
   const QString base = SettingsBaseKey(name, is_user_set);
-  if (base.isEmpty()) return;
+  if (base.isEmpty()) return {};
+  TResult result;
   if (!is_user_set) ApplyProgramDefaults(target);
   target.SplashProgress(16);
   target.ClearDrives();
   const bool from_file = !is_user_set && !name.isEmpty();
   if (from_file && !ImportSettingsFile(store, name))
-    ShowInformation(Text(tid::kSettingsFileNotRead));
+    result.Add(TFailure{tid::kSettingsFileNotRead, {}, {}, false});
   target.SplashProgress(17);
   try {
     TLoader(store, target).Load(base, name.isEmpty());
   } catch (const std::exception&) {
-    ShowSettingsError(tid::kSettingsNotLoaded);
+    result.Add(TFailure{tid::kSettingsNotLoaded, {}, {}, true});
   }
   // "Temp" never outlives the load, even a failed one, so no stale values can
   // join the next settings file.
@@ -677,6 +676,7 @@ void LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QStri
   target.RefreshDependentControls();
   target.ResetCheckListSelections();
   target.SplashProgress(89);
+  return result;
 }
 
 void ApplyDefaultColors(TSettingsTarget& target) {
@@ -762,36 +762,39 @@ QString RestoreQuestion(int text_id) {
 
 }  // namespace
 
-bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
-  if (ShowMessageBox(Text(tid::kConfirmSaveDefaults), QStringLiteral("Twinbane"),
-                     mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
+bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
+                             TMessageBoxHost& boxes) {
+  if (boxes.ShowMessageBox(Text(tid::kConfirmSaveDefaults), QStringLiteral("Twinbane"),
+                           mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
     return false;
   }
-  SaveAllSettings(store, target, QLatin1String(kUserSet), true);
-  ShowInformation(Text(tid::kSettingsSavedAsDefaults));
+  ShowFailures(boxes, SaveAllSettings(store, target, QLatin1String(kUserSet), true));
+  boxes.ShowInformation(Text(tid::kSettingsSavedAsDefaults));
   return true;
 }
 
-bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target) {
-  if (ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreUserDefaults), QStringLiteral("Twinbane"),
-                     mb::kYes | mb::kNo, mr::kNo, mr::kNo) != mr::kYes) {
+bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
+                                TMessageBoxHost& boxes) {
+  if (boxes.ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreUserDefaults),
+                           QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                           mr::kNo) != mr::kYes) {
     return false;
   }
-  LoadAllSettings(store, target, QLatin1String(kUserSet), true);
-  ShowInformation(Text(tid::kSettingsRestored));
+  ShowFailures(boxes, LoadAllSettings(store, target, QLatin1String(kUserSet), true));
+  boxes.ShowInformation(Text(tid::kSettingsRestored));
   return true;
 }
 
-bool RestoreProgramDefaultsCommand(TSettingsTarget& target) {
-  if (ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreProgramDefaults),
-                     QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
-                     mr::kNo) != mr::kYes) {
+bool RestoreProgramDefaultsCommand(TSettingsTarget& target, TMessageBoxHost& boxes) {
+  if (boxes.ShowMessageBox(RestoreQuestion(tid::kConfirmRestoreProgramDefaults),
+                           QStringLiteral("Twinbane"), mb::kYes | mb::kNo, mr::kNo,
+                           mr::kNo) != mr::kYes) {
     return false;
   }
   target.ClearDrives();
   target.RebuildDriveList();
   ApplyProgramDefaults(target);
-  ShowInformation(Text(tid::kSettingsRestored));
+  boxes.ShowInformation(Text(tid::kSettingsRestored));
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dialogs/message_box.h"
 #include "settings/settings_target.h"
 
 namespace twinbane {
@@ -35,16 +36,16 @@ constexpr int kMaxHistoryItems = 20;
 QString SettingsBaseKey(const QString& name, bool is_user_set);
 
 // Writes every setting into the base key chosen by name and is_user_set; for a
-// file name, exports the key to that file and deletes it. Errors are reported
-// with a message box (text 431).
-void SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name,
-                     bool is_user_set);
+// file name, exports the key to that file and deletes it. Returns the failures:
+// the file not written (text 274), the settings not saved completely (text 431).
+TResult SaveAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name,
+                        bool is_user_set);
 // Reads every setting from the base key (for a file name, imported first) into the
 // target, then rebuilds the drive list and refreshes the dependent controls. Unless
-// is_user_set, the program defaults are applied first. Errors are reported with a
-// message box (text 430); what was read before stays.
-void LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name,
-                     bool is_user_set);
+// is_user_set, the program defaults are applied first. Returns the failures: the
+// file not read (text 273), a value not read (text 430; what was read before stays).
+TResult LoadAllSettings(TRegistryStore& store, TSettingsTarget& target, const QString& name,
+                        bool is_user_set);
 // Every setting to its program default; the store is not touched.
 void ApplyProgramDefaults(TSettingsTarget& target);
 void ApplyDefaultColors(TSettingsTarget& target);
@@ -55,10 +56,13 @@ void LoadExitFlag(TRegistryStore& store, TSettingsTarget& target);
 // The three buttons of the "other settings" page. Each asks first (Yes/No); on Yes:
 // saves all settings as the user defaults set "1" (text 514 after), restores them
 // from that set (text 515), or puts back the program defaults without touching the
-// store (drive list rebuilt, text 515). They return whether the user said yes.
-bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target);
-bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target);
-bool RestoreProgramDefaultsCommand(TSettingsTarget& target);
+// store (drive list rebuilt, text 515). Questions, failures and reports go to
+// boxes. They return whether the user said yes.
+bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
+                             TMessageBoxHost& boxes);
+bool RestoreUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
+                                TMessageBoxHost& boxes);
+bool RestoreProgramDefaultsCommand(TSettingsTarget& target, TMessageBoxHost& boxes);
 
 // Places a window and pulls it back onto a screen of the given size.
 TBounds FitFormToScreen(const TBounds& wanted, int screen_width, int screen_height, int min_width,

@@ -5,6 +5,7 @@
 
 #include "dialogs/message_box.h"
 #include "engine/scan_preparation.h"
+#include "i18n/text_ids.h"
 #include "platform/dirs.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
@@ -15,22 +16,6 @@ namespace twinbane {
 namespace {
 
 using S = TSetting;
-
-// Answers the load's message boxes itself and remembers that one was shown.
-class TQuietHost : public TMessageBoxHost {
- public:
-  TQuietHost() : previous_(MessageBoxHost()) { SetMessageBoxHost(this); }
-  ~TQuietHost() override { SetMessageBoxHost(previous_); }
-  int ShowMessageBox(const QString&, const QString&, int32_t flags, int32_t, int32_t,
-                     const QString&, const QString&, const QString&) override {
-    if (flags & mb::kIconError) load_error = true;
-    return mr::kOk;
-  }
-  bool load_error = false;
-
- private:
-  TMessageBoxHost* previous_;
-};
 
 std::vector<TCheckedItem> Items(const std::vector<TCheckItem>& items) {
   std::vector<TCheckedItem> out;
@@ -75,9 +60,10 @@ bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSetti
       }
     }
     if (ok) {
-      TQuietHost quiet;
-      LoadAllSettings(store, v, name, false);
-      if (quiet.load_error) {
+      // A settings file that is not a registry export imports nothing and leaves
+      // the program defaults, as the program does; only a value of the wrong
+      // type makes the read fail.
+      if (LoadAllSettings(store, v, name, false).Has(tid::kSettingsNotLoaded)) {
         if (error) {
           *error = QStringLiteral(
               "a stored value has the wrong type; settings after it were not "

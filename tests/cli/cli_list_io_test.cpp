@@ -416,12 +416,12 @@ TEST(StderrMessageBoxes, TheAnswerNeverAgreesToAnything) {
   ASSERT_NE(err, nullptr);
   {
     TStderrMessageBoxHost host(err);
-    EXPECT_EQ(ShowMessageBox(QStringLiteral("Delete it?\r\nReally?"), QStringLiteral("Twinbane"),
-                             mb::kYes | mb::kNo, 0, 0),
+    EXPECT_EQ(static_cast<TMessageBoxHost&>(host).ShowMessageBox(
+                  QStringLiteral("Delete it?\r\nReally?"), QStringLiteral("Twinbane"),
+                  mb::kYes | mb::kNo, 0, 0),
               mr::kNo);
     EXPECT_EQ(host.shown(), 1);
   }
-  EXPECT_EQ(MessageBoxHost(), nullptr);
   std::rewind(err);
   char buffer[200] = {};
   ASSERT_NE(std::fgets(buffer, sizeof(buffer), err), nullptr);

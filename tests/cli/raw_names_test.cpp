@@ -80,7 +80,7 @@ class RawNamesTest : public testing::ListTest {
     ASSERT_GT(row, 0);
     ScriptedMessageBox box;
     box.Answer(mr::kYes);
-    TFileOperations ops(list);
+    TFileOperations ops(list, box);
     list.SelectRow(row);
     ops.DeleteCurrent(true);
     EXPECT_FALSE(Exists(name));

@@ -56,18 +56,18 @@ TEST_F(AutoselectTest, NameRuleChecksCopiesOnlyWhereEveryKeptFolderHasOne) {
         {File("/d/B/2", 2), File("/d/B/x/2", 2)},
         {File("/d/B/3", 3), File("/c/A/3", 3), File("/e/3", 3)}});
   list.SelectRow(4);
-  ASSERT_EQ(autoselect.Prepare(list, progress), TAutoselect::TPrepareResult::kReady);
+  ASSERT_EQ(autoselect.Prepare(list, progress, boxes), TAutoselect::TPrepareResult::kReady);
   EXPECT_EQ(Entries(autoselect.paths_to_exist), (QStringList{"+/c/A/*.*", "+/d/B/*.*"}));
   EXPECT_EQ(Entries(autoselect.paths_to_select), (QStringList{"-/c/A/*.*", "-/d/B/*.*"}));
   EXPECT_EQ(autoselect.greater_than, 1);
 
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(autoselect.CanConfirm(TAutoselect::TPage::kByName));
+  EXPECT_FALSE(autoselect.CanConfirm(TAutoselect::TPage::kByName, boxes));
   autoselect.paths_to_select.entries[1].checked = true;
-  EXPECT_TRUE(autoselect.CanConfirm(TAutoselect::TPage::kByName));
+  EXPECT_TRUE(autoselect.CanConfirm(TAutoselect::TPage::kByName, boxes));
 
   boxes.Answer(mr::kOk);
-  EXPECT_EQ(autoselect.Run(list, TAutoselect::TPage::kByName), 2);
+  EXPECT_EQ(autoselect.Run(list, TAutoselect::TPage::kByName, boxes), 2);
   // "*" does not cross a folder: /d/B/x/2 is not in /d/B/; group 2 has no copy in
   // /c/A/ and stays as it is.
   EXPECT_EQ(CheckedPaths(list), (QStringList{"/d/B/1", "/d/B/3"}));
@@ -80,7 +80,7 @@ TEST_F(AutoselectTest, NameRuleChecksCopiesOnlyWhereEveryKeptFolderHasOne) {
 TEST_F(AutoselectTest, SelectListFollowsTheCheckedFolders) {
   Fill({{File("/c/A/1", 1), File("/d/B/1", 1)}});
   list.SelectRow(4);
-  autoselect.Prepare(list, progress);
+  autoselect.Prepare(list, progress, boxes);
   autoselect.paths_to_select.entries[1].checked = true;
 
   autoselect.paths_to_exist.entries[0].checked = false;
@@ -124,7 +124,7 @@ TEST_F(AutoselectTest, SizeBoundsAreInclusive) {
   }
   autoselect.greater_checked = autoselect.less_checked = false;
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(autoselect.CanConfirm(TAutoselect::TPage::kBySize));
+  EXPECT_FALSE(autoselect.CanConfirm(TAutoselect::TPage::kBySize, boxes));
   EXPECT_EQ(boxes.Calls()[0].text, QStringLiteral("choose a bound"));
 }
 
@@ -132,7 +132,7 @@ TEST_F(AutoselectTest, DateBoundsTakeTheCurrentFilesDateInclusively) {
   const int32_t earlier = testing::kJune15 - (1 << 11);  // one hour earlier
   Fill({{File("/a/1", 1, 100, 0, earlier), File("/b/1", 1)}});
   list.SelectRow(5);
-  autoselect.Prepare(list, progress);
+  autoselect.Prepare(list, progress, boxes);
   EXPECT_EQ(autoselect.date_after, QDate(2025, 6, 15));
   EXPECT_EQ(autoselect.time_after, QTime(10, 30));
   autoselect.after_checked = true;
@@ -158,7 +158,7 @@ TEST_F(AutoselectTest, LargeGroupUsesFiveHundredRowsAroundTheCurrentOne) {
   for (const auto& c : cases) {
     list.SelectRow(c.current);
     boxes.Answer(mr::kOk);
-    ASSERT_EQ(autoselect.Prepare(list, progress), TAutoselect::TPrepareResult::kReady);
+    ASSERT_EQ(autoselect.Prepare(list, progress, boxes), TAutoselect::TPrepareResult::kReady);
     ASSERT_EQ(autoselect.paths_to_exist.Count(), c.expected_count) << c.current;
     EXPECT_EQ(autoselect.paths_to_exist.entries[0].text,
               QStringLiteral("/f%1/*.*").arg(c.expected_first));
@@ -171,7 +171,7 @@ TEST_F(AutoselectTest, CancelledPreparationLeavesNothing) {
   Fill({{File("/a/1", 1), File("/b/1", 1), File("/c/1", 1)}});
   list.SelectRow(4);
   progress.cancel_at = 2;
-  EXPECT_EQ(autoselect.Prepare(list, progress), TAutoselect::TPrepareResult::kCancelled);
+  EXPECT_EQ(autoselect.Prepare(list, progress, boxes), TAutoselect::TPrepareResult::kCancelled);
   EXPECT_TRUE(autoselect.paths_to_exist.entries.empty());
   EXPECT_TRUE(autoselect.paths_to_select.entries.empty());
 }
@@ -186,19 +186,19 @@ TEST_F(AutoselectTest, UncheckFirstFilesOnlyWhereAllAreChecked) {
   list.SetChecked(9, false);   // /b/2
   list.SetChecked(12, false);  // /a/3
   boxes.Answer(mr::kOk);
-  EXPECT_EQ(list.UncheckFirstFiles(true), 1);
+  EXPECT_EQ(list.UncheckFirstFiles(true, boxes), 1);
   EXPECT_EQ(CheckedPaths(list), (QStringList{"/b/1", "/a/2", "/b/3"}));
   EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("1 groups"));
 
   boxes.Answer(mr::kOk);
-  EXPECT_EQ(list.UncheckFirstFiles(false), 1);  // only /a/2 was still checked first
+  EXPECT_EQ(list.UncheckFirstFiles(false, boxes), 1);  // only /a/2 was still checked first
   EXPECT_EQ(CheckedPaths(list), (QStringList{"/b/1", "/b/3"}));
 
   list.CheckAllRows(TDupList::TCheckCommand::kToggle);
   EXPECT_EQ(CheckedPaths(list), (QStringList{"/a/1", "/a/2", "/b/2", "/a/3"}));
   boxes.Answer(mr::kOk);
   list.CheckAllRows(TDupList::TCheckCommand::kUncheck);
-  EXPECT_EQ(list.UncheckFirstFiles(false), 0);
+  EXPECT_EQ(list.UncheckFirstFiles(false, boxes), 0);
   EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("none"));
   EXPECT_TRUE(list.ToggleCheck(4));
   EXPECT_FALSE(list.ToggleCheck(3));  // a header row has no mark

@@ -69,7 +69,7 @@ class SignalLog {
 
 class DupListModelTest : public testing::ListTest {
  protected:
-  DupListModelTest() : ops(list), model(list) {
+  DupListModelTest() : ops(list, box), model(list) {
     const std::pair<int, const char*> texts[] = {
         {tid::kPluralEnding, "s"},
         {tid::kConfirmTrashFile, "Move %s to the trash?"},

@@ -31,7 +31,7 @@ constexpr int32_t kQuestion = mb::kYes | mb::kNo | mb::kIconWarning;  // 608
 
 class FileOperationsTest : public testing::ListTest {
  protected:
-  FileOperationsTest() : ops(list) {
+  FileOperationsTest() : ops(list, box) {
     const std::pair<int, const char*> texts[] = {
         {tid::kPluralEnding, "s"},
         {tid::kConfirmTrashFile, "Move %s to the trash?"},
@@ -192,7 +192,10 @@ TEST_F(FileOperationsTest, EmptiedFoldersAreRemovedUpTheTree) {
     ScriptedMessageBox local;
     local.Answer(mr::kYes);
     for (int a : c.answers) local.Answer(a);
-    ops.DeleteCurrent(true);
+    TFileOperations local_ops(list, local);
+    local_ops.Options() = ops.Options();
+    local_ops.is_remote = ops.is_remote;
+    local_ops.DeleteCurrent(true);
     EXPECT_EQ(local.Remaining(), 0);
     const QString b = fresh.Path() + QStringLiteral("/top/A/B");
     EXPECT_EQ(!PathExists(b), c.b_gone);

@@ -28,7 +28,8 @@ class HtmlExportTest : public testing::ListTest {
   ~HtmlExportTest() override { QLocale::setDefault(QLocale::c()); }
   QStringList Export(bool expect_complete = true) {
     const QString path = home.Path() + QStringLiteral("/page.html");
-    EXPECT_EQ(ExportHtml(list, path, QStringLiteral("Exporting"), colors, when), expect_complete);
+    EXPECT_EQ(ExportHtml(list, path, QStringLiteral("Exporting"), colors, when).Ok(),
+              expect_complete);
     const QByteArray bytes = ReadFile(path);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
@@ -119,7 +120,7 @@ TEST_F(HtmlExportTest, AbortLeavesThePageOpenAndErrorsAreShown) {
   ScriptedMessageBox box;
   box.Answer(mr::kOk);
   const QString bad = home.Path() + QStringLiteral("/missing/page.html");
-  EXPECT_FALSE(ExportHtml(list, bad, QStringLiteral("Exporting"), colors, when));
+  EXPECT_FALSE(box.Report(ExportHtml(list, bad, QStringLiteral("Exporting"), colors, when)));
   ASSERT_EQ(box.Calls().size(), 1u);
   EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot write ") + bad);
 }

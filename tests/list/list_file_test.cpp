@@ -305,8 +305,8 @@ TEST_F(ListFileTest, WrongExtensionAndUnreadableFileAreReportedAndChangeNothing)
   ScriptedMessageBox box;
   box.Answers({mr::kOk, mr::kOk});
   WriteFile(Path("x.txt"), "0.9.0.1\r\n");
-  EXPECT_FALSE(file.LoadListFile(Path("x.txt"), false, true));
-  EXPECT_FALSE(file.LoadListFile(Path("missing.twl"), false, true));
+  EXPECT_FALSE(box.Report(file.LoadListFile(Path("x.txt"), false, true)));
+  EXPECT_FALSE(box.Report(file.LoadListFile(Path("missing.twl"), false, true)));
   ASSERT_EQ(box.Calls().size(), 2u);
   EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Unknown list file type!\r\n.txt"));
   EXPECT_EQ(box.Calls()[1].text, QStringLiteral("Cannot read ") + Path("missing.twl"));
@@ -320,7 +320,7 @@ TEST_F(ListFileTest, WriteErrorAndAbortedWrite) {
   ScriptedMessageBox box;
   box.Answer(mr::kOk);
   const QString unwritable = Path("no/such/folder/list.twl");
-  EXPECT_FALSE(file.SaveListFile(unwritable, false));
+  EXPECT_FALSE(box.Report(file.SaveListFile(unwritable, false)));
   ASSERT_EQ(box.Calls().size(), 1u);
   EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot write ") + unwritable);
 
@@ -447,7 +447,7 @@ TEST_F(ListFileTest, DamagedFilesAreReportedAndKeepTheList) {
     ScriptedMessageBox box;
     box.Answer(mr::kOk);
     const QString path = WriteFile(Path("damaged.twl"), c.bytes);
-    EXPECT_FALSE(file.LoadListFile(path, false, true));
+    EXPECT_FALSE(box.Report(file.LoadListFile(path, false, true)));
     ASSERT_EQ(box.Calls().size(), 1u);
     EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot read ") + path);
     EXPECT_EQ(Rows(list), before);
@@ -524,7 +524,7 @@ TEST_F(ListFileTest, OnlyRegularFilesOfAListsSizeAreRead) {
     QByteArray bytes = "not empty";
     EXPECT_FALSE(ReadListFileBytes(path, &bytes));
     EXPECT_TRUE(bytes.isEmpty());
-    EXPECT_FALSE(file.LoadListFile(path, false, false));
+    EXPECT_FALSE(box.Report(file.LoadListFile(path, false, false)));
     ASSERT_EQ(box.Calls().size(), 1u);
     EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot read ") + path);
     EXPECT_EQ(Rows(list), before);
@@ -574,10 +574,10 @@ TEST_F(ListFileTest, AFailedWriteLeavesThePreviousFile) {
       box.Answer(mr::kOk);
       FileSizeLimit limit(64 * 1024);
       ASSERT_TRUE(limit.ok());
-      EXPECT_FALSE(save());
+      EXPECT_FALSE(box.Report(save()));
     } else {
       host.abort_at = host.pumps + 1000;
-      EXPECT_FALSE(save());
+      EXPECT_FALSE(box.Report(save()));
       host.abort_at = 0;
     }
     EXPECT_EQ(ReadFile(path), QByteArray("previous content"));

@@ -75,29 +75,29 @@ TEST_F(ListFindTest, FindNextWalksTheListInBothDirections) {
 
   search.text = "+";
   list.SelectRow(4);
-  EXPECT_TRUE(FindNext(list));
+  EXPECT_TRUE(FindNext(list, boxes));
   EXPECT_EQ(list.CurrentRow(), 9);
 
   // Sizes are searched as plain digits.
   search.text = "1,234";
   list.SelectRow(1);
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(FindNext(list));
+  EXPECT_FALSE(FindNext(list, boxes));
   search.ignore_spaces = true;
-  EXPECT_TRUE(FindNext(list));
+  EXPECT_TRUE(FindNext(list, boxes));
   EXPECT_EQ(list.CurrentRow(), 4);
   search.ignore_spaces = false;
 
   search.text = "txt";
   search.whole_words = true;
-  EXPECT_TRUE(FindNext(list));  // the current row itself is not examined
+  EXPECT_TRUE(FindNext(list, boxes));  // the current row itself is not examined
   EXPECT_EQ(list.CurrentRow(), 8);
 
   // Backward from the first file row: nothing, and the user is told.
   search.backward = true;
   list.SelectRow(4);
   boxes.Answer(mr::kOk);
-  EXPECT_FALSE(FindNext(list));
+  EXPECT_FALSE(FindNext(list, boxes));
   EXPECT_EQ(list.CurrentRow(), 4);
   ASSERT_EQ(boxes.Calls().size(), 2u);
   EXPECT_EQ(boxes.Calls().back().text, QStringLiteral("Not found: txt"));
@@ -112,7 +112,7 @@ TEST_F(ListFindTest, FindNextSkipsMissingFilesWhenAsked) {
   list.Search().text = "x.dat";
   list.Search().ignore_missing_files = true;
   list.SelectRow(1);
-  EXPECT_TRUE(FindNext(list));
+  EXPECT_TRUE(FindNext(list, boxes));
   EXPECT_EQ(list.FullPath(list.CurrentRow()), dir.path() + "/b/x.dat");
 }
 
@@ -166,11 +166,11 @@ TEST_F(ListFindTest, ExcludeSelectedAsksAndReports) {
   list.SelectRow(5);
 
   boxes.Answer(mr::kNo);
-  ExcludeSelected(list);
+  ExcludeSelected(list, boxes);
   EXPECT_EQ(list.CountList().files, 5);
 
   boxes.Answers({mr::kYes, mr::kOk});
-  ExcludeSelected(list);
+  ExcludeSelected(list, boxes);
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", "/b/1", "/c/1", "", ""}));
   ASSERT_EQ(boxes.Calls().size(), 3u);
   EXPECT_EQ(boxes.Calls()[1].flags, 352);
@@ -203,10 +203,10 @@ TEST_F(ListFindTest, RemoveCurrentGroupAndClearList) {
   EXPECT_EQ(RowShapes(list), (QStringList{"", "", "H", "/a/1", "/b/1", "", ""}));
 
   boxes.Answer(mr::kNo);
-  EXPECT_FALSE(ClearListCommand(list));
+  EXPECT_FALSE(ClearListCommand(list, boxes));
   EXPECT_EQ(list.CountList().groups, 1);
   boxes.Answer(mr::kYes);
-  EXPECT_TRUE(ClearListCommand(list));
+  EXPECT_TRUE(ClearListCommand(list, boxes));
   EXPECT_EQ(list.RowCount(), 2);
   EXPECT_EQ(boxes.Calls()[0].flags, 608);
 }

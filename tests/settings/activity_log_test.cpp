@@ -201,17 +201,17 @@ TEST_F(ActivityLogTest, ClearLogEmptiesTheFileAtOnce) {
             (QStringList{kDouble, Stamped("Log cleared"), kSingle, ""}.join("\r\n").toUtf8()));
 }
 
-TEST_F(ActivityLogTest, FailedWritesShowTheInformationText) {
+TEST_F(ActivityLogTest, FailedWritesReturnTheInformationText) {
   QDir().mkpath(TActivityLog::LogFilePath() + "/blocked");  // a folder where the file goes
-  ScriptedMessageBox box;
-  box.Answers({mr::kOk, mr::kOk});
   TActivityLog log(mem_log_);
   mem_log_.AddRawLogLine("line");
-  EXPECT_FALSE(log.SaveLogFile(100));
-  log.ClearLog();
-  ASSERT_EQ(box.Calls().size(), 2u);
-  for (const auto& call : box.Calls()) {
-    EXPECT_EQ(call.text, "The activity log file could not be written.");
+  const TResult saved = log.SaveLogFile(100);
+  const TResult cleared = log.ClearLog();
+  for (const TResult* result : {&saved, &cleared}) {
+    EXPECT_FALSE(result->Ok());
+    ASSERT_EQ(result->Failures().size(), 1u);
+    EXPECT_FALSE(result->Failures()[0].error);
+    EXPECT_EQ(FailureText(result->Failures()[0]), "The activity log file could not be written.");
   }
   EXPECT_TRUE(QFileInfo(TActivityLog::LogFilePath() + "/blocked").isDir());
 }

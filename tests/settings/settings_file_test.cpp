@@ -72,7 +72,8 @@ TEST_F(SettingsFile, WrittenFileLoadsBackTheSameAndLeavesNoTemp) {
   saved.recent.count = 1;
   saved.recent[1] = QStringLiteral("/lists/a.twl");
   const QString file = File("settings.tws");
-  SaveAllSettings(store, saved, QStringLiteral("  ") + file + QStringLiteral(" "), false);
+  ShowFailures(boxes_, SaveAllSettings(store, saved,
+                                       QStringLiteral("  ") + file + QStringLiteral(" "), false));
   ASSERT_TRUE(boxes_.Calls().empty());
 
   // The file: the registry editor's format with the key "Temp" and its twelve
@@ -93,7 +94,7 @@ TEST_F(SettingsFile, WrittenFileLoadsBackTheSameAndLeavesNoTemp) {
   EXPECT_FALSE(ReadFile(store.FilePath()).contains("\\Temp"));
 
   TPlainSettings loaded = Fresh();
-  LoadAllSettings(store, loaded, file, false);
+  ShowFailures(boxes_, LoadAllSettings(store, loaded, file, false));
   ASSERT_TRUE(boxes_.Calls().empty());
   EXPECT_TRUE(loaded.Bool(S::SameContent));
   EXPECT_FALSE(loaded.Bool(S::SameTime));
@@ -137,7 +138,7 @@ TEST_F(SettingsFile, ImportTakesNothingOutsideTheSettingsKey) {
                 "[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Temp\\Options]\r\n"
                 "\"SameContent\"=dword:00000001\r\n");
   TPlainSettings t = Fresh();
-  LoadAllSettings(store, t, file, false);
+  ShowFailures(boxes_, LoadAllSettings(store, t, file, false));
   EXPECT_TRUE(boxes_.Calls().empty());
   EXPECT_TRUE(t.Bool(S::SameContent));
   EXPECT_TRUE(t.Bool(S::SameSize));  // the live value in the file was not taken
@@ -168,7 +169,7 @@ TEST_F(SettingsFile, ReadsUnicodeFilesOfTheRegistryEditor) {
   bytes += QTextCodec::codecForName("UTF-16LE")->fromUnicode(text);
   const QString file = WriteFile(File("unicode.tws"), bytes);
   TPlainSettings t = Fresh();
-  LoadAllSettings(Registry(), t, file, false);
+  ShowFailures(boxes_, LoadAllSettings(Registry(), t, file, false));
   EXPECT_TRUE(boxes_.Calls().empty());
   EXPECT_EQ(t.Str(S::MoveToFolderDir), QStringLiteral("/home/Юлия/Фото"));
   EXPECT_FALSE(t.Bool(S::SameName));
@@ -187,7 +188,7 @@ TEST_F(SettingsFile, WrongTypeIsTheLoadErrorAndTempStillGoes) {
                 "\"SkipZeroLens\"=dword:00000000\n");
   TPlainSettings t = Fresh();
   boxes_.Answer(mr::kOk);
-  LoadAllSettings(Registry(), t, file, false);
+  ShowFailures(boxes_, LoadAllSettings(Registry(), t, file, false));
   ASSERT_EQ(boxes_.Calls().size(), 1u);
   EXPECT_EQ(boxes_.Calls()[0].text, QStringLiteral("load error"));
   EXPECT_EQ(boxes_.Calls()[0].flags, 129);
@@ -204,7 +205,7 @@ TEST_F(SettingsFile, LeftoverTempNeverJoinsTheNextFile) {
                 "REGEDIT4\n[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Temp\\Options]\n"
                 "\"SameType\"=dword:00000001\n");
   TPlainSettings t = Fresh();
-  LoadAllSettings(Registry(), t, file, false);
+  ShowFailures(boxes_, LoadAllSettings(Registry(), t, file, false));
   EXPECT_TRUE(t.Bool(S::SameType));
   EXPECT_TRUE(t.Bool(S::SameSize));
 }
@@ -213,7 +214,7 @@ TEST_F(SettingsFile, UnreadableOrUnwritableFilesAreReported) {
   TPlainSettings t = Fresh();
   t.Bool(S::SameContent) = true;
   boxes_.Answer(mr::kOk);
-  LoadAllSettings(Registry(), t, File("missing.tws"), false);
+  ShowFailures(boxes_, LoadAllSettings(Registry(), t, File("missing.tws"), false));
   ASSERT_EQ(boxes_.Calls().size(), 1u);
   EXPECT_EQ(boxes_.Calls()[0].text, QStringLiteral("cannot import"));
   EXPECT_FALSE(t.Bool(S::SameContent));  // program defaults
@@ -224,12 +225,13 @@ TEST_F(SettingsFile, UnreadableOrUnwritableFilesAreReported) {
                                  "hello\n[HKEY_CURRENT_USER\\Software\\ZU\\"
                                  "Twinbane\\Settings\\Temp\\Options]\n"
                                  "\"SameType\"=dword:00000001\n");
-  LoadAllSettings(Registry(), t, junk, false);
+  ShowFailures(boxes_, LoadAllSettings(Registry(), t, junk, false));
   EXPECT_EQ(boxes_.Calls().size(), 1u);
   EXPECT_FALSE(t.Bool(S::SameType));
 
   boxes_.Answer(mr::kOk);
-  SaveAllSettings(Registry(), t, home_.Path(), false);  // a folder cannot become a file
+  ShowFailures(boxes_, SaveAllSettings(Registry(), t, home_.Path(),
+                                       false));  // a folder cannot become a file
   ASSERT_EQ(boxes_.Calls().size(), 2u);
   EXPECT_EQ(boxes_.Calls()[1].text, QStringLiteral("cannot export"));
   EXPECT_FALSE(Registry().KeyExists(kTemp));

@@ -42,7 +42,7 @@ TEST(SettingsGoldenTest, SavedSettingsFileMatchesTheExpectedBytes) {
   settings.recent[1] = QStringLiteral("/lists/a.twl");
 
   const QString file = home.Path() + QStringLiteral("/settings.tws");
-  SaveAllSettings(Registry(), settings, file, false);
+  ShowFailures(boxes, SaveAllSettings(Registry(), settings, file, false));
   ASSERT_TRUE(boxes.Calls().empty());
   const QByteArray expected = ReadGoldenFile(QStringLiteral("settings.tws"));
   EXPECT_TRUE(SameBytes(expected, ReadFile(file)));

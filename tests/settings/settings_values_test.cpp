@@ -51,7 +51,7 @@ class SettingsValues : public ::testing::Test {
 TEST_F(SettingsValues, EmptyStoreGivesEveryProgramDefault) {
   TPlainSettings t = Fresh();
   t.default_text_color = 4242;
-  LoadAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, t, QString(), false));
   EXPECT_TRUE(boxes_.Calls().empty());
 
   const struct {
@@ -122,7 +122,7 @@ TEST_F(SettingsValues, OneStoredValueOverlaysTheProgramDefaults) {
   TPlainSettings t = Fresh();
   t.Bool(S::SameTime) = false;  // whatever the controls held before
   t.Int(S::Priority) = 6;
-  LoadAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, t, QString(), false));
   EXPECT_FALSE(t.Bool(S::SameSize));
   EXPECT_TRUE(t.Bool(S::SameTime));
   EXPECT_EQ(t.Int(S::Priority), 3);
@@ -190,13 +190,13 @@ TEST_F(SettingsValues, SavedSettingsLoadBackTheSame) {
   TPlainSettings saved = Customised();
   saved.bounds = {TBounds{10, 20, 800, 600}, TBounds{30, 40, 200, 250}, TBounds{50, 60, 640, 480}};
   saved.Int(S::NavigatorWidth) = 150;
-  SaveAllSettings(store_, saved, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, saved, QString(), false));
   ASSERT_TRUE(boxes_.Calls().empty());
   EXPECT_TRUE(saved.events.contains(QStringLiteral("SavePluginSettings ") + Key("Plugins")));
 
   TPlainSettings loaded = Fresh();
   loaded.languages.clear();
-  LoadAllSettings(store_, loaded, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, loaded, QString(), false));
   ASSERT_TRUE(boxes_.Calls().empty());
 
   const TSetting stored_bools[] = {S::ShowFdd,
@@ -324,7 +324,7 @@ TEST_F(SettingsValues, StoredCountsAreLimitedAndMissingEntriesSkipped) {
 
   TPlainSettings t = Fresh();
   t.drive_known = [](const QString& d) { return d != QStringLiteral("/gone"); };
-  LoadAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, t, QString(), false));
   ASSERT_TRUE(boxes_.Calls().empty());
   EXPECT_EQ(t.Lines(TLineList::FindHistory).size(), 20);
   EXPECT_EQ(t.Lines(TLineList::FindHistory).last(), QStringLiteral("f20"));
@@ -353,7 +353,7 @@ TEST_F(SettingsValues, WrongTypeStopsTheLoadButKeepsWhatWasRead) {
   store_.SetDword(Key("AdvancedOptions"), QStringLiteral("Priority"), 6);
   TPlainSettings t = Fresh();
   boxes_.Answer(mr::kOk);
-  LoadAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, t, QString(), false));
 
   ASSERT_EQ(boxes_.Calls().size(), 1u);
   EXPECT_EQ(boxes_.Calls()[0].text, QStringLiteral("Settings could not be loaded"));
@@ -379,7 +379,7 @@ TEST_F(SettingsValues, MatchIsAnEightByteDoubleUnderAnyLocale) {
   TPlainSettings saved = Fresh();
   ApplyProgramDefaults(saved);
   saved.Float(S::Match) = 99.5;
-  SaveAllSettings(store_, saved, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, saved, QString(), false));
   const auto stored = store_.Value(Key("Options"), QStringLiteral("Match"));
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->type, reg::kBinary);
@@ -388,7 +388,7 @@ TEST_F(SettingsValues, MatchIsAnEightByteDoubleUnderAnyLocale) {
   QLocale::setDefault(QLocale::c());
   EXPECT_EQ(ShortestDecimalText(99.5), QStringLiteral("99.5"));
   TPlainSettings loaded = Fresh();
-  LoadAllSettings(store_, loaded, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, loaded, QString(), false));
   EXPECT_EQ(loaded.Float(S::Match), 99.5);
   EXPECT_EQ(ShortestDecimalText(0.1 + 0.2).toDouble(), 0.1 + 0.2);
 
@@ -399,7 +399,7 @@ TEST_F(SettingsValues, MatchIsAnEightByteDoubleUnderAnyLocale) {
     store_.SetValue(Key("Options"), QStringLiteral("Match"), bad);
     TPlainSettings t = Fresh();
     boxes_.Answer(mr::kOk);
-    LoadAllSettings(store_, t, QString(), false);
+    ShowFailures(boxes_, LoadAllSettings(store_, t, QString(), false));
     EXPECT_EQ(t.Float(S::Match), 100.0);
   }
   EXPECT_EQ(boxes_.Calls().size(), 4u);
@@ -464,7 +464,7 @@ TEST_F(SettingsValues, StoredValuesOutsideTheirRangeTakeTheProgramDefault) {
       store.SetDword(Key(c.subkey), QLatin1String(c.name), static_cast<int32_t>(c.stored));
     }
     TPlainSettings t = Fresh();
-    LoadAllSettings(store, t, QString(), false);
+    ShowFailures(boxes_, LoadAllSettings(store, t, QString(), false));
     switch (c.kind) {
       case kFloat:
         EXPECT_EQ(t.Float(c.id), c.loaded);
@@ -506,7 +506,7 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
   TPlainSettings t = Fresh();
   ApplyProgramDefaults(t);
   t.Bool(S::SameContent) = true;
-  SaveAllSettings(store_, t, QStringLiteral(" 1 "), true);
+  ShowFailures(boxes_, SaveAllSettings(store_, t, QStringLiteral(" 1 "), true));
   const QString set = kRoot + QStringLiteral("\\UserSettings\\1");
   EXPECT_EQ(store_.SubkeyNames(set), settings_keys::kSubkeys);
   EXPECT_FALSE(store_.KeyExists(Key("Options")));
@@ -515,7 +515,7 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
   t.Bool(S::SameContent) = false;
   t.Bool(S::SameTime) = false;
   t.events.clear();
-  LoadAllSettings(store_, t, QStringLiteral("1"), true);
+  ShowFailures(boxes_, LoadAllSettings(store_, t, QStringLiteral("1"), true));
   EXPECT_TRUE(t.Bool(S::SameContent));
   EXPECT_FALSE(t.Bool(S::SameTime));  // not in the set: stays as it was
   EXPECT_FALSE(t.events.contains(QStringLiteral("LoadPluginDefaultSettings")));
@@ -523,8 +523,8 @@ TEST_F(SettingsValues, UserDefaultsSetKeepsWhatItLacks) {
 
   // A user set without a name does nothing at all.
   TPlainSettings untouched = Fresh();
-  LoadAllSettings(store_, untouched, QStringLiteral("  "), true);
-  SaveAllSettings(store_, untouched, QString(), true);
+  ShowFailures(boxes_, LoadAllSettings(store_, untouched, QStringLiteral("  "), true));
+  ShowFailures(boxes_, SaveAllSettings(store_, untouched, QString(), true));
   EXPECT_TRUE(untouched.splash.empty());
   EXPECT_TRUE(untouched.events.isEmpty());
   EXPECT_EQ(store_.SubkeyNames(kRoot + QStringLiteral("\\UserSettings")), QStringList{"1"});
@@ -544,9 +544,9 @@ TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
 
   // No: nothing happens.
   boxes_.Answers({mr::kNo, mr::kNo, mr::kNo});
-  EXPECT_FALSE(SaveUserDefaultsCommand(store_, t));
-  EXPECT_FALSE(RestoreUserDefaultsCommand(store_, t));
-  EXPECT_FALSE(RestoreProgramDefaultsCommand(t));
+  EXPECT_FALSE(SaveUserDefaultsCommand(store_, t, boxes_));
+  EXPECT_FALSE(RestoreUserDefaultsCommand(store_, t, boxes_));
+  EXPECT_FALSE(RestoreProgramDefaultsCommand(t, boxes_));
   EXPECT_FALSE(store_.KeyExists(set));
   ASSERT_EQ(boxes_.Calls().size(), 3u);
   EXPECT_EQ(boxes_.Calls()[0].text, QStringLiteral("Save as defaults?"));
@@ -562,13 +562,13 @@ TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
   // Yes: save the set, change a setting, restore the set, then the program defaults.
   t.Int(S::Priority) = 5;
   boxes_.Answers({mr::kYes, mr::kOk, mr::kYes, mr::kOk, mr::kYes, mr::kOk});
-  EXPECT_TRUE(SaveUserDefaultsCommand(store_, t));
+  EXPECT_TRUE(SaveUserDefaultsCommand(store_, t, boxes_));
   EXPECT_EQ(store_.Value(set, QStringLiteral("Priority"))->dword, 5);
   t.Int(S::Priority) = 1;
-  EXPECT_TRUE(RestoreUserDefaultsCommand(store_, t));
+  EXPECT_TRUE(RestoreUserDefaultsCommand(store_, t, boxes_));
   EXPECT_EQ(t.Int(S::Priority), 5);
   t.events.clear();
-  EXPECT_TRUE(RestoreProgramDefaultsCommand(t));
+  EXPECT_TRUE(RestoreProgramDefaultsCommand(t, boxes_));
   EXPECT_EQ(t.Int(S::Priority), 3);
   EXPECT_TRUE(t.events.contains(QStringLiteral("RebuildDriveList")));
   EXPECT_EQ(store_.Value(set, QStringLiteral("Priority"))->dword, 5);  // store untouched
@@ -590,13 +590,13 @@ TEST_F(SettingsValues, LanguageIsChosenOnlyAtStartUp) {
                       QString::fromUtf8(c.stored));
     }
     TPlainSettings t = Fresh();
-    LoadAllSettings(store, t, QString(), false);
+    ShowFailures(boxes_, LoadAllSettings(store, t, QString(), false));
     EXPECT_EQ(t.events.filter(QStringLiteral("LoadLanguages")),
               QStringList{QStringLiteral("LoadLanguages ") + QString::fromUtf8(c.asked)});
     // Neither a user set nor a settings file changes the language.
     t.events.clear();
-    SaveAllSettings(store, t, QStringLiteral("1"), true);
-    LoadAllSettings(store, t, QStringLiteral("1"), true);
+    ShowFailures(boxes_, SaveAllSettings(store, t, QStringLiteral("1"), true));
+    ShowFailures(boxes_, LoadAllSettings(store, t, QStringLiteral("1"), true));
     EXPECT_TRUE(t.events.filter(QStringLiteral("LoadLanguages")).isEmpty());
   }
 }
@@ -607,7 +607,7 @@ TEST_F(SettingsValues, WindowPlacement) {
   first.bounds[0] = TBounds{0, 0, 700, 500};
   first.screen_width = 1920;
   first.screen_height = 1080;
-  LoadAllSettings(store_, first, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, first, QString(), false));
   EXPECT_EQ(first.bounds[0], (TBounds{463, 0, 993, 500}));
   EXPECT_EQ(first.Int(S::NavigatorWidth), 170);
   EXPECT_EQ(first.bounds[1], (TBounds{463 + 993 - 230, 30, 200, 150}));
@@ -617,11 +617,11 @@ TEST_F(SettingsValues, WindowPlacement) {
   TPlainSettings saved = Fresh();
   saved.bounds = {TBounds{1500, 100, 800, 600}, TBounds{0, 0, 200, 250}, TBounds{5, 5, 300, 300}};
   saved.Bool(S::FormMaximized) = true;
-  SaveAllSettings(store_, saved, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, saved, QString(), false));
   TPlainSettings loaded = Fresh();
   loaded.screen_width = 1280;
   loaded.screen_height = 1024;
-  LoadAllSettings(store_, loaded, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, loaded, QString(), false));
   EXPECT_TRUE(loaded.Bool(S::FormMaximized));
   EXPECT_EQ(loaded.bounds[0], (TBounds{480, 100, 800, 600}));
 }
@@ -653,11 +653,11 @@ TEST_F(SettingsValues, ExitFlagIsKeptOnItsOwn) {
   SaveExitFlag(store_, t);
   EXPECT_EQ(store_.Value(Key("AdvancedOptions"), QStringLiteral("SaveOnExit"))->dword, 0);
   TPlainSettings again = Fresh();
-  LoadAllSettings(store_, again, QString(), false);
+  ShowFailures(boxes_, LoadAllSettings(store_, again, QString(), false));
   EXPECT_TRUE(again.Bool(S::SaveOnExit));  // the settings load leaves it alone
   LoadExitFlag(store_, again);
   EXPECT_FALSE(again.Bool(S::SaveOnExit));
-  SaveAllSettings(store_, again, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, again, QString(), false));
   EXPECT_EQ(store_.Value(Key("AdvancedOptions"), QStringLiteral("SaveOnExit"))->dword, 0);
 }
 
@@ -667,10 +667,10 @@ TEST_F(SettingsValues, ShorterListsLeaveNoOldEntriesBehind) {
   t.recent.count = 3;
   for (int k = 1; k <= 3; ++k) t.recent[k] = QStringLiteral("/secret/%1.twl").arg(k);
   t.Lines(TLineList::FindHistory) = QStringList{"a", "b", "c"};
-  SaveAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, t, QString(), false));
   t.recent.count = 0;  // "clean MRU"
   t.Lines(TLineList::FindHistory) = QStringList{"z"};
-  SaveAllSettings(store_, t, QString(), false);
+  ShowFailures(boxes_, SaveAllSettings(store_, t, QString(), false));
   EXPECT_EQ(store_.ValueNames(Key("MRU")), QStringList{QStringLiteral("Count")});
   EXPECT_EQ(store_.Value(Key("Others"), QStringLiteral("FindItem1"))->text, QStringLiteral("z"));
   EXPECT_FALSE(store_.ValueExists(Key("Others"), QStringLiteral("FindItem2")));

@@ -4,12 +4,6 @@
 
 namespace twinbane::testing {
 
-ScriptedMessageBox::ScriptedMessageBox() : previous_(MessageBoxHost()) {
-  SetMessageBoxHost(this);
-}
-
-ScriptedMessageBox::~ScriptedMessageBox() { SetMessageBoxHost(previous_); }
-
 int ScriptedMessageBox::ShowMessageBox(const QString& text, const QString& caption,
                                        int32_t flags, int32_t focus_button,
                                        int32_t cancel_button, const QString& button1,

@@ -9,8 +9,8 @@
 
 namespace twinbane::testing {
 
-// Answers message boxes from a script and records every call. Installs itself as
-// the message box host while it lives. An unexpected question fails the test.
+// Answers message boxes from a script and records every call; handed to the code
+// under test as its message box host. An unexpected question fails the test.
 class ScriptedMessageBox : public TMessageBoxHost {
  public:
   struct Call {
@@ -22,9 +22,6 @@ class ScriptedMessageBox : public TMessageBoxHost {
     QStringList buttons;
   };
 
-  ScriptedMessageBox();
-  ~ScriptedMessageBox() override;
-
   // Queues the next answers (mr:: results).
   void Answer(int result) { answers_.push_back(result); }
   void Answers(std::initializer_list<int> results) {
@@ -32,6 +29,11 @@ class ScriptedMessageBox : public TMessageBoxHost {
   }
 
   const std::vector<Call>& Calls() const { return calls_; }
+  // Shows the failures of a result as the window does; true when it is ok.
+  bool Report(const TResult& result) {
+    ShowFailures(*this, result);
+    return result.Ok();
+  }
   int Remaining() const { return static_cast<int>(answers_.size()); }
 
   int ShowMessageBox(const QString& text, const QString& caption, int32_t flags,
@@ -41,7 +43,6 @@ class ScriptedMessageBox : public TMessageBoxHost {
  private:
   std::deque<int> answers_;
   std::vector<Call> calls_;
-  TMessageBoxHost* previous_;
 };
 
 }  // namespace twinbane::testing
