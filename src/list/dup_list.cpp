@@ -8,6 +8,7 @@
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "list/row_loop.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
@@ -507,6 +508,14 @@ void TDupList::ClearList() {
 
 // ---- Mark and compact ----
 
+namespace {
+
+// The marking passes run inside the exclusion's operation, which shows no
+// progress of its own; they visit every row.
+const TRowWalk kMarkWalk{-1, -1, false, false, {true, 1, false}};
+
+}  // namespace
+
 bool TDupList::MarkRow(int row) {
   SetCellNotified(kColFolder, row, kRemovalMarkText);
   SetCellNotified(kColName, row, QString());
@@ -517,61 +526,58 @@ bool TDupList::MarkFolderRows(const QString& folder_item) {
   // Folders name places in a case-sensitive file system: the prefix is exact.
   const QString prefix = WithTrailingSeparator(ItemPath(folder_item));
   const bool subfolders = HasSubfolders(folder_item);
-  for (int row = 1; row < store_.RowCount(); ++row) {
-    if (!Pump()) return false;
+  return ForEachRow(*this, kMarkWalk, [&](int& row) {
     const QString path = store_.FullPath(row);
-    if (!path.startsWith(prefix)) continue;
-    if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) continue;
+    if (!path.startsWith(prefix)) return TRowStep::kNext;
+    if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) {
+      return TRowStep::kNext;
+    }
     MarkRow(row);
-  }
-  return true;
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::MarkMaskRows(const QString& mask) {
   const TFileMask matcher(mask.toLower());
-  for (int row = 1; row < store_.RowCount(); ++row) {
-    if (!Pump()) return false;
-    // Only file rows: a header's or separator's "name" must never match a mask
-    // such as "*", or the group structure would go with it.
-    if (!IsFileRow(row)) continue;
+  // Only file rows: a header's or separator's "name" must never match a mask
+  // such as "*", or the group structure would go with it.
+  TRowWalk walk = kMarkWalk;
+  walk.files_only = true;
+  return ForEachRow(*this, walk, [&](int& row) {
     if (matcher.Matches(store_.Name(row).toLower())) MarkRow(row);
-  }
-  return true;
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::MarkSmallGroups() {
-  int row = 1;
-  while (row < store_.RowCount()) {
-    if (!Pump()) return false;
-    if (!IsGroupHeaderRow(row)) {
-      ++row;
-      continue;
-    }
+  return ForEachRow(*this, kMarkWalk, [&](int& row) {
+    if (!IsGroupHeaderRow(row)) return TRowStep::kNext;
     int separator = row + 1;
     int remaining = 0;
     while (separator < store_.RowCount() && !store_.FullPathEmpty(separator)) {
       if (!IsRemovalMarked(separator)) ++remaining;
       ++separator;
     }
-    if (separator >= store_.RowCount()) break;  // an unclosed group is left alone
+    if (separator >= store_.RowCount()) return TRowStep::kStop;  // an unclosed group is left alone
     if (remaining <= 1) {
       for (int r = row; r <= separator; ++r) MarkRow(r);
     }
-    row = separator + 1;
-  }
-  return true;
+    row = separator;  // the walk goes on after the group
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::CompactList() {
   const TChangeScope reorder(this, TPending::kLayout);
   int write = 1;
   const int rows = store_.RowCount();
-  for (int row = 1; row < rows; ++row) {
-    if (!Pump()) return false;
-    if (IsRemovalMarked(row)) continue;
+  const bool completed = ForEachRow(*this, kMarkWalk, [&](int& row) {
+    if (IsRemovalMarked(row)) return TRowStep::kNext;
     if (write != row) store_.SwapRows(write, row);
     ++write;
-  }
+    return TRowStep::kNext;
+  });
+  if (!completed) return false;
   RemoveLastRows(rows - write);
   if (current_row_ >= store_.RowCount()) current_row_ = 1;
   host_->RowsChanged();
@@ -596,19 +602,12 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
   store_.Reserve(static_cast<int>(store_.RowCount() + count + 2));
 
   int64_t groups = 0;
-  int last_tenths = -1;
   bool completed = true;
   SetStatusText(1, FormatText(Text(tid::kGroupsFound), {FormatSize(0)}));
+  TListProgress progress(*this);
   for (int64_t j = 0; j < count; ++j) {
     const TDupFile& record = records[static_cast<size_t>(j)];
-    // Progress in tenths of a percent changes about a thousand times per fill;
-    // the texts are only rebuilt then.
-    const int tenths = static_cast<int>(std::llround((j + 1) * 1000.0 / count));
-    if (tenths != last_tenths) {
-      last_tenths = tenths;
-      SetProgress((j + 1) * 100.0 / count);
-    }
-    if (!Pump()) {
+    if (!progress.Step([&] { return (j + 1) * 100.0 / count; })) {
       completed = false;
       break;
     }
