@@ -1,6 +1,5 @@
 #include "list/html_export.h"
 
-
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"

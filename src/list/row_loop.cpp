@@ -52,8 +52,8 @@ bool ForEachRow(TDupList& list, const TRowWalk& walk,
   const int last = walk.last < 0 ? 1 : walk.last;
   const int span = std::max(1, first - last + 1);
   for (int row = first; row >= last; --row) {
-    const bool go_on = progress.Step(
-        [&] { return std::clamp((first - row + 1) * 100.0 / span, 0.0, 100.0); });
+    const bool go_on =
+        progress.Step([&] { return std::clamp((first - row + 1) * 100.0 / span, 0.0, 100.0); });
     if (!go_on) return false;
     // Removals during the walk may have taken rows from the end.
     if (row >= list.RowCount()) continue;
