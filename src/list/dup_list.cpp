@@ -238,8 +238,7 @@ QString TDupList::DisplayText(int col, int row, const QString& text) const {
 int TDupList::NeededWidth(int col, int row, const QString& text) const {
   const bool header = IsGroupHeaderRow(row);
   const int width = metrics_->TextWidth(DisplayText(col, row, text), header);
-  const bool icon_room = (col == kColFolder && !header) || row == 0;
-  return width + (icon_room ? 26 : 5);
+  return width + CellTextRoom(col, row, header);
 }
 
 void TDupList::SetListCell(int col, int row, const QString& text) {
@@ -259,36 +258,18 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
   int& width = widths_[col];
   // A column of 300 pixels or more is never widened by a text, so its texts need
   // no measuring.
-  if (width < 300) {
-    const int needed = NeededWidth(col, row, stored);
-    if (needed > width) width = std::min(needed + 5, std::max(300, width));
-  }
-  const int limit = metrics_->GridWidth() - 30;
-  if (width > limit) width = std::max(limit, 1);
+  const int needed = width < 300 ? NeededWidth(col, row, stored) : 0;
+  width = WidenedColumnWidth(width, needed, metrics_->GridWidth());
 }
 
 // ---- Drawing helpers ----
 
 QString TDupList::FitCellText(int col, int row, int cell_width) const {
-  static const QString kEllipsis = QStringLiteral("...");
   const QString display = DisplayText(col, row, store_.GetCell(col, row));
   const bool header = IsGroupHeaderRow(row);
-  const int room = (col == kColFolder && !header) || row == 0 ? 26 : 5;
-  auto needed = [&](const QString& text) { return metrics_->TextWidth(text, header) + room; };
-  if (needed(display) < cell_width) return display;
-  const bool right = IsRightAligned(col, row);
-  QString rest = display;
-  QString shown = display;
-  while (!rest.isEmpty() && needed(shown) >= cell_width) {
-    if (right) {
-      rest.remove(0, 1);
-      shown = kEllipsis + rest;
-    } else {
-      rest.chop(1);
-      shown = rest + kEllipsis;
-    }
-  }
-  return rest.isEmpty() ? kEllipsis : shown;
+  const int room = CellTextRoom(col, row, header);
+  return FitText(display, IsRightAligned(col, row), cell_width,
+                 [&](const QString& text) { return metrics_->TextWidth(text, header) + room; });
 }
 
 QString TDupList::HintText(int col, int row) const {
@@ -303,19 +284,8 @@ bool TDupList::BelowFullMatch(int row) const {
   return match < 100;
 }
 
-TDupList::TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
-  int total = 0;
-  int visible = 0;
-  for (int col = 0; col < kColMarker; ++col) {
-    total += widths_[col];
-    if (col >= left_col) visible += widths_[col];
-  }
-  TFillerFit fit;
-  if (visible < grid_width) {
-    fit.width = grid_width - visible;
-    fit.both_scroll_bars = total >= grid_width;
-  }
-  return fit;
+TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
+  return FitFillerColumn(widths_, grid_width, left_col);
 }
 
 // ---- Rows and groups ----
@@ -358,14 +328,7 @@ void TDupList::SelectRow(int row) {
 }
 
 void TDupList::ScrollToRow() {
-  const int visible = host_->VisibleRowCount();
-  int top = top_row_;
-  if (current_row_ < top) {
-    top = current_row_;
-  } else if (current_row_ >= top + visible) {
-    top = current_row_ - visible + 2;
-  }
-  top = std::max(top, 1);
+  const int top = TopRowShowing(current_row_, top_row_, host_->VisibleRowCount());
   if (top != top_row_) {
     top_row_ = top;
     host_->TopRowChanged(top);

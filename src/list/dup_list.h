@@ -12,6 +12,7 @@
 #include "engine/dup_file.h"
 #include "list/fast_array.h"
 #include "list/list_cells.h"
+#include "list/list_layout.h"
 #include "list/list_observer.h"
 
 namespace twinbane {
@@ -183,10 +184,6 @@ class TDupList {
   bool BelowFullMatch(int row) const;
   // The width of the filler column 8 for a grid of grid_width pixels whose leftmost
   // visible column is left_col, and whether both scroll bars show.
-  struct TFillerFit {
-    int width = 1;
-    bool both_scroll_bars = true;
-  };
   TFillerFit FitLastColumn(int grid_width, int left_col) const;
 
   // ---- Rows and groups ----

@@ -1,0 +1,43 @@
+#include "list/list_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace twinbane {
+namespace {
+
+TEST(ListLayoutTest, TopRowMovesOnlyAsFarAsTheCurrentRowNeeds) {
+  struct Case {
+    int current, top, visible, expected;
+  } cases[] = {
+      {5, 1, 20, 1},    // already in view
+      {3, 10, 20, 3},   // above the view: it becomes the top row
+      {30, 1, 20, 12},  // below the view: it shows near the bottom
+      {20, 1, 20, 1},   // the last row of the view
+      {21, 1, 20, 3},   // the first row below it
+      {0, 4, 20, 1},    // never above the first list row
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TopRowShowing(c.current, c.top, c.visible), c.expected)
+        << c.current << " " << c.top << " " << c.visible;
+  }
+}
+
+TEST(ListLayoutTest, ColumnsWidenUpTo300PixelsAndNeverPastTheGrid) {
+  struct Case {
+    int width, needed, grid_width, expected;
+  } cases[] = {
+      {100, 50, 1000, 100},   // wide enough
+      {100, 150, 1000, 155},  // widened with a margin
+      {100, 400, 1000, 300},  // texts widen to 300 at most
+      {400, 900, 1000, 400},  // the user's width stays
+      {990, 0, 1000, 970},    // the grid limits every column
+      {50, 0, 20, 1},         // a tiny grid still leaves one pixel
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WidenedColumnWidth(c.width, c.needed, c.grid_width), c.expected)
+        << c.width << " " << c.needed << " " << c.grid_width;
+  }
+}
+
+}  // namespace
+}  // namespace twinbane
