@@ -328,11 +328,8 @@ void TDupList::SelectRow(int row) {
 }
 
 void TDupList::ScrollToRow() {
-  const int top = TopRowShowing(current_row_, top_row_, host_->VisibleRowCount());
-  if (top != top_row_) {
-    top_row_ = top;
-    host_->TopRowChanged(top);
-  }
+  const int top = TopRowShowing(current_row_, host_->TopRow(), host_->VisibleRowCount());
+  if (top != host_->TopRow()) host_->SetTopRow(top);
 }
 
 bool TDupList::NextGroup(int from, TGroupBounds* group) const {
@@ -461,7 +458,7 @@ void TDupList::ClearList() {
   store_.ClearRow(1);
   for (int col = 0; col < kListColCount; ++col) SetListCell(col, 0, captions_[col]);
   current_row_ = 1;
-  top_row_ = 1;
+  host_->SetTopRow(1);
   host_->CurrentRowChanged(1);
   host_->RowsChanged();
   host_->FitLastColumn();

@@ -34,13 +34,20 @@ class TListHost {
   virtual void StatusChanged(int panel) { (void)panel; }
   // Rows were added, removed, moved or emptied, or column widths changed.
   virtual void RowsChanged() {}
-  // The grid's selection moved to row (SelectRow), or its top row changed.
+  // The grid's selection moved to row (SelectRow).
   virtual void CurrentRowChanged(int row) { (void)row; }
-  virtual void TopRowChanged(int row) { (void)row; }
+  // The grid's top row belongs to the grid: the list asks for it and moves it
+  // (ScrollToRow, a new list, a restored session). A grid overrides both; the
+  // default remembers the last row set, for the command line and tests.
+  virtual int TopRow() const { return top_row_; }
+  virtual void SetTopRow(int row) { top_row_ = row; }
   // Number of fully visible rows of the grid.
   virtual int VisibleRowCount() const { return 20; }
   // Sizes the filler column after the other columns changed.
   virtual void FitLastColumn() {}
+
+ private:
+  int top_row_ = 1;
 };
 
 // Measures texts in the grid's font for the column widths.
@@ -199,10 +206,8 @@ class TDupList {
   int CurrentRow() const { return current_row_; }
   // Makes row the current (selected) row when it exists.
   void SelectRow(int row);
-  // Brings the current row into view.
+  // Brings the current row into view (moves the grid's top row, see TListHost).
   void ScrollToRow();
-  int TopRow() const { return top_row_; }
-  void SetTopRow(int row) { top_row_ = row; }
 
   bool NextGroup(int from, TGroupBounds* group) const;
   bool GroupByNumber(int n, TGroupBounds* group) const;
@@ -339,7 +344,6 @@ class TDupList {
   std::array<int, kListColCount> widths_;
   std::array<QString, 3> status_;
   int current_row_ = 1;
-  int top_row_ = 1;
   QHash<QString, QString> type_names_;
   std::function<QString(const QString&)> type_name_source_;
   TSortState sort_;

@@ -569,7 +569,7 @@ bool TListFile::LoadAutosave(int selected_row, int top_row) {
   if (!autosave_ || !QFile::exists(path)) return false;
   const bool read = LoadListFile(path, true, false);
   list_.SelectRow(selected_row);
-  list_.SetTopRow(top_row);
+  list_.Host().SetTopRow(top_row);
   list_.ScrollToRow();
   return read;
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "list_fixture.h"
+
 namespace twinbane {
 namespace {
 
@@ -37,6 +42,27 @@ TEST(ListLayoutTest, ColumnsWidenUpTo300PixelsAndNeverPastTheGrid) {
     EXPECT_EQ(WidenedColumnWidth(c.width, c.needed, c.grid_width), c.expected)
         << c.width << " " << c.needed << " " << c.grid_width;
   }
+}
+
+using ListViewTest = testing::ListTest;
+
+TEST_F(ListViewTest, ScrollingMovesTheTopRowTheGridKeeps) {
+  std::vector<TDupFile> files;
+  for (int k = 0; k < 40; ++k) files.push_back(testing::File("/f/" + std::to_string(k), 1));
+  Fill({files});
+  host.visible_rows = 5;
+  list.SelectRow(30);
+  list.ScrollToRow();
+  EXPECT_EQ(host.TopRow(), 27);
+  list.SelectRow(2);
+  list.ScrollToRow();
+  EXPECT_EQ(host.TopRow(), 2);
+  host.SetTopRow(12);  // the user scrolled the grid
+  list.SelectRow(14);
+  list.ScrollToRow();
+  EXPECT_EQ(host.TopRow(), 12);
+  list.ClearList();
+  EXPECT_EQ(host.TopRow(), 1);
 }
 
 }  // namespace
