@@ -29,8 +29,7 @@ constexpr int kRowLimit = 32000;
 }  // namespace
 
 TDupList::TDupList() : store_(kListColCount, 1), type_name_source_(DefaultTypeName) {
-  widths_.fill(1);
-  widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+  host_->SetColumnWidth(kColCheck, metrics_->CheckBoxWidth() + 5);
 }
 
 TDupList::~TDupList() = default;
@@ -215,13 +214,18 @@ void TDupList::ApplyCaptions() {
   host_->RowsChanged();
 }
 
+int TDupList::ColumnWidth(int col) const {
+  if (col < 0 || col >= kListColCount) return 0;
+  return host_->ColumnWidth(col);
+}
+
 void TDupList::SetColumnWidth(int col, int width) {
   if (col < 0 || col >= kListColCount) return;
-  widths_[col] = std::max(width, 0);
+  host_->SetColumnWidth(col, std::max(width, 0));
 }
 
 void TDupList::ResetColumnWidths() {
-  for (int col = 0; col < kColMarker; ++col) widths_[col] = 1;
+  for (int col = 0; col < kColMarker; ++col) host_->SetColumnWidth(col, 1);
 }
 
 QString TDupList::DisplayText(int col, int row, const QString& text) const {
@@ -251,15 +255,16 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
   }
   SetCellNotified(col, row, stored);
   if (col == kColCheck) {
-    widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+    host_->SetColumnWidth(kColCheck, metrics_->CheckBoxWidth() + 5);
     return;
   }
   if (col == kColMarker) return;  // the filler is sized by the window
-  int& width = widths_[col];
+  const int width = host_->ColumnWidth(col);
   // A column of 300 pixels or more is never widened by a text, so its texts need
   // no measuring.
   const int needed = width < 300 ? NeededWidth(col, row, stored) : 0;
-  width = WidenedColumnWidth(width, needed, metrics_->GridWidth());
+  const int widened = WidenedColumnWidth(width, needed, metrics_->GridWidth());
+  if (widened != width) host_->SetColumnWidth(col, widened);
 }
 
 // ---- Drawing helpers ----
@@ -285,7 +290,9 @@ bool TDupList::BelowFullMatch(int row) const {
 }
 
 TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
-  return FitFillerColumn(widths_, grid_width, left_col);
+  std::array<int, kListColCount> widths{};
+  for (int col = 0; col < kListColCount; ++col) widths[col] = host_->ColumnWidth(col);
+  return FitFillerColumn(widths, grid_width, left_col);
 }
 
 // ---- Rows and groups ----

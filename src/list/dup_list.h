@@ -41,6 +41,11 @@ class TListHost {
   // default remembers the last row set, for the command line and tests.
   virtual int TopRow() const { return top_row_; }
   virtual void SetTopRow(int row) { top_row_ = row; }
+  // The column widths as the grid shows them belong to the grid too: the list
+  // widens a column to fit a text it stores and resets them for a new list; the
+  // user's resizing goes straight to the grid. The same pairing as the top row.
+  virtual int ColumnWidth(int col) const { return widths_[col]; }
+  virtual void SetColumnWidth(int col, int width) { widths_[col] = width; }
   // Number of fully visible rows of the grid.
   virtual int VisibleRowCount() const { return 20; }
   // Sizes the filler column after the other columns changed.
@@ -48,6 +53,7 @@ class TListHost {
 
  private:
   int top_row_ = 1;
+  std::array<int, kListColCount> widths_{1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 // Measures texts in the grid's font for the column widths.
@@ -163,7 +169,8 @@ class TDupList {
   // caption gets ", %") and writes them into row 0.
   void ApplyCaptions();
   const QString& Caption(int col) const { return captions_[col]; }
-  int ColumnWidth(int col) const { return widths_[col]; }
+  // The grid's column widths (see TListHost).
+  int ColumnWidth(int col) const;
   void SetColumnWidth(int col, int width);
   // Every column except the filler gets width 1.
   void ResetColumnWidths();
@@ -341,7 +348,6 @@ class TDupList {
   const TListMetrics* metrics_ = &default_metrics_;
   TListOptions options_;
   std::array<QString, kListColCount> captions_;
-  std::array<int, kListColCount> widths_;
   std::array<QString, 3> status_;
   int current_row_ = 1;
   QHash<QString, QString> type_names_;

@@ -65,5 +65,16 @@ TEST_F(ListViewTest, ScrollingMovesTheTopRowTheGridKeeps) {
   EXPECT_EQ(host.TopRow(), 1);
 }
 
+TEST_F(ListViewTest, StoredTextsWidenTheGridsColumnsAndANewListResetsThem) {
+  list.SetListCell(kColName, 1, QString(20, QLatin1Char('n')));
+  EXPECT_EQ(host.ColumnWidth(kColName), 7 * 20 + 5 + 5);
+  host.SetColumnWidth(kColType, 250);  // the user widened a column in the grid
+  list.SetListCell(kColType, 1, QStringLiteral("t"));
+  EXPECT_EQ(host.ColumnWidth(kColType), 250);
+  list.ClearList();
+  EXPECT_EQ(host.ColumnWidth(kColName), 7 * 4 + 26 + 5);  // caption "C488" in row 0
+  EXPECT_EQ(host.ColumnWidth(kColType), 7 * 4 + 26 + 5);
+}
+
 }  // namespace
 }  // namespace twinbane
