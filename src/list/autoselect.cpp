@@ -12,6 +12,7 @@
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "list/row_loop.h"
 #include "settings/file_mask.h"
 
 namespace twinbane {
@@ -179,6 +180,7 @@ int64_t TAutoselect::SelectByName(TDupList& list) const {
   int64_t checked = 0;
   const double group_count = static_cast<double>(groups.size());
   std::vector<QString> paths;
+  TListProgress progress(list);
   for (size_t done = 0; done < groups.size(); ++done) {
     const TGroupBounds& g = groups[groups.size() - 1 - done];
     const int first = g.FirstFile();
@@ -188,8 +190,8 @@ int64_t TAutoselect::SelectByName(TDupList& list) const {
     for (int row = first; row <= last; ++row) paths.push_back(list.FullPath(row).toLower());
     // Progress: groups done, refined by the rows examined in this group (each row
     // is looked at once for the condition and once for the selection).
-    auto progress = [&](int steps) {
-      list.SetProgress((done + std::min(1.0, steps / (2.0 * files))) * 100.0 / group_count);
+    auto share = [&](int steps) {
+      return (done + std::min(1.0, steps / (2.0 * files))) * 100.0 / group_count;
     };
 
     bool holds = true;
@@ -197,7 +199,7 @@ int64_t TAutoselect::SelectByName(TDupList& list) const {
     for (const QString& mask : must_exist) {
       bool found = false;
       for (int k = 0; k < files && !found; ++k) {
-        if (!list.Pump()) return checked;
+        if (!progress.Step([&] { return share(k); })) return checked;
         found = PathMaskMatches(mask, paths[k]);
       }
       if (!found) {
@@ -206,17 +208,16 @@ int64_t TAutoselect::SelectByName(TDupList& list) const {
       }
     }
     steps = files;
-    progress(steps);
     if (!holds) continue;
     for (int row = last; row >= first; --row) {
-      if (!list.Pump()) return checked;
+      if (!progress.Step([&] { return share(steps); })) return checked;
       const QString& path = paths[row - first];
       if (std::any_of(to_select.begin(), to_select.end(),
                       [&](const QString& mask) { return PathMaskMatches(mask, path); })) {
         list.SetChecked(row, true);
         ++checked;
       }
-      progress(++steps);
+      ++steps;
     }
   }
   return checked;
@@ -224,18 +225,15 @@ int64_t TAutoselect::SelectByName(TDupList& list) const {
 
 int64_t TAutoselect::SelectBySize(TDupList& list) const {
   int64_t checked = 0;
-  const int rows = list.RowCount();
-  for (int row = 1; row < rows; ++row) {
-    if (rows > 1) list.SetProgress((row - 1) * 100.0 / (rows - 1));
-    if (!list.Pump()) break;
-    if (!list.IsFileRow(row)) continue;
+  ForEachRow(list, {}, [&](int& row) {
     const int64_t size = ParseSize(list.Cell(kColSize, row), -1);
-    if (size == -1) continue;
-    if (greater_checked && size < greater_than) continue;
-    if (less_checked && size > less_than) continue;
+    if (size == -1) return TRowStep::kNext;
+    if (greater_checked && size < greater_than) return TRowStep::kNext;
+    if (less_checked && size > less_than) return TRowStep::kNext;
     list.SetChecked(row, true);
     ++checked;
-  }
+    return TRowStep::kNext;
+  });
   return checked;
 }
 
@@ -243,21 +241,18 @@ int64_t TAutoselect::SelectByDate(TDupList& list) const {
   const double lower = DayCountOf(date_after, time_after);
   const double upper = DayCountOf(date_before, time_before);
   int64_t checked = 0;
-  const int rows = list.RowCount();
-  for (int row = 1; row < rows; ++row) {
-    if (rows > 1) list.SetProgress((row - 1) * 100.0 / (rows - 1));
-    if (!list.Pump()) break;
-    if (!list.IsFileRow(row)) continue;
+  ForEachRow(list, {}, [&](int& row) {
     double day_count = 0;
-    if (!ParseFloatCell(list.Cell(kColDate, row), &day_count)) continue;
+    if (!ParseFloatCell(list.Cell(kColDate, row), &day_count)) return TRowStep::kNext;
     // Day counts are compared at the milliseconds a date and time can hold, so a
     // bound taken from a file's own date includes that file.
     const double when = std::round(day_count * 86400000.0);
-    if (after_checked && when < std::round(lower * 86400000.0)) continue;
-    if (before_checked && when > std::round(upper * 86400000.0)) continue;
+    if (after_checked && when < std::round(lower * 86400000.0)) return TRowStep::kNext;
+    if (before_checked && when > std::round(upper * 86400000.0)) return TRowStep::kNext;
     list.SetChecked(row, true);
     ++checked;
-  }
+    return TRowStep::kNext;
+  });
   return checked;
 }
 

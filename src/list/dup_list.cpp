@@ -8,6 +8,7 @@
 #include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "list/row_loop.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
@@ -28,8 +29,7 @@ constexpr int kRowLimit = 32000;
 }  // namespace
 
 TDupList::TDupList() : store_(kListColCount, 1), type_name_source_(DefaultTypeName) {
-  widths_.fill(1);
-  widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+  host_->SetColumnWidth(kColCheck, metrics_->CheckBoxWidth() + 5);
 }
 
 TDupList::~TDupList() = default;
@@ -214,13 +214,18 @@ void TDupList::ApplyCaptions() {
   host_->RowsChanged();
 }
 
+int TDupList::ColumnWidth(int col) const {
+  if (col < 0 || col >= kListColCount) return 0;
+  return host_->ColumnWidth(col);
+}
+
 void TDupList::SetColumnWidth(int col, int width) {
   if (col < 0 || col >= kListColCount) return;
-  widths_[col] = std::max(width, 0);
+  host_->SetColumnWidth(col, std::max(width, 0));
 }
 
 void TDupList::ResetColumnWidths() {
-  for (int col = 0; col < kColMarker; ++col) widths_[col] = 1;
+  for (int col = 0; col < kColMarker; ++col) host_->SetColumnWidth(col, 1);
 }
 
 QString TDupList::DisplayText(int col, int row, const QString& text) const {
@@ -237,8 +242,7 @@ QString TDupList::DisplayText(int col, int row, const QString& text) const {
 int TDupList::NeededWidth(int col, int row, const QString& text) const {
   const bool header = IsGroupHeaderRow(row);
   const int width = metrics_->TextWidth(DisplayText(col, row, text), header);
-  const bool icon_room = (col == kColFolder && !header) || row == 0;
-  return width + (icon_room ? 26 : 5);
+  return width + CellTextRoom(col, row, header);
 }
 
 void TDupList::SetListCell(int col, int row, const QString& text) {
@@ -251,43 +255,26 @@ void TDupList::SetListCell(int col, int row, const QString& text) {
   }
   SetCellNotified(col, row, stored);
   if (col == kColCheck) {
-    widths_[kColCheck] = metrics_->CheckBoxWidth() + 5;
+    host_->SetColumnWidth(kColCheck, metrics_->CheckBoxWidth() + 5);
     return;
   }
   if (col == kColMarker) return;  // the filler is sized by the window
-  int& width = widths_[col];
+  const int width = host_->ColumnWidth(col);
   // A column of 300 pixels or more is never widened by a text, so its texts need
   // no measuring.
-  if (width < 300) {
-    const int needed = NeededWidth(col, row, stored);
-    if (needed > width) width = std::min(needed + 5, std::max(300, width));
-  }
-  const int limit = metrics_->GridWidth() - 30;
-  if (width > limit) width = std::max(limit, 1);
+  const int needed = width < 300 ? NeededWidth(col, row, stored) : 0;
+  const int widened = WidenedColumnWidth(width, needed, metrics_->GridWidth());
+  if (widened != width) host_->SetColumnWidth(col, widened);
 }
 
 // ---- Drawing helpers ----
 
 QString TDupList::FitCellText(int col, int row, int cell_width) const {
-  static const QString kEllipsis = QStringLiteral("...");
   const QString display = DisplayText(col, row, store_.GetCell(col, row));
   const bool header = IsGroupHeaderRow(row);
-  const int room = (col == kColFolder && !header) || row == 0 ? 26 : 5;
-  auto needed = [&](const QString& text) { return metrics_->TextWidth(text, header) + room; };
-  if (needed(display) < cell_width) return display;
-  const bool right = IsRightAligned(col, row);
-  QString rest = display;
-  QString shown = display;
-  while (!rest.isEmpty() && needed(shown) >= cell_width) {
-    if (right) {
-      rest.remove(0, 1);
-      shown = kEllipsis + rest;
-    } else {
-      rest.chop(1);
-      shown = rest + kEllipsis;
-    }
-  }
-  return rest.isEmpty() ? kEllipsis : shown;
+  const int room = CellTextRoom(col, row, header);
+  return FitText(display, IsRightAligned(col, row), cell_width,
+                 [&](const QString& text) { return metrics_->TextWidth(text, header) + room; });
 }
 
 QString TDupList::HintText(int col, int row) const {
@@ -302,19 +289,10 @@ bool TDupList::BelowFullMatch(int row) const {
   return match < 100;
 }
 
-TDupList::TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
-  int total = 0;
-  int visible = 0;
-  for (int col = 0; col < kColMarker; ++col) {
-    total += widths_[col];
-    if (col >= left_col) visible += widths_[col];
-  }
-  TFillerFit fit;
-  if (visible < grid_width) {
-    fit.width = grid_width - visible;
-    fit.both_scroll_bars = total >= grid_width;
-  }
-  return fit;
+TFillerFit TDupList::FitLastColumn(int grid_width, int left_col) const {
+  std::array<int, kListColCount> widths{};
+  for (int col = 0; col < kListColCount; ++col) widths[col] = host_->ColumnWidth(col);
+  return FitFillerColumn(widths, grid_width, left_col);
 }
 
 // ---- Rows and groups ----
@@ -357,18 +335,8 @@ void TDupList::SelectRow(int row) {
 }
 
 void TDupList::ScrollToRow() {
-  const int visible = host_->VisibleRowCount();
-  int top = top_row_;
-  if (current_row_ < top) {
-    top = current_row_;
-  } else if (current_row_ >= top + visible) {
-    top = current_row_ - visible + 2;
-  }
-  top = std::max(top, 1);
-  if (top != top_row_) {
-    top_row_ = top;
-    host_->TopRowChanged(top);
-  }
+  const int top = TopRowShowing(current_row_, host_->TopRow(), host_->VisibleRowCount());
+  if (top != host_->TopRow()) host_->SetTopRow(top);
 }
 
 bool TDupList::NextGroup(int from, TGroupBounds* group) const {
@@ -497,7 +465,7 @@ void TDupList::ClearList() {
   store_.ClearRow(1);
   for (int col = 0; col < kListColCount; ++col) SetListCell(col, 0, captions_[col]);
   current_row_ = 1;
-  top_row_ = 1;
+  host_->SetTopRow(1);
   host_->CurrentRowChanged(1);
   host_->RowsChanged();
   host_->FitLastColumn();
@@ -506,6 +474,14 @@ void TDupList::ClearList() {
 }
 
 // ---- Mark and compact ----
+
+namespace {
+
+// The marking passes run inside the exclusion's operation, which shows no
+// progress of its own; they visit every row.
+const TRowWalk kMarkWalk{-1, -1, false, false, {true, 1, false}};
+
+}  // namespace
 
 bool TDupList::MarkRow(int row) {
   SetCellNotified(kColFolder, row, kRemovalMarkText);
@@ -517,61 +493,58 @@ bool TDupList::MarkFolderRows(const QString& folder_item) {
   // Folders name places in a case-sensitive file system: the prefix is exact.
   const QString prefix = WithTrailingSeparator(ItemPath(folder_item));
   const bool subfolders = HasSubfolders(folder_item);
-  for (int row = 1; row < store_.RowCount(); ++row) {
-    if (!Pump()) return false;
+  return ForEachRow(*this, kMarkWalk, [&](int& row) {
     const QString path = store_.FullPath(row);
-    if (!path.startsWith(prefix)) continue;
-    if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) continue;
+    if (!path.startsWith(prefix)) return TRowStep::kNext;
+    if (!subfolders && path.indexOf(QChar(kPathSeparator), prefix.size()) >= 0) {
+      return TRowStep::kNext;
+    }
     MarkRow(row);
-  }
-  return true;
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::MarkMaskRows(const QString& mask) {
   const TFileMask matcher(mask.toLower());
-  for (int row = 1; row < store_.RowCount(); ++row) {
-    if (!Pump()) return false;
-    // Only file rows: a header's or separator's "name" must never match a mask
-    // such as "*", or the group structure would go with it.
-    if (!IsFileRow(row)) continue;
+  // Only file rows: a header's or separator's "name" must never match a mask
+  // such as "*", or the group structure would go with it.
+  TRowWalk walk = kMarkWalk;
+  walk.files_only = true;
+  return ForEachRow(*this, walk, [&](int& row) {
     if (matcher.Matches(store_.Name(row).toLower())) MarkRow(row);
-  }
-  return true;
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::MarkSmallGroups() {
-  int row = 1;
-  while (row < store_.RowCount()) {
-    if (!Pump()) return false;
-    if (!IsGroupHeaderRow(row)) {
-      ++row;
-      continue;
-    }
+  return ForEachRow(*this, kMarkWalk, [&](int& row) {
+    if (!IsGroupHeaderRow(row)) return TRowStep::kNext;
     int separator = row + 1;
     int remaining = 0;
     while (separator < store_.RowCount() && !store_.FullPathEmpty(separator)) {
       if (!IsRemovalMarked(separator)) ++remaining;
       ++separator;
     }
-    if (separator >= store_.RowCount()) break;  // an unclosed group is left alone
+    if (separator >= store_.RowCount()) return TRowStep::kStop;  // an unclosed group is left alone
     if (remaining <= 1) {
       for (int r = row; r <= separator; ++r) MarkRow(r);
     }
-    row = separator + 1;
-  }
-  return true;
+    row = separator;  // the walk goes on after the group
+    return TRowStep::kNext;
+  });
 }
 
 bool TDupList::CompactList() {
   const TChangeScope reorder(this, TPending::kLayout);
   int write = 1;
   const int rows = store_.RowCount();
-  for (int row = 1; row < rows; ++row) {
-    if (!Pump()) return false;
-    if (IsRemovalMarked(row)) continue;
+  const bool completed = ForEachRow(*this, kMarkWalk, [&](int& row) {
+    if (IsRemovalMarked(row)) return TRowStep::kNext;
     if (write != row) store_.SwapRows(write, row);
     ++write;
-  }
+    return TRowStep::kNext;
+  });
+  if (!completed) return false;
   RemoveLastRows(rows - write);
   if (current_row_ >= store_.RowCount()) current_row_ = 1;
   host_->RowsChanged();
@@ -596,19 +569,12 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
   store_.Reserve(static_cast<int>(store_.RowCount() + count + 2));
 
   int64_t groups = 0;
-  int last_tenths = -1;
   bool completed = true;
   SetStatusText(1, FormatText(Text(tid::kGroupsFound), {FormatSize(0)}));
+  TListProgress progress(*this);
   for (int64_t j = 0; j < count; ++j) {
     const TDupFile& record = records[static_cast<size_t>(j)];
-    // Progress in tenths of a percent changes about a thousand times per fill;
-    // the texts are only rebuilt then.
-    const int tenths = static_cast<int>(std::llround((j + 1) * 1000.0 / count));
-    if (tenths != last_tenths) {
-      last_tenths = tenths;
-      SetProgress((j + 1) * 100.0 / count);
-    }
-    if (!Pump()) {
+    if (!progress.Step([&] { return (j + 1) * 100.0 / count; })) {
       completed = false;
       break;
     }

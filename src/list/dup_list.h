@@ -12,6 +12,7 @@
 #include "engine/dup_file.h"
 #include "list/fast_array.h"
 #include "list/list_cells.h"
+#include "list/list_layout.h"
 #include "list/list_observer.h"
 
 namespace twinbane {
@@ -33,13 +34,26 @@ class TListHost {
   virtual void StatusChanged(int panel) { (void)panel; }
   // Rows were added, removed, moved or emptied, or column widths changed.
   virtual void RowsChanged() {}
-  // The grid's selection moved to row (SelectRow), or its top row changed.
+  // The grid's selection moved to row (SelectRow).
   virtual void CurrentRowChanged(int row) { (void)row; }
-  virtual void TopRowChanged(int row) { (void)row; }
+  // The grid's top row belongs to the grid: the list asks for it and moves it
+  // (ScrollToRow, a new list, a restored session). A grid overrides both; the
+  // default remembers the last row set, for the command line and tests.
+  virtual int TopRow() const { return top_row_; }
+  virtual void SetTopRow(int row) { top_row_ = row; }
+  // The column widths as the grid shows them belong to the grid too: the list
+  // widens a column to fit a text it stores and resets them for a new list; the
+  // user's resizing goes straight to the grid. The same pairing as the top row.
+  virtual int ColumnWidth(int col) const { return widths_[col]; }
+  virtual void SetColumnWidth(int col, int width) { widths_[col] = width; }
   // Number of fully visible rows of the grid.
   virtual int VisibleRowCount() const { return 20; }
   // Sizes the filler column after the other columns changed.
   virtual void FitLastColumn() {}
+
+ private:
+  int top_row_ = 1;
+  std::array<int, kListColCount> widths_{1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 // Measures texts in the grid's font for the column widths.
@@ -156,7 +170,8 @@ class TDupList {
   // caption gets ", %") and writes them into row 0.
   void ApplyCaptions();
   const QString& Caption(int col) const { return captions_[col]; }
-  int ColumnWidth(int col) const { return widths_[col]; }
+  // The grid's column widths (see TListHost).
+  int ColumnWidth(int col) const;
   void SetColumnWidth(int col, int width);
   // Every column except the filler gets width 1.
   void ResetColumnWidths();
@@ -184,10 +199,6 @@ class TDupList {
   bool BelowFullMatch(int row) const;
   // The width of the filler column 8 for a grid of grid_width pixels whose leftmost
   // visible column is left_col, and whether both scroll bars show.
-  struct TFillerFit {
-    int width = 1;
-    bool both_scroll_bars = true;
-  };
   TFillerFit FitLastColumn(int grid_width, int left_col) const;
 
   // ---- Rows and groups ----
@@ -203,10 +214,8 @@ class TDupList {
   int CurrentRow() const { return current_row_; }
   // Makes row the current (selected) row when it exists.
   void SelectRow(int row);
-  // Brings the current row into view.
+  // Brings the current row into view (moves the grid's top row, see TListHost).
   void ScrollToRow();
-  int TopRow() const { return top_row_; }
-  void SetTopRow(int row) { top_row_ = row; }
 
   bool NextGroup(int from, TGroupBounds* group) const;
   bool GroupByNumber(int n, TGroupBounds* group) const;
@@ -340,10 +349,8 @@ class TDupList {
   const TListMetrics* metrics_ = &default_metrics_;
   TListOptions options_;
   std::array<QString, kListColCount> captions_;
-  std::array<int, kListColCount> widths_;
   std::array<QString, 3> status_;
   int current_row_ = 1;
-  int top_row_ = 1;
   QHash<QString, QString> type_names_;
   std::function<QString(const QString&)> type_name_source_;
   TSortState sort_;

@@ -11,6 +11,7 @@
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "list/list_find.h"
+#include "list/row_loop.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
@@ -224,11 +225,11 @@ bool TFileOperations::FindFullGroup() {
   int from = 0;
   bool found = false;
   bool aborted = false;
+  TListProgress progress(list_);
   while (!found && list_.NextGroup(from, &group)) {
     bool all_checked = group.LastFile() >= group.FirstFile();
     for (int row = group.FirstFile(); row <= group.LastFile(); ++row) {
-      list_.SetProgress((row + 1) * 100.0 / list_.RowCount());
-      if (!list_.Pump()) {
+      if (!progress.Step((row + 1) * 100.0 / list_.RowCount())) {
         aborted = true;
         break;
       }
@@ -265,11 +266,10 @@ void TFileOperations::DeleteSelected() {
   const int flags = (options_.removal_mode == 0 ? rf::kTrash : 0) + rf::kSeveral;
   int64_t count = 0;
   int64_t bytes = 0;
-  for (int row = list_.RowCount() - 1; row >= 1; --row) {
-    const int rows = list_.RowCount();
-    list_.SetProgress((rows - row) * 100.0 / rows);
-    if (!list_.Pump()) break;
-    if (!list_.IsFileRow(row) || !list_.IsChecked(row)) continue;
+  TRowWalk walk;
+  walk.backward = true;
+  ForEachRow(list_, walk, [&](int& row) {
+    if (!list_.IsChecked(row)) return TRowStep::kNext;
     try {
       const int64_t size = ParseSize(list_.Cell(kColSize, row), 0);
       if (RemoveFile(list_.FullPath(row), flags)) {
@@ -280,9 +280,10 @@ void TFileOperations::DeleteSelected() {
     } catch (const std::exception&) {
       boxes_.ShowMessageBox(Text(tid::kInternalError), Text(tid::kErrorCaption),
                             mb::kOk | mb::kIconError, 0, 0);
-      break;
+      return TRowStep::kStop;
     }
-  }
+    return TRowStep::kNext;
+  });
   list_.SetProgress(100.0);
   list_.EndListOperation(true);
   list_.UpdateStatus();
@@ -413,17 +414,19 @@ void TFileOperations::CopyOrMoveSelected(int mode) {
       true);
   list_.SetStatusText(1, QString());
   folder_chosen_ = false;
-  for (int row = list_.RowCount() - 1; row >= 1; --row) {
+  TRowWalk walk;
+  walk.backward = true;
+  ForEachRow(list_, walk, [&](int& row) {
+    if (!list_.IsChecked(row)) return TRowStep::kNext;
     const int rows = list_.RowCount();
-    list_.SetProgress(100.0 - row * 100.0 / std::max(rows - 1, 1));
-    if (!list_.Pump()) break;
-    if (!list_.IsFileRow(row) || !list_.IsChecked(row)) continue;
     TGroupBounds group;
     const bool in_group = list_.GroupOfRow(row, &group);
     // The folder is asked for once: with the first file that gets that far.
-    if (!CopyOrMoveFile(row, mode, true, !folder_chosen_)) break;
+    if (!CopyOrMoveFile(row, mode, true, !folder_chosen_)) return TRowStep::kStop;
+    // The group went as a whole: the rows from its header on were visited.
     if (in_group && list_.RowCount() < rows - 1) row = group.header;
-  }
+    return TRowStep::kNext;
+  });
   list_.EndListOperation(true);
   list_.UpdateStatus();
 }
@@ -495,17 +498,18 @@ void TFileOperations::ReplaceSelectedWithShortcuts() {
   list_.BeginListOperation(Text(tid::kReplacingWithLinks), false, true);
   list_.SetProgress(0);
   int replaced = 0;
-  const int span = std::max(group.separator - group.header - 1, 1);
-  for (int row = group.LastFile(); row >= group.FirstFile(); --row) {
-    if (list_.IsChecked(row)) {
-      const int before = list_.RowCount();
-      if (ReplaceWithShortcut(row, target)) ++replaced;
-      // The group went as a whole: the rows from its header on belong to others.
-      if (list_.RowCount() < before - 1) break;
-    }
-    list_.SetProgress(100.0 - (row - group.header - 1) * 100.0 / span);
-    if (!list_.Pump()) break;
-  }
+  TRowWalk walk;
+  walk.backward = true;
+  walk.first = group.LastFile();
+  walk.last = group.FirstFile();
+  walk.files_only = false;  // the rows of one group
+  ForEachRow(list_, walk, [&](int& row) {
+    if (!list_.IsChecked(row)) return TRowStep::kNext;
+    const int before = list_.RowCount();
+    if (ReplaceWithShortcut(row, target)) ++replaced;
+    // The group went as a whole: the rows from its header on belong to others.
+    return list_.RowCount() < before - 1 ? TRowStep::kStop : TRowStep::kNext;
+  });
   list_.EndListOperation(true);
   list_.UpdateStatus();
   const int32_t flags = mb::kOk | mb::kIconInformation;

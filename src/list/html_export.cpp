@@ -1,13 +1,12 @@
 #include "list/html_export.h"
 
-#include <QElapsedTimer>
-
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "list/row_loop.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 
@@ -100,28 +99,22 @@ TResult ExportHtml(TDupList& list, const QString& file_name, const QString& busy
         kCrLf;
     QByteArray buffer = head.toUtf8();
 
-    const int rows = list.RowCount();
-    QElapsedTimer progress_timer;
-    progress_timer.start();
-    bool aborted = false;
-    for (int row = 0; row < rows; ++row) {
-      if (row == 0 || progress_timer.elapsed() >= 40) {
-        list.SetStatusText(2, FormatPercent(false, 1, rows > 1 ? row * 100.0 / (rows - 1) : 100.0));
-        progress_timer.restart();
-      }
-      if (!list.Pump()) {
-        aborted = true;
-        break;
-      }
+    // Every row, the caption row included, in the list's order.
+    TRowWalk walk;
+    walk.first = 0;
+    walk.files_only = false;
+    walk.style.round = false;
+    const bool aborted = !ForEachRow(list, walk, [&](int& row) {
       buffer += (HtmlRowLine(list, row, colors) + kCrLf).toUtf8();
       if (buffer.size() >= (1 << 20)) {
         if (!file.Write(buffer)) {
           failed = true;
-          break;
+          return TRowStep::kStop;
         }
         buffer.clear();
       }
-    }
+      return TRowStep::kNext;
+    });
     if (!failed && !aborted) {
       buffer += (QStringLiteral("</table>") + kCrLf + QStringLiteral("</body>") + kCrLf +
                  QStringLiteral("</html>") + kCrLf)

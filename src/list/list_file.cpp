@@ -1,7 +1,6 @@
 #include "list/list_file.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include "list/dup_list.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
+#include "list/row_loop.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
@@ -447,8 +447,7 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   bool aborted = false;
   bool cut = false;
   int layout = 0;  // 0 current, 1 from 0.7.3, 2 before 0.7.3
-  QElapsedTimer progress_timer;
-  progress_timer.start();
+  TListProgress progress(list_);
   for (size_t i = 0; i < lines.size() && !damaged; ++i) {
     const TLineSpan span = lines[i];
     const int64_t bytes_read = std::min<int64_t>(file_size, span.next);
@@ -468,11 +467,6 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
       }
       if (version_line) continue;
     }
-    if (progress_timer.elapsed() >= 40) {
-      list_.SetProgress(file_size > 0 ? bytes_read * 100.0 / file_size : 100.0);
-      progress_timer.restart();
-    }
-
     if (layout == 2) line = QStringLiteral("\"\";") + TrimBlanks(line);
     rows.push_back(RowCells(line, layout, csv));
     if (NamesNoFile(rows.back())) damaged = true;
@@ -481,7 +475,7 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
       cut = true;
       break;
     }
-    if (!list_.Pump()) {
+    if (!progress.Step(file_size > 0 ? bytes_read * 100.0 / file_size : 100.0)) {
       aborted = true;
       break;
     }
@@ -533,14 +527,11 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
     }
     QByteArray buffer = raw_names ? QByteArray(kUtf8Mark) : QByteArray();
     buffer += PathToBytes(ListFileVersion() + kCrLf);
-    QElapsedTimer progress_timer;
-    progress_timer.start();
     QString line;
-    for (int row = 1; row < rows; ++row) {
-      if (row == 1 || progress_timer.elapsed() >= 40) {
-        list_.SetStatusText(2, FormatPercent(false, 1, rows > 1 ? row * 100.0 / (rows - 1) : 100));
-        progress_timer.restart();
-      }
+    TRowWalk walk;
+    walk.files_only = false;  // group headers, separators and the empty rows too
+    walk.style.round = false;
+    aborted = !ForEachRow(list_, walk, [&](int& row) {
       line.clear();
       for (int col = kColCheck; col <= kColAttr; ++col) {
         const QString cell = list_.Cell(col, row);
@@ -551,15 +542,12 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
       if (buffer.size() >= (1 << 20)) {
         if (!file.Write(buffer)) {
           failed = true;
-          break;
+          return TRowStep::kStop;
         }
         buffer.clear();
       }
-      if (!list_.Pump()) {
-        aborted = true;
-        break;
-      }
-    }
+      return TRowStep::kNext;
+    });
     if (aborted) {
       file.Discard();
     } else if (!failed && (!file.Write(buffer) || !file.Commit())) {
@@ -579,7 +567,7 @@ TResult TListFile::LoadAutosave(int selected_row, int top_row) {
   if (!autosave_ || !QFile::exists(path)) return TResult::Stopped();
   TResult read = LoadListFile(path, true, false);
   list_.SelectRow(selected_row);
-  list_.SetTopRow(top_row);
+  list_.Host().SetTopRow(top_row);
   list_.ScrollToRow();
   return read;
 }

@@ -1,8 +1,7 @@
 #include <sys/stat.h>
 
 #include <QLocale>
-#include <cmath>
-#include <cstdlib>
+#include <algorithm>
 
 #include "app/number_texts.h"
 #include "dialogs/message_box.h"
@@ -11,6 +10,7 @@
 
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
+#include "list/row_loop.h"
 #include "platform/file_names.h"
 #include "settings/file_mask.h"
 #include "settings/path_items.h"
@@ -82,30 +82,33 @@ bool FindNext(TDupList& list, TMessageBoxHost& boxes) {
   const QString panel2 = list.StatusText(2);
   const int start = list.CurrentRow();
   list.Search().position = start;
-  const int step = list.Search().backward ? -1 : 1;
-  const int rows_in_direction = list.Search().backward ? start - 1 : list.RowCount() - 1 - start;
-
-  for (int row = start + step; row > 0 && row < list.RowCount(); row += step) {
-    if (rows_in_direction > 0) {
-      list.SetProgress((std::abs(row - start) + 1) * 100.0 / rows_in_direction);
+  TRowWalk walk;
+  walk.backward = list.Search().backward;
+  // Row 0 as the first row going backward: there is nothing above the caption.
+  walk.first = walk.backward ? std::max(start - 1, 0) : start + 1;
+  bool found = false;
+  const bool completed = ForEachRow(list, walk, [&](int& row) {
+    if (list.Search().ignore_missing_files && !PathExists(list.FullPath(row))) {
+      return TRowStep::kNext;
     }
-    if (!list.Pump()) {
-      list.SetStatusText(2, panel2);
-      list.EndListOperation(false);
-      return false;
-    }
-    if (!list.IsFileRow(row)) continue;
-    if (list.Search().ignore_missing_files && !PathExists(list.FullPath(row))) continue;
     for (int col = kColCheck; col <= kColAttr; ++col) {
       const QString text = SearchText(list, col, row);
       if (text.isEmpty() || !MatchesSearch(list.Search(), text)) continue;
       list.Search().position = row;
-      list.SelectRow(row);
-      list.ScrollToRow();
-      list.SetStatusText(2, panel2);
-      list.EndListOperation(false);
-      return true;
+      found = true;
+      return TRowStep::kStop;
     }
+    return TRowStep::kNext;
+  });
+  if (found) {
+    const int row = list.Search().position;
+    list.SelectRow(row);
+    list.ScrollToRow();
+  }
+  if (!completed || found) {
+    list.SetStatusText(2, panel2);
+    list.EndListOperation(false);
+    return found;
   }
   list.Search().position = list.CurrentRow();
   list.SetStatusText(2, panel2);
@@ -185,15 +188,15 @@ void ExcludeSelected(TDupList& list, TMessageBoxHost& boxes) {
   list.BeginListOperation(Text(tid::kExcludeChecked), false, true);
   list.SetStatusText(1, QString());
   int64_t removed = 0;
-  for (int row = list.RowCount() - 1; row >= 1; --row) {
-    const int rows = list.RowCount();
-    if (rows > 1) list.SetProgress(100.0 - row * 100.0 / (rows - 1));
-    if (!list.Pump()) break;
-    if (row < list.RowCount() && list.IsFileRow(row) && list.IsChecked(row)) {
+  TRowWalk walk;
+  walk.backward = true;
+  ForEachRow(list, walk, [&](int& row) {
+    if (list.IsChecked(row)) {
       list.RemoveFileRow(row);
       ++removed;
     }
-  }
+    return TRowStep::kNext;
+  });
   list.EndListOperation(true);
   list.UpdateStatus();
   boxes.ShowInformation(removed > 0 ? FormatText(Text(tid::kFilesExcluded), {FormatSize(removed)})
@@ -216,22 +219,16 @@ void RemoveCurrentGroup(TDupList& list) {
 
 void RemoveMissing(TDupList& list) {
   list.BeginListOperation(Text(tid::kRemovingMissingFiles), false, true);
-  const int n = list.RowCount();
-  int p = 0;
-  while (p < list.RowCount() - 1) {
-    if (!list.Pump()) break;
-    ++p;
-    if (p <= 0) p = 1;
-    if (n > 2) {
-      const double removed_share = std::round((n - list.RowCount()) * 100.0 / (n - 2));
-      const double position_share = std::round((p - 1) * 100.0 / (n - 2));
-      list.SetProgress(std::min(100.0, removed_share + position_share), 0);
+  TRowWalk walk;
+  walk.style.decimals = 0;
+  ForEachRow(list, walk, [&](int& row) {
+    if (!PathExists(list.FullPath(row))) {
+      list.RemoveFileRow(row);
+      // A collapsed group moved later rows up: look again a few rows back.
+      row = std::max(row - 5, 0);
     }
-    if (list.IsFileRow(p) && !PathExists(list.FullPath(p))) {
-      list.RemoveFileRow(p);
-      p -= 5;  // a collapsed group moved later rows up
-    }
-  }
+    return TRowStep::kNext;
+  });
   list.UpdateStatus();
   list.EndListOperation(true);
 }
@@ -248,18 +245,11 @@ bool ClearListCommand(TDupList& list, TMessageBoxHost& boxes) {
 QStringList CollectExistingFiles(TDupList& list) {
   list.BeginListOperation(Text(tid::kCollectingListFiles), false, true);
   QStringList files;
-  const int rows = list.RowCount();
-  bool completed = true;
-  for (int row = 1; row < rows; ++row) {
-    list.SetProgress(row * 100.0 / rows);
-    if (!list.Pump()) {
-      completed = false;
-      break;
-    }
-    if (!list.IsFileRow(row)) continue;
+  const bool completed = ForEachRow(list, {}, [&](int& row) {
     const QString path = list.FullPath(row);
     if (PathExists(path)) files << path;
-  }
+    return TRowStep::kNext;
+  });
   list.EndListOperation(true);
   if (!completed) files.clear();
   return files;

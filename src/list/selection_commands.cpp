@@ -3,16 +3,13 @@
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
+#include "list/row_loop.h"
 
 namespace twinbane {
 
 void TDupList::CheckAllRows(TCheckCommand command) {
   BeginListOperation(Text(tid::kProcessingCheckMarks), false, true);
-  const int rows = store_.RowCount();
-  for (int row = 1; row < rows; ++row) {
-    SetProgress((row + 1) * 100.0 / rows);
-    if (!Pump()) break;
-    if (!IsFileRow(row)) continue;
+  ForEachRow(*this, {}, [&](int& row) {
     switch (command) {
       case TCheckCommand::kCheck:
         SetChecked(row, true);
@@ -24,7 +21,8 @@ void TDupList::CheckAllRows(TCheckCommand command) {
         SetChecked(row, !IsChecked(row));
         break;
     }
-  }
+    return TRowStep::kNext;
+  });
   EndListOperation(true);
   UpdateStatus();
 }
@@ -34,11 +32,11 @@ int64_t TDupList::UncheckFirstFiles(bool only_all_checked, TMessageBoxHost& boxe
   const int64_t groups = CountList().groups;
   int64_t unchecked = 0;
   int64_t number = 0;
+  TListProgress progress(*this);
   TGroupBounds group;
   for (int from = 0; NextGroup(from, &group); from = group.header) {
     ++number;
-    if (groups > 0) SetProgress(number * 100.0 / groups);
-    if (!Pump()) break;
+    if (!progress.Step(groups > 0 ? number * 100.0 / groups : 0.0)) break;
     const int first = group.FirstFile();
     if (only_all_checked) {
       bool all = true;
