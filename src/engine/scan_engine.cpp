@@ -9,8 +9,6 @@
 #include <set>
 #include <unordered_map>
 
-#include "app/log_lines.h"
-#include "app/number_texts.h"
 #include "engine/comparer.h"
 #include "engine/content_compare.h"
 #include "engine/name_match.h"
@@ -19,7 +17,9 @@
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
-#include "settings/path_items.h"
+#include "text/log_lines.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

@@ -14,7 +14,7 @@
 #include "engine/scan_status.h"
 #include "platform/file_attrs.h"
 #include "platform/fs_walk.h"
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
 
 namespace twinbane {
 

@@ -5,7 +5,7 @@
 #include <QTime>
 #include <cstdint>
 
-#include "settings/path_items.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

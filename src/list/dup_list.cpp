@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
-#include "settings/file_mask.h"
-#include "settings/path_items.h"
+#include "text/file_mask.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

@@ -2,14 +2,14 @@
 
 #include <QElapsedTimer>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

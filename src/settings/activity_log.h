@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/log_lines.h"
+#include "text/log_lines.h"
 
 namespace twinbane {
 

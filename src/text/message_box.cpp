@@ -1,4 +1,4 @@
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 
