@@ -7,13 +7,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/number_texts.h"
 #include "cli/cli_output.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_cells.h"
 #include "list/list_file.h"
 #include "platform/file_names.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

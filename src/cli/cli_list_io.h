@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/message_box.h"
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
 #include "list/html_export.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

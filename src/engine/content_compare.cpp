@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -160,8 +161,9 @@ void TContentComparer::MaybeReport(const TDupFile& leader, double done, int64_t 
 
 // ---------------------------------------------------------------------------------
 
-TContentClassifier::TContentClassifier(const TContentOptions& options, TScanControl& control)
-    : options_(options), control_(control) {}
+TContentClassifier::TContentClassifier(const TContentOptions& options, TScanControl& control,
+                                       TContentHooks hooks)
+    : options_(options), control_(control), hooks_(std::move(hooks)) {}
 
 TContentClassifier::~TContentClassifier() { Finish(); }
 
@@ -257,8 +259,8 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   size_t hooked = ensured_;
   while (ensured_ < buckets_.size() && buckets_[ensured_].positions.front() <= position) {
     const size_t b = ensured_;
-    if (set_hook_ && hooked == b) {
-      set_hook_(b);
+    if (hooks_.set_needed && hooked == b) {
+      hooks_.set_needed(b);
       ++hooked;
     }
     if (control_.Stopped()) return false;

@@ -26,6 +26,14 @@ struct TContentOptions {
   int64_t differ_bytes = 0;
 };
 
+// Hooks into the content pass for tests and tools; each may be left empty.
+struct TContentHooks {
+  // Called on the scanning thread with the number of a set of equal-size files read as
+  // a whole (counted from 0 in list order) when the pass first needs it, before it
+  // waits for it or reads it.
+  std::function<void(size_t)> set_needed;
+};
+
 // Called about once a second during long comparisons: leader name and size, the share
 // of the leader done (0..1) and the bytes compared since the last call.
 using TContentProgress =
@@ -81,7 +89,8 @@ class TContentComparer {
 // before it; a helper thread works ahead through the later sets meanwhile.
 class TContentClassifier {
  public:
-  TContentClassifier(const TContentOptions& options, TScanControl& control);
+  TContentClassifier(const TContentOptions& options, TScanControl& control,
+                     TContentHooks hooks = {});
   ~TContentClassifier();
 
   // Finds the sets in the current groups (equal ids, contiguous, each already sorted
@@ -96,10 +105,6 @@ class TContentClassifier {
   // when the scan was stopped first. progress is reported from this thread only.
   bool EnsureThrough(int64_t position, const TContentProgress& progress,
                      const std::function<double()>& clock);
-
-  // Called in the scanning thread with the number of a set (counted from 0 in list
-  // order) when the pass first needs it, before it waits for it or reads it.
-  void SetSetHook(std::function<void(size_t)> hook) { set_hook_ = std::move(hook); }
 
   // Class of every record by position (-1: none); the pass moves it with the records.
   std::vector<int64_t>& ClassOf() { return class_of_; }
@@ -132,7 +137,7 @@ class TContentClassifier {
   std::vector<int64_t> class_of_;
   std::vector<TBucket> buckets_;
   size_t ensured_ = 0;  // sets before this one are classified (scanning thread's view)
-  std::function<void(size_t)> set_hook_;
+  const TContentHooks hooks_;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // 0 waiting, 1 taken, 2 done, 3 failed
   std::atomic<size_t> next_bucket_{0};
   std::atomic<int64_t> next_class_{0};

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_attrs.h"
+
 namespace twinbane {
 
 // One found file, or a group marker in the result records. Paths and names are
@@ -31,12 +33,5 @@ struct TDupFile {
     return f;
   }
 };
-
-// Attribute bits as the list, the filters and the list files know them.
-constexpr int32_t kAttrReadOnly = 1;
-constexpr int32_t kAttrHidden = 2;
-constexpr int32_t kAttrSystem = 4;
-constexpr int32_t kAttrDirectory = 16;
-constexpr int32_t kAttrArchive = 32;
 
 }  // namespace twinbane

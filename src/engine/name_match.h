@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
 
 namespace twinbane {
 

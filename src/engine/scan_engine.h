@@ -8,23 +8,25 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/content_compare.h"
 #include "engine/engine_state.h"
 #include "engine/scan_control.h"
 #include "engine/scan_reporter.h"
 #include "engine/scan_status.h"
 #include "platform/file_attrs.h"
 #include "platform/fs_walk.h"
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
 
 namespace twinbane {
 
 // One scan over a TEngineState: collection, the grouping passes and the result
 // records. Run() is the whole body of the scanning thread; the other public
-// operations are its phases, open for tests.
+// operations are its phases, open for tests. The content pass calls content_hooks
+// (for tests and tools) as it goes.
 class TScanEngine {
  public:
   TScanEngine(TEngineState& state, TScanReporter& reporter, TScanControl& control,
-              TScanClock clock = SteadyScanClock());
+              TScanClock clock = SteadyScanClock(), TContentHooks content_hooks = {});
   ~TScanEngine();
 
   // Collects, groups and builds the result, then sets ScanFinished as its last action.
@@ -44,11 +46,6 @@ class TScanEngine {
   void RunSimilarNamePass();
   void RunComparerPass(class TComparer& comparer);
   void RunContentPass();
-
-  // Called on the scanning thread when the content pass first needs the n-th set of
-  // equal-size files that it reads as a whole (counted from 0 in list order), before
-  // it waits for it or reads it (for tests and tools).
-  void SetContentSetHook(std::function<void(size_t)> hook) { content_set_hook_ = std::move(hook); }
 
   void BuildResult();
   void IsolateRest(int64_t position);
@@ -127,12 +124,17 @@ class TScanEngine {
   // With presorted, the groups were sorted by SortGroups before.
   template <typename TSplit>
   void RunPass(TSortKey key, TSplit&& split, bool presorted = false);
-  bool SortGroups(TSortKey key);  // false when stopped or failed
-  void SortRange(int64_t lo, int64_t hi, TSortKey key);
+  // Sorts every group by the key; false when stopped or failed.
+  bool SortGroups(TSortKey key, bool show_progress);
+  void SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress);
   template <typename TEqual>
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
+  // ensure_through(position), when given, makes the records up to the position ready
+  // to move before a leader's members are moved (false when the scan was stopped
+  // first); the content pass reads its sets ahead this way.
   template <typename TRelated, typename TSwapAux>
-  void ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux);
+  void ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux,
+                    const std::function<bool(int64_t)>& ensure_through = {});
   // The cluster split for a relation that is equality of a key (keys[p - first]),
   // with the same leaders, order, ids and relation calls for members as the general
   // form, in O(n log n). keys_for(from) fills the keys of a run of positions from
@@ -146,12 +148,14 @@ class TScanEngine {
                           const std::function<bool(int64_t, int64_t)>& equal);
   void ShowProgress(int64_t position) { status_.ShowProgress(position, state_.FoundCount()); }
   void RunStep(const QString& text, const std::function<void()>& pass);
+  static QString Dots(int text_id);  // the text followed by "..."
 
   TEngineState& state_;
   TDupFilesSettings& settings_;
   TScanControl& control_;
   TScanStatus status_;
   TScanClock clock_;
+  const TContentHooks content_hooks_;
 
   // Collection state.
   std::vector<TFileMask> included_masks_;
@@ -176,11 +180,6 @@ class TScanEngine {
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
   std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
-  bool sort_progress_ = true;           // the sort shows its progress
-  // Set during the content pass: records up to the position must be ready to move
-  // (false when the scan was stopped first).
-  std::function<bool(int64_t)> ensure_through_;
-  std::function<void(size_t)> content_set_hook_;
   bool split_cut_ = false;  // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;

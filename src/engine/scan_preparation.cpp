@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "app/number_texts.h"
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
-#include "settings/path_items.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

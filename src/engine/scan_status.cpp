@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

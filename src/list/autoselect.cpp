@@ -6,14 +6,14 @@
 #include <exception>
 #include <vector>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
 #include "list/row_loop.h"
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

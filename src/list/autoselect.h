@@ -5,8 +5,8 @@
 #include <QTime>
 #include <cstdint>
 
-#include "dialogs/message_box.h"
-#include "settings/path_items.h"
+#include "text/message_box.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

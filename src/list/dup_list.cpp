@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/row_loop.h"
 #include "platform/file_names.h"
-#include "settings/file_mask.h"
-#include "settings/path_items.h"
+#include "text/file_mask.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

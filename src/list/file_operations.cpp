@@ -3,8 +3,6 @@
 #include <QMimeDatabase>
 #include <exception>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "engine/dup_file.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -15,7 +13,9 @@
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/trash.h"
-#include "settings/path_items.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -1,7 +1,7 @@
 #include "list/html_export.h"
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
+#include <QElapsedTimer>
+
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
@@ -9,6 +9,8 @@
 #include "list/row_loop.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

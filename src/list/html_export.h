@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

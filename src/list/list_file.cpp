@@ -11,8 +11,6 @@
 #include <unistd.h>
 #include <cerrno>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
@@ -23,6 +21,8 @@
 #include "platform/dirs.h"
 #include "platform/file_names.h"
 #include "platform/text_decoding.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

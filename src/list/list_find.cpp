@@ -3,17 +3,17 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "list/list_find.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/row_loop.h"
 #include "platform/file_names.h"
-#include "settings/file_mask.h"
-#include "settings/path_items.h"
+#include "text/file_mask.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

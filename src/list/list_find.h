@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

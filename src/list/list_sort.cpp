@@ -4,11 +4,11 @@
 #include <bit>
 #include <numeric>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_cells.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/number_texts.h"
+#include "text/number_texts.h"
 #include "list/dup_list.h"
 
 namespace twinbane {

@@ -1,9 +1,9 @@
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/row_loop.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

@@ -1,7 +1,5 @@
 #include "platform/file_attrs.h"
 
-#include "engine/dup_file.h"
-
 namespace twinbane {
 
 int32_t AttrFromMode(mode_t mode, std::string_view name) {

@@ -8,6 +8,13 @@
 
 namespace twinbane {
 
+// Attribute bits as the list, the filters and the list files know them.
+constexpr int32_t kAttrReadOnly = 1;
+constexpr int32_t kAttrHidden = 2;
+constexpr int32_t kAttrSystem = 4;
+constexpr int32_t kAttrDirectory = 16;
+constexpr int32_t kAttrArchive = 32;
+
 // The attribute bits a directory listing reports for a file or folder: read-only when
 // the owner write bit is clear, hidden when the name begins with ".", directory for a
 // folder. System and archive do not exist here.

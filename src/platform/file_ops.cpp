@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/dup_file.h"
+#include "platform/file_attrs.h"
 #include "platform/file_names.h"
 #include "platform/mounts.h"
 

@@ -2,13 +2,13 @@
 
 #include <QFile>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/text_decoding.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/log_lines.h"
-#include "dialogs/message_box.h"
+#include "text/log_lines.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -3,9 +3,9 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

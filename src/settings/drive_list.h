@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/mounts.h"
-#include "settings/path_items.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "settings/path_items.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <map>
 
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/registry_store.h"
 #include "settings/recent_files.h"
 #include "settings/settings_file.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 #include "settings/settings_target.h"
 
 namespace twinbane {

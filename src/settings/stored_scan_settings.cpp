@@ -3,13 +3,13 @@
 #include <QFile>
 #include <QLocale>
 
-#include "dialogs/message_box.h"
 #include "engine/scan_preparation.h"
 #include "i18n/text_ids.h"
 #include "platform/dirs.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -72,12 +72,13 @@ G ScanSets(const QString& root, const TStopCase& c, int stop_at_set, bool* inter
   s.Match = c.threshold;
   TSilentReporter reporter;
   TScanControl control;
-  TScanEngine engine(state, reporter, control);
   std::vector<size_t> asked;
-  engine.SetContentSetHook([&](size_t set) {
+  TContentHooks hooks;
+  hooks.set_needed = [&](size_t set) {
     asked.push_back(set);
     if (static_cast<int>(set) == stop_at_set) control.RequestStop();
-  });
+  };
+  TScanEngine engine(state, reporter, control, SteadyScanClock(), std::move(hooks));
   engine.Run();
   *interrupted = s.ScanInterrupted;
   // The sets are asked for once each, in order.

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "dialogs/message_box.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 namespace {

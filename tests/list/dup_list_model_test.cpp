@@ -8,8 +8,6 @@
 #include <QSignalSpy>
 #include <functional>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/text_ids.h"
 #include "list/file_operations.h"
 #include "list/list_file.h"
@@ -17,6 +15,8 @@
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {

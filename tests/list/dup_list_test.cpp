@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/number_texts.h"
 #include "i18n/text_ids.h"
 #include "list_fixture.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {

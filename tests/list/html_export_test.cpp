@@ -5,13 +5,13 @@
 #include <QFile>
 #include <QLocale>
 
-#include "app/number_texts.h"
-#include "dialogs/message_box.h"
 #include "i18n/text_ids.h"
 #include "list/list_cells.h"
 #include "list_fixture.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/message_box.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {

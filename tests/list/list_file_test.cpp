@@ -15,7 +15,6 @@
 #include <chrono>
 #include <thread>
 
-#include "dialogs/message_box.h"
 #include "i18n/text_ids.h"
 #include "list/html_export.h"
 #include "list/list_cells.h"
@@ -23,6 +22,7 @@
 #include "platform/dirs.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 namespace {

@@ -4,14 +4,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "dialogs/message_box.h"
 #include "i18n/text_ids.h"
 #include "list/dup_list.h"
 #include "list/list_find.h"
 #include "list_fixture.h"
-#include "settings/path_items.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/message_box.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 namespace {

@@ -6,11 +6,11 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "app/log_lines.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/log_lines.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) {

@@ -6,10 +6,10 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-#include "app/number_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "support/temp_home.h"
+#include "text/number_texts.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

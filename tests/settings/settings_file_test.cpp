@@ -2,7 +2,6 @@
 
 #include <QTextCodec>
 
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/dirs.h"
@@ -13,6 +12,7 @@
 #include "settings/settings_store.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 namespace {

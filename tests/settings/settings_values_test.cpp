@@ -6,13 +6,13 @@
 #include <set>
 #include <string>
 
-#include "dialogs/message_box.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/registry_store.h"
 #include "settings/plain_settings.h"
 #include "settings/settings_store.h"
 #include "support/scripted_message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 namespace {

@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 namespace twinbane::testing {
 

@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "settings/path_items.h"
+#include "text/path_items.h"
 
 namespace twinbane {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/log_lines.h"
+#include "text/log_lines.h"
 
 #include <QFile>
 #include <QLocale>

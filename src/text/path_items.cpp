@@ -1,4 +1,4 @@
-#include "settings/path_items.h"
+#include "text/path_items.h"
 
 #include <climits>
 #include <cstdlib>

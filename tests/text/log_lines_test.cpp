@@ -1,4 +1,4 @@
-#include "app/log_lines.h"
+#include "text/log_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/status_throttle.h"
 #include "support/temp_home.h"
+#include "text/status_throttle.h"
 
 namespace twinbane {
 namespace {

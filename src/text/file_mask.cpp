@@ -1,4 +1,4 @@
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
 
 #include <QChar>
 #include <QVector>

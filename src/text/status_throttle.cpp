@@ -1,4 +1,4 @@
-#include "app/status_throttle.h"
+#include "text/status_throttle.h"
 
 #include <chrono>
 #include <utility>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/file_mask.h"
+#include "text/file_mask.h"
 
 namespace twinbane {
 namespace {

@@ -1,4 +1,4 @@
-#include "dialogs/message_box.h"
+#include "text/message_box.h"
 
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"

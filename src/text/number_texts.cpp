@@ -1,4 +1,4 @@
-#include "app/number_texts.h"
+#include "text/number_texts.h"
 
 #include <QLocale>
 #include <charconv>

@@ -1,0 +1,672 @@
+#include "engine/scan_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <set>
+#include <unordered_map>
+
+#include "engine/comparer.h"
+#include "engine/content_compare.h"
+#include "engine/name_match.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "platform/file_names.h"
+#include "text/number_texts.h"
+
+// Grouping: the groups of the collected files, the passes that split them (name, date,
+// size, type, similar name, plug-ins, content) and the result records.
+
+namespace twinbane {
+
+void TScanEngine::InitGroups() {
+  state_.ResultFiles.clear();
+  state_.ResultFiles.push_back(TDupFile::GroupEnd());
+  state_.BytesCompared = 0;
+  state_.CompareSpeed = 0;
+  state_.GroupIds.assign(state_.FoundFiles.size(), 0);
+  state_.NextGroupId = 1;
+  if (!Stopped()) std::fill(state_.GroupIds.begin(), state_.GroupIds.end(), 1);
+}
+
+void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress) {
+  if (Stopped()) return;
+  if (lo >= hi) {
+    ++sorted_leaves_;
+    ShowProgress(sorted_leaves_);
+    return;
+  }
+  // The records are sorted through compact entries (key and offset); the quicksort
+  // steps are those of the record sort, so the resulting order is the same.
+  auto& files = state_.FoundFiles;
+  const size_t n = static_cast<size_t>(hi - lo + 1);
+  auto& e = sort_entries_;
+  e.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const TDupFile& f = files[lo + static_cast<int64_t>(t)];
+    e[t].index = static_cast<uint32_t>(t);
+    if (key == TSortKey::kName) {
+      // The first eight bytes, big-endian, decide most comparisons without touching the
+      // strings; names hold no zero bytes, so the padding sorts a prefix first.
+      const std::string& name = name_keys_[lo + static_cast<int64_t>(t)];
+      uint64_t prefix = 0;
+      for (size_t b = 0; b < 8; ++b) {
+        prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+      }
+      e[t].name = &name;
+      e[t].key = static_cast<int64_t>(prefix);
+    } else {
+      e[t].name = nullptr;
+      e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
+    }
+  }
+  auto less = [key](const TSortEntry& a, const TSortEntry& b) {
+    if (key == TSortKey::kName) {
+      const auto pa = static_cast<uint64_t>(a.key);
+      const auto pb = static_cast<uint64_t>(b.key);
+      if (pa != pb) return pa < pb;
+      return a.name->compare(*b.name) < 0;
+    }
+    return a.key < b.key;
+  };
+  auto& stack = sort_stack_;
+  stack.clear();
+  stack.emplace_back(0, static_cast<int64_t>(n) - 1);
+  bool moved = false;
+  while (!stack.empty()) {
+    const auto [l, h] = stack.back();
+    stack.pop_back();
+    if (Stopped()) break;
+    if (l >= h) {
+      ++sorted_leaves_;
+      if (show_progress) ShowProgress(sorted_leaves_);
+      continue;
+    }
+    // A strictly ascending range would come out unchanged, one record split off per
+    // step; it is recognised at once instead.
+    if (h - l >= 16) {
+      bool ascending = true;
+      for (int64_t t = l; t < h; ++t) {
+        if (!less(e[t], e[t + 1])) {
+          ascending = false;
+          break;
+        }
+      }
+      if (ascending) {
+        sorted_leaves_ += h - l + 1;
+        if (show_progress) ShowProgress(sorted_leaves_);
+        continue;
+      }
+    }
+    // Hoare partition around whatever entry is at position l at the moment.
+    int64_t i = l - 1;
+    int64_t j = h + 1;
+    for (;;) {
+      ++i;
+      while (i < h && less(e[i], e[l])) ++i;
+      --j;
+      while (j > l && less(e[l], e[j])) --j;
+      if (i < j) {
+        std::swap(e[i], e[j]);
+        moved = true;
+      } else {
+        break;
+      }
+    }
+    stack.emplace_back(j + 1, h);
+    stack.emplace_back(l, j);
+  }
+  if (!moved) return;
+  // Position t receives the record from lo + e[t].index; the cycles of that
+  // permutation are followed in place, so no second copy of the records is needed.
+  std::vector<bool> done(n, false);
+  for (size_t start = 0; start < n; ++start) {
+    if (done[start] || e[start].index == start) continue;
+    const int64_t a = lo + static_cast<int64_t>(start);
+    TDupFile held = std::move(files[a]);
+    std::string held_key = key == TSortKey::kName ? std::move(name_keys_[a]) : std::string();
+    size_t t = start;
+    for (;;) {
+      done[t] = true;
+      const size_t from = e[t].index;
+      const int64_t to_pos = lo + static_cast<int64_t>(t);
+      if (from == start) {
+        files[to_pos] = std::move(held);
+        if (key == TSortKey::kName) name_keys_[to_pos] = std::move(held_key);
+        break;
+      }
+      const int64_t from_pos = lo + static_cast<int64_t>(from);
+      files[to_pos] = std::move(files[from_pos]);
+      if (key == TSortKey::kName) name_keys_[to_pos] = std::move(name_keys_[from_pos]);
+      t = from;
+    }
+  }
+  if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TSortEntry>().swap(e);
+}
+
+template <typename TSplit>
+void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
+  current_position_ = 0;
+  if (!presorted) sorted_leaves_ = 0;
+  const QString sort_text = Dots(tid::kSortingStep);
+  const QString split_text = Dots(tid::kGroupingStep);
+  auto& ids = state_.GroupIds;
+  const int64_t count = state_.FoundCount();
+  int64_t i = 0;
+  while (i <= count - 2) {
+    int64_t e = i;
+    while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
+    // Every group before this one is complete: a stop from here on keeps them.
+    current_position_ = i;
+    if (!presorted) {
+      status_.SetStatus(kPanelCounts, sort_text, true);
+      if (Stopped()) break;
+      try {
+        SortRange(i, e, key, true);
+      } catch (...) {
+        state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
+        control_.RequestStop();
+      }
+    }
+    status_.SetStatus(kPanelCounts, split_text, true);
+    if (Stopped()) break;
+    split_cut_ = false;
+    try {
+      split(i, e);
+    } catch (...) {
+      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (group)")).toStdString();
+      control_.RequestStop();
+      break;
+    }
+    // A split cut short leaves the position at its first undecided leader.
+    if (split_cut_) break;
+    i = e + 1;
+  }
+  if (i > count - 2) current_position_ = count;
+}
+
+bool TScanEngine::SortGroups(TSortKey key, bool show_progress) {
+  sorted_leaves_ = 0;
+  const QString sort_text = Dots(tid::kSortingStep);
+  auto& ids = state_.GroupIds;
+  const int64_t count = state_.FoundCount();
+  for (int64_t i = 0; i <= count - 2;) {
+    int64_t e = i;
+    while (e + 1 < count && ids[e + 1] == ids[i]) ++e;
+    status_.SetStatus(kPanelCounts, sort_text, true);
+    if (Stopped()) return false;
+    try {
+      SortRange(i, e, key, show_progress);
+    } catch (...) {
+      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
+      control_.RequestStop();
+      return false;
+    }
+    i = e + 1;
+  }
+  return !Stopped();
+}
+
+void TScanEngine::SortedSplitLiteral(int64_t first, int64_t last,
+                                     const std::function<bool(int64_t, int64_t)>& equal) {
+  auto& ids = state_.GroupIds;
+  int64_t l = first;
+  for (int64_t k = l + 1; k <= last; ++k) {
+    current_position_ = l;
+    ShowProgress(k);
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
+    if (ids[k] != ids[l]) {
+      l = k;
+      continue;
+    }
+    const bool same = equal(l, k);
+    // A comparison cut short by a stop decided nothing; the leader's run is open.
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
+    if (same) continue;
+    const int64_t fresh = NewGroupId();
+    const int64_t old = ids[k];
+    for (int64_t m = k; m <= last; ++m) {
+      if (ids[m] == old) ids[m] = fresh;
+    }
+    l = k;
+  }
+}
+
+template <typename TEqual>
+void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal) {
+  auto& ids = state_.GroupIds;
+  for (int64_t k = first + 1; k <= last; ++k) {
+    if (ids[k] != ids[first]) {
+      SortedSplitLiteral(first, last, equal);
+      return;
+    }
+  }
+  // Within one group every split gives all records from the split point to the end
+  // the new id, so the ids can be handed out in one sweep.
+  int64_t current = ids[first];
+  int64_t l = first;
+  for (int64_t k = first + 1; k <= last; ++k) {
+    current_position_ = l;
+    ShowProgress(k);
+    if (Stopped()) {
+      for (int64_t m = k; m <= last; ++m) ids[m] = current;
+      split_cut_ = true;
+      return;
+    }
+    ids[k] = current;
+    const bool same = equal(l, k);
+    // A comparison cut short by a stop decided nothing; the leader's run is open.
+    if (Stopped()) {
+      for (int64_t m = k; m <= last; ++m) ids[m] = current;
+      split_cut_ = true;
+      return;
+    }
+    if (same) continue;
+    current = NewGroupId();
+    ids[k] = current;
+    l = k;
+  }
+}
+
+template <typename TRelated, typename TSwapAux>
+void TScanEngine::ClusterSplit(int64_t first, int64_t last, TRelated&& related, TSwapAux&& swap_aux,
+                               const std::function<bool(int64_t)>& ensure_through) {
+  auto& ids = state_.GroupIds;
+  auto& files = state_.FoundFiles;
+  marks_.assign(static_cast<size_t>(last - first + 1), 0);
+  auto mark = [&](int64_t p) -> char& { return marks_[static_cast<size_t>(p - first)]; };
+  for (int64_t j = first; j <= last - 1; ++j) {
+    current_position_ = j;
+    if (mark(j)) continue;
+    mark(j) = 1;
+    const int64_t fresh = NewGroupId();
+    for (int64_t k = j + 1; k <= last; ++k) {
+      ShowProgress(j);
+      if (mark(k)) continue;
+      if (Stopped()) {
+        split_cut_ = true;
+        return;
+      }
+      if (ids[k] != ids[j]) continue;
+      const bool joins = related(j, k);
+      // A comparison cut short by a stop decided nothing; the leader's group is open.
+      if (Stopped()) {
+        split_cut_ = true;
+        return;
+      }
+      if (joins) {
+        mark(k) = 1;
+      } else {
+        ids[k] = fresh;
+      }
+    }
+    if (ensure_through) {
+      int64_t last_marked = last;
+      while (last_marked > j && !mark(last_marked)) --last_marked;
+      if (last_marked > j + 1 && !ensure_through(last_marked)) {
+        split_cut_ = true;
+        return;
+      }
+    }
+    // Move the leader's members right behind it. Each unmarked record changes places
+    // with the first marked record after it; that record is found by one forward scan.
+    int64_t p = j + 1;
+    for (int64_t l = j + 1; l <= last - 1; ++l) {
+      if (mark(l)) continue;
+      if (p <= l) p = l + 1;
+      while (p <= last && !mark(p)) ++p;
+      if (p > last) break;
+      std::swap(files[l], files[p]);
+      std::swap(mark(l), mark(p));
+      std::swap(ids[l], ids[p]);
+      swap_aux(l, p);
+      ++p;
+    }
+  }
+}
+
+template <typename TKeysFor, typename TRelated, typename TSwapAux>
+void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int64_t>& keys,
+                                    TKeysFor&& keys_for, TRelated&& related, TSwapAux&& swap_aux) {
+  auto& ids = state_.GroupIds;
+  auto& files = state_.FoundFiles;
+  keys.resize(static_cast<size_t>(last - first + 1));
+  auto key_at = [&](int64_t p) -> int64_t& { return keys[static_cast<size_t>(p - first)]; };
+  // Current positions of the records of every key that occurs more than once in the
+  // run the leaders are in.
+  std::unordered_map<int64_t, std::set<int64_t>> where;
+  std::unordered_map<int64_t, int> count;
+  int64_t run_end = first - 1;
+  std::vector<int64_t> members;
+  // Each leader's group is given its id as soon as it is complete, so that a stop
+  // keeps exactly the groups before the current leader. The first group keeps the
+  // original id, every later one the fresh id drawn by the leader before it.
+  int64_t group_id = ids[first];
+  int64_t last_leader = -1;
+  int64_t j = first;
+  while (j <= last - 1) {
+    current_position_ = j;
+    ShowProgress(j);
+    if (Stopped()) {
+      split_cut_ = true;
+      return;
+    }
+    if (j > run_end) {
+      run_end = keys_for(j);
+      if (run_end < 0) {
+        split_cut_ = true;
+        return;
+      }
+      where.clear();
+      count.clear();
+      for (int64_t p = j; p <= run_end; ++p) ++count[key_at(p)];
+      for (int64_t p = j; p <= run_end; ++p) {
+        if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
+      }
+    }
+    // Every record after the leader is unmarked and carries the leader's id: the
+    // leader takes exactly the later records of its key, in their order.
+    const int64_t fresh = NewGroupId();
+    members.clear();
+    auto it = where.find(key_at(j));
+    if (it != where.end()) {
+      for (int64_t p : it->second) {
+        if (p > j) members.push_back(p);
+      }
+      where.erase(it);
+    }
+    files[j].Match = 100;
+    for (int64_t m : members) related(j, m);
+    // Compaction: each place behind the leader takes the first member not yet in
+    // place; the record it held moves to that member's old place.
+    int64_t l = j + 1;
+    for (size_t q = 0; q < members.size(); ++q, ++l) {
+      const int64_t m = members[q];
+      if (m == l) continue;
+      auto moved = where.find(key_at(l));
+      if (moved != where.end()) {
+        moved->second.erase(l);
+        moved->second.insert(m);
+      }
+      std::swap(files[l], files[m]);
+      std::swap(key_at(l), key_at(m));
+      swap_aux(l, m);
+    }
+    const int64_t end = j + static_cast<int64_t>(members.size());
+    for (int64_t p = j; p <= end; ++p) ids[p] = group_id;
+    group_id = fresh;
+    last_leader = j;
+    j = end + 1;
+  }
+  // The last record is never a leader: when it is left over it was compared with the
+  // last leader and carries that leader's fresh id.
+  if (last_leader >= 0 && j == last) {
+    related(last_leader, last);
+    ids[last] = group_id;
+  }
+}
+
+void TScanEngine::RunNamePass() {
+  const bool ignore_ext = settings_.IgnoreExt;
+  name_keys_.resize(state_.FoundFiles.size());
+  for (size_t i = 0; i < state_.FoundFiles.size(); ++i) {
+    name_keys_[i] = LowerName(state_.FoundFiles[i].Name);
+  }
+  RunPass(TSortKey::kName, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) {
+      return LowerNamesEqual(name_keys_[l], name_keys_[k], ignore_ext);
+    });
+  });
+  name_keys_.clear();
+  name_keys_.shrink_to_fit();
+}
+
+void TScanEngine::RunTimePass() {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kTime, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Time == files[k].Time; });
+  });
+}
+
+void TScanEngine::RunSizePass() {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Size == files[k].Size; });
+  });
+}
+
+void TScanEngine::RunTypePass() {
+  auto& files = state_.FoundFiles;
+  const TTypeMatcher matcher(settings_.SameTypeList);
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) {
+          try {
+            return matcher.TypesMatch(files[j].Name, files[k].Name);
+          } catch (const std::exception&) {
+            return false;  // an error in the test means "not related"
+          }
+        },
+        [](int64_t, int64_t) {});
+  });
+}
+
+void TScanEngine::RunSimilarNamePass() {
+  auto& files = state_.FoundFiles;
+  const int threshold = settings_.SimilarNameValue;
+  const bool ignore_ext = settings_.SimilarNameIgnoreExt;
+  const bool ignore_exact = settings_.IgnoreExactNames;
+  std::vector<std::u32string> names;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    if (first == last) return;
+    names.resize(static_cast<size_t>(last - first + 1));
+    for (int64_t p = first; p <= last; ++p) names[p - first] = LowerCodePoints(files[p].Name);
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) {
+          try {
+            return LowerNamesSimilar(names[j - first], names[k - first], threshold, ignore_ext,
+                                     ignore_exact);
+          } catch (const std::exception&) {
+            return false;
+          }
+        },
+        [&](int64_t a, int64_t b) { std::swap(names[a - first], names[b - first]); });
+  });
+}
+
+void TScanEngine::RunComparerPass(TComparer& comparer) {
+  auto& files = state_.FoundFiles;
+  RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
+    ClusterSplit(
+        first, last,
+        [&](int64_t j, int64_t k) { return comparer.PluginCompare(files[j].Path, files[k].Path); },
+        [](int64_t, int64_t) {});
+  });
+}
+
+void TScanEngine::RunContentPass() {
+  auto& files = state_.FoundFiles;
+  TContentOptions options;
+  options.threshold = settings_.Match;
+  options.from_end = settings_.Compare == 1;
+  options.differ_checked = settings_.DifferChecked;
+  options.differ_bytes = settings_.DifferBytes;
+  const QString per_second = Text(tid::kPerSecond);
+  const TContentProgress progress = [&](const std::string& name, int64_t size, double done,
+                                        int64_t bytes) {
+    // The pass's own progress text, without an earlier comparison's bracket.
+    QString base = status_.LastText(kPanelProgress);
+    const int bracket = base.indexOf(QStringLiteral(" ["));
+    if (bracket >= 0) base.truncate(bracket);
+    status_.SetStatus(kPanelProgress,
+                      base + QStringLiteral(" [") + DisplayPath(PathFromBytes(name)) +
+                          QStringLiteral(" - ") + SimplifySize(size) + QStringLiteral(" - ") +
+                          FormatPercent(false, 1, done * 100) + QStringLiteral(" - ") +
+                          SimplifySize(bytes) + QLatin1Char('/') + per_second + QLatin1Char(']'),
+                      true);
+  };
+  TContentComparer comparer(options, control_, progress, clock_);
+  TContentClassifier classifier(options, control_, content_hooks_);
+  // Every group is sorted first, so that the records keep their places while the
+  // helper reads ahead; each set is then classified just before its records are split,
+  // and a stop keeps the groups decided before it. Sorting a group alone gives the same
+  // order as sorting it right before its split.
+  // Nothing of this pass is decided yet: a stop while sorting keeps no group of the
+  // passes before, which are no content groups.
+  current_position_ = 0;
+  const bool sorted = SortGroups(TSortKey::kSize, false);
+  if (!sorted) return;
+  classifier.Plan(files, state_.GroupIds);
+  classifier.StartHelper(settings_.Priority);
+  std::vector<int64_t>& classes = classifier.ClassOf();
+  auto ensure = [&](int64_t position) {
+    return classifier.EnsureThrough(position, progress, clock_);
+  };
+
+  const double threshold = settings_.Match;
+  int64_t allowed_size = -1, allowed_value = 0;
+  auto allowed = [&](int64_t size) {
+    if (size != allowed_size) {
+      allowed_size = size;
+      allowed_value = TContentComparer::AllowedMismatches(size, threshold);
+    }
+    return allowed_value;
+  };
+  auto related = [&](int64_t l, int64_t k) {
+    files[l].Match = 100;
+    files[k].Match = 0;
+    if (settings_.DifferChecked &&
+        std::llabs(files[l].Size - files[k].Size) > settings_.DifferBytes) {
+      files[k].Match = -1;
+      return false;
+    }
+    // A pair of one set is answered from the classes, once the set is read. Classes of
+    // sets not read yet are no answer (the helper may be writing them right now).
+    const int64_t size = files[l].Size;
+    const bool by_class = size > 0 && files[k].Size == size && allowed(size) == 0;
+    if (by_class && !ensure(std::max(l, k))) return false;
+    files[k].Match = comparer.CompareContent(files[l], files[k], by_class ? classes[l] : -1,
+                                             by_class ? classes[k] : -1);
+    return files[k].Match >= threshold;
+  };
+  // Where every pair of a group is decided by sizes and content classes alone, being
+  // related is equality of a key, and the full comparison runs in O(n log n).
+  std::vector<int64_t> keys;
+  bool none_related = false;
+  int64_t unique = -2;
+  auto KeyedGroup = [&](int64_t first, int64_t last) {
+    const auto& ids = state_.GroupIds;
+    for (int64_t p = first; p <= last; ++p) {
+      if (ids[p] != ids[first] || files[p].Size < 0) return false;
+      if (files[p].Size > 0 && allowed(files[p].Size) > 0) return false;
+    }
+    none_related = threshold > 100 || (settings_.DifferChecked && settings_.DifferBytes < 0);
+    unique = -2;
+    return true;
+  };
+  // The keys of the records of one size (the group is sorted by size), read first.
+  auto keys_for = [&](int64_t first, int64_t last, int64_t from) -> int64_t {
+    int64_t end = from;
+    while (end < last && files[end + 1].Size == files[from].Size) ++end;
+    if (!ensure(end)) return -1;
+    for (int64_t p = from; p <= end; ++p) {
+      int64_t key;
+      if (none_related) {
+        key = unique--;
+      } else if (files[p].Size == 0) {
+        key = -1;
+      } else if (classes[p] >= 0) {
+        key = classes[p];
+      } else {
+        key = unique--;
+      }
+      keys[static_cast<size_t>(p - first)] = key;
+    }
+    return end;
+  };
+  auto swap_classes = [&](int64_t a, int64_t b) { std::swap(classes[a], classes[b]); };
+  const std::function<bool(int64_t)> ensure_through = ensure;
+  try {
+    RunPass(
+        TSortKey::kSize,
+        [&](int64_t first, int64_t last) {
+          if (settings_.QuickCompare) {
+            SortedSplit(first, last, related);
+          } else if (KeyedGroup(first, last)) {
+            ClusterSplitByKey(
+                first, last, keys, [&](int64_t from) { return keys_for(first, last, from); },
+                related, swap_classes);
+          } else {
+            ClusterSplit(first, last, related, swap_classes, ensure_through);
+          }
+        },
+        true);
+  } catch (...) {
+    classifier.Finish();
+    throw;
+  }
+  classifier.Finish();
+  state_.BytesCompared = comparer.BytesCompared() + classifier.BytesCompared();
+}
+
+void TScanEngine::IsolateRest(int64_t position) {
+  auto& ids = state_.GroupIds;
+  for (int64_t p = std::max<int64_t>(position, 0); p < static_cast<int64_t>(ids.size()); ++p) {
+    ids[p] = NewGroupId();
+  }
+}
+
+void TScanEngine::BuildResult() {
+  auto& files = state_.FoundFiles;
+  auto& ids = state_.GroupIds;
+  auto& result = state_.ResultFiles;
+  const int64_t count = std::min<int64_t>(state_.FoundCount(), static_cast<int64_t>(ids.size()));
+  const QString groups_text = Text(tid::kGroupsFound);
+  // Room for exactly the records to come, so the array is not regrown on the way.
+  {
+    int64_t records = 0;
+    for (int64_t a = 0; a < count;) {
+      int64_t b = a;
+      while (b + 1 < count && ids[b + 1] == ids[a]) ++b;
+      if (b > a) records += b - a + 1 + 2;
+      a = b + 1;
+    }
+    result.reserve(result.size() + static_cast<size_t>(records) + 1);
+  }
+  int64_t n = 0;
+  int64_t i = 0;
+  while (i <= count - 2) {
+    int64_t e = count - 1;
+    bool appended = false;
+    for (int64_t k = i + 1; k <= count - 1; ++k) {
+      if (ids[k] == ids[i]) {
+        if (!appended) {
+          ++n;
+          result.push_back(TDupFile::GroupBegin(n));
+          result.push_back(std::move(files[i]));
+          appended = true;
+        }
+        result.push_back(std::move(files[k]));
+      } else {
+        e = k - 1;
+        break;
+      }
+    }
+    if (appended) result.push_back(TDupFile::GroupEnd());
+    if (status_.Due(kPanelCounts)) {
+      status_.SetStatus(kPanelCounts, FormatText(groups_text, {FormatSize(n)}), true);
+    }
+    i = e + 1;
+  }
+}
+
+}  // namespace twinbane

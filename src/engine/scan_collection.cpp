@@ -1,0 +1,319 @@
+#include "engine/scan_engine.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+
+#include "engine/walk_prefetch.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
+#include "text/log_lines.h"
+#include "text/number_texts.h"
+#include "text/path_items.h"
+
+// Collection: the walk over the folders of the scan, the files named one by one, the
+// followed links and the rescan list, with the filters that decide which files count.
+
+namespace twinbane {
+
+namespace {
+
+// 0: the object must not have the bit, 1: it must have it, -1: either.
+inline bool AttrFilterPasses(int32_t filter, int32_t attr, int32_t bit) {
+  if (filter == 0) return (attr & bit) == 0;
+  if (filter == 1) return (attr & bit) != 0;
+  return true;
+}
+
+// True when the path names a symbolic link itself (its last part, not a folder on
+// the way to it).
+bool IsLinkPath(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+}  // namespace
+
+void TScanEngine::Collect() {
+  state_.FoundFiles.clear();
+  state_.SkippedLinks.clear();
+  visited_.clear();
+  // Without links followed a walk enters every folder once (by its identity) and so
+  // meets every entry once; only files that come in by path can repeat one.
+  track_entries_ = settings_.RescanMode || settings_.ResolveShortcutsScan;
+  seen_entries_.clear();
+  found_text_ = Text(tid::kFilesFound);
+
+  included_masks_.clear();
+  for (const std::string& m : settings_.IncludedFiles) {
+    if (!m.empty()) included_masks_.emplace_back(QString::fromStdString(m));
+  }
+  excluded_masks_.clear();
+  for (const std::string& m : settings_.ExcludedFiles) {
+    if (!m.empty()) excluded_masks_.emplace_back(QString::fromStdString(m));
+  }
+  excluded_folders_.clear();
+  for (const std::string& e : settings_.ExcludedFolders) {
+    const QString item = PathFromBytes(e);
+    const QString path = ItemPath(item);
+    if (path.isEmpty()) continue;
+    excluded_folders_.push_back({PathToStdString(WithTrailingSeparator(path)), HasSubfolders(item),
+                                 path.startsWith(QLatin1Char('/'))});
+  }
+
+  if (settings_.RescanMode) {
+    for (const std::string& f : settings_.RescanFiles) {
+      if (Stopped()) break;
+      if (!f.empty()) CollectPath(f, true);
+    }
+  } else {
+    if (walk_ahead_ && !settings_.ResolveShortcutsScan) {
+      std::vector<TWalkPrefetch::TRoot> roots;
+      for (const std::string& r : settings_.Roots) {
+        const QString item = PathFromBytes(r).trimmed();
+        std::string folder = PathToStdString(ItemPath(item));
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        if (folder.empty() || IsLinkPath(folder)) continue;  // skipped by the walk as well
+        if (folder.back() != '/') folder += '/';
+        roots.push_back({folder, HasSubfolders(item)});
+      }
+      TWalkPrefetch::TRules rules;
+      rules.excluded_state = [this](const std::string& f) { return ExcludedFolderState(f); };
+      rules.enters = [this](const TListedEntry& e, bool recurse) {
+        return EntersFolder(e, recurse);
+      };
+      prefetch_ = std::make_unique<TWalkPrefetch>(std::move(roots), std::move(rules), control_);
+    }
+    for (const std::string& r : settings_.Roots) {
+      if (Stopped()) break;
+      if (!r.empty()) CollectPath(r, false);
+    }
+    prefetch_.reset();
+  }
+  visited_.clear();
+  seen_entries_ = {};
+
+  status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
+                    false);
+  status_.SetStatus(kPanelPhase, Text(tid::kCollectionFinished) + QLatin1Char('.'), false);
+  status_.LogFromThread(FormatText(Text(tid::kFilesCollected), {FormatSize(state_.FoundCount())}));
+}
+
+bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
+
+int TScanEngine::ExcludedFolderState(const std::string& folder) const {
+  int state = 0;
+  for (const TExcludedFolder& e : excluded_folders_) {
+    size_t at;
+    if (e.absolute) {
+      // An absolute entry covers its folder and what lies below it.
+      if (folder.compare(0, e.path.size(), e.path) != 0) continue;
+      at = 0;
+    } else {
+      at = folder.find(e.path);
+      if (at == std::string::npos) continue;
+    }
+    if (e.subfolders) return 2;
+    if (folder.find('/', at + e.path.size()) == std::string::npos) state = 1;
+  }
+  return state;
+}
+
+bool TScanEngine::FileAccepted(const TDupFile& r) const {
+  bool included = false;
+  for (const TFileMask& m : included_masks_) {
+    if (m.MatchesUtf8(r.Name)) {
+      included = true;
+      break;
+    }
+  }
+  if (!included) return false;
+  for (const TFileMask& m : excluded_masks_) {
+    if (m.MatchesUtf8(r.Name)) return false;
+  }
+  if (!AttrFilterPasses(settings_.AttrReadOnly, r.Attr, kAttrReadOnly)) return false;
+  if (!AttrFilterPasses(settings_.AttrSystem, r.Attr, kAttrSystem)) return false;
+  if (!AttrFilterPasses(settings_.AttrArchive, r.Attr, kAttrArchive)) return false;
+  if (!AttrFilterPasses(settings_.AttrHidden, r.Attr, kAttrHidden)) return false;
+  if (settings_.SkipZeroLens && r.Size == 0) return false;
+  if (settings_.MoreChecked && r.Size < settings_.MoreBytes) return false;
+  if (settings_.LessChecked && r.Size > settings_.LessBytes) return false;
+  return true;
+}
+
+void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder_id,
+                              const TListedEntry& entry, bool files_excluded_here) {
+  if (files_excluded_here) return;
+  TDupFile r;
+  r.Name = entry.name;
+  r.Size = entry.size;
+  r.Attr = AttrFromMode(entry.mode, entry.name);
+  if (!FileAccepted(r)) return;
+  r.Path.reserve(folder.size() + entry.name.size());
+  r.Path = folder;
+  r.Path += entry.name;
+  r.Time = time_packer_.Pack(entry.mtime);
+  r.Match = 0;
+  TEntryId id;
+  if (track_entries_) {
+    id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
+          std::hash<std::string_view>()(entry.name)};
+  }
+  AddFoundFile(std::move(r), id);
+  ++state_.FilesFoundCounter;
+  if (status_.Due(kPanelCounts)) {
+    status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
+                      true);
+  }
+}
+
+void TScanEngine::AddFoundFile(TDupFile&& record, const TEntryId& entry) {
+  // The same entry may come in again under another path (a followed link to a file
+  // the walk lists as well, a folder reached through a link, a file named twice); a
+  // second record would list the file as its own duplicate.
+  if (track_entries_ && !seen_entries_.insert(entry).second) return;
+  state_.FoundFiles.push_back(std::move(record));
+}
+
+void TScanEngine::FollowLink(const std::string& path, bool recurse) {
+  QString target;
+  try {
+    target = ResolveShortcut(PathFromBytes(path));
+  } catch (const std::exception& e) {
+    WriteDebugLog(QString::fromUtf8(e.what()));
+    return;
+  }
+  if (target.isEmpty()) return;
+  // The target is a canonical path, taken as it stands (never as a path item).
+  const std::string exact = PathToStdString(target);
+  if (IsFolder(target)) {
+    CollectFolderAt(exact, recurse);
+  } else {
+    CollectFileAt(exact);
+  }
+}
+
+void TScanEngine::SkipLink(const std::string& path) { state_.SkippedLinks.push_back(path); }
+
+void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
+  if (Stopped()) return;
+  if (file_mode) {
+    CollectFileAt(item);
+    return;
+  }
+  const QString qitem = PathFromBytes(item).trimmed();
+  const bool recurse = HasSubfolders(qitem);
+  std::string path = PathToStdString(ItemPath(qitem));
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (path.empty()) return;
+  if (IsLinkPath(path)) {
+    if (settings_.ResolveShortcutsScan) {
+      FollowLink(path, recurse);
+    } else {
+      SkipLink(path);
+    }
+    return;
+  }
+  CollectFolderAt(path, recurse);
+}
+
+void TScanEngine::CollectFolderAt(const std::string& path, bool recurse) {
+  if (Stopped()) return;
+  std::string folder = path;
+  if (folder.empty()) return;
+  if (folder.back() != '/') folder += '/';
+  TFolderId id;
+  if (!OpenableWalkRoot(folder, id)) return;
+  if (FolderVisited(id)) return;
+  WalkFolder(folder, recurse, id.dev, id);
+}
+
+void TScanEngine::CollectFileAt(const std::string& path) {
+  if (Stopped()) return;
+  // The name is looked up as it is written: "a[1].txt" names that file only.
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = path.substr(0, slash + 1);
+  const std::string name = path.substr(slash + 1);
+  if (name.empty()) return;
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  const TFolderId folder_id{st.st_dev, st.st_ino};
+  const int excluded = ExcludedFolderState(folder);
+  if (excluded == 2) return;
+  if (status_.Due(kPanelProgress)) {
+    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
+  }
+  TListedEntry e;
+  if (!StatEntry(path, e, false)) return;
+  e.name = name;
+  if (Stopped()) return;
+  // A folder is never entered here; a link is never collected as a file.
+  if (e.kind == TListedEntry::TKind::kFile) {
+    CollectFile(folder, folder_id, e, excluded == 1);
+  } else if (e.kind == TListedEntry::TKind::kLink) {
+    if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
+      FollowLink(path, true);
+    } else {
+      SkipLink(path);
+    }
+  }
+}
+
+bool TScanEngine::EntersFolder(const TListedEntry& e, bool recurse) const {
+  if (settings_.RescanMode || !recurse) return false;
+  const int32_t attr = AttrFromMode(e.mode, e.name);
+  return AttrFilterPasses(settings_.FolderReadOnly, attr, kAttrReadOnly) &&
+         AttrFilterPasses(settings_.FolderHidden, attr, kAttrHidden) &&
+         AttrFilterPasses(settings_.FolderSystem, attr, kAttrSystem) &&
+         AttrFilterPasses(settings_.FolderArchive, attr, kAttrArchive);
+}
+
+void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t device,
+                             const TFolderId& id) {
+  if (Stopped()) return;
+  const int excluded = ExcludedFolderState(folder);
+  if (excluded == 2) return;
+  if (status_.Due(kPanelProgress)) {
+    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
+  }
+  std::vector<TListedEntry> entries;
+  bool failed = false;
+  if (prefetch_ && prefetch_->Take(folder, entries, failed)) {
+    if (failed) return;
+  } else if (!ListFolder(folder, entries, nullptr)) {
+    return;
+  }
+  std::string sub;
+  for (const TListedEntry& e : entries) {
+    if (Stopped()) return;
+    switch (e.kind) {
+      case TListedEntry::TKind::kFolder: {
+        if (!EntersFolder(e, recurse)) break;
+        // A mount point inside the walk is a drive of its own.
+        if (e.dev != device) break;
+        const TFolderId sub_id{e.dev, e.ino};
+        if (FolderVisited(sub_id)) break;
+        sub = folder;
+        sub += e.name;
+        sub += '/';
+        WalkFolder(sub, true, device, sub_id);
+        break;
+      }
+      case TListedEntry::TKind::kLink:
+        if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
+          FollowLink(folder + e.name, true);
+        }
+        break;
+      case TListedEntry::TKind::kFile:
+        CollectFile(folder, id, e, excluded == 1);
+        break;
+      case TListedEntry::TKind::kOther:
+        break;
+    }
+  }
+}
+
+}  // namespace twinbane
