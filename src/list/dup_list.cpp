@@ -178,6 +178,27 @@ void TDupList::StartReplacingList() {
   if (busy_) OpenPending(TPending::kReset);
 }
 
+std::unique_ptr<TDupList::TSetAside> TDupList::SetRowsAside() {
+  StartReplacingList();
+  auto aside = std::make_unique<TSetAside>(store_.ColCount());
+  const TChangeScope replace(this, TPending::kReset);
+  aside->sort = sort_;
+  aside->current_row = current_row_;
+  aside->top_row = host_->TopRow();
+  for (int col = 0; col < kListColCount; ++col) aside->widths[col] = host_->ColumnWidth(col);
+  store_.Swap(aside->store);
+  return aside;
+}
+
+void TDupList::BringBackRows(std::unique_ptr<TSetAside> aside) {
+  const TChangeScope replace(this, TPending::kReset);
+  store_.Swap(aside->store);
+  sort_ = aside->sort;
+  current_row_ = std::min(aside->current_row, std::max(store_.RowCount() - 1, 0));
+  for (int col = 0; col < kListColCount; ++col) host_->SetColumnWidth(col, aside->widths[col]);
+  host_->SetTopRow(aside->top_row);
+}
+
 void TDupList::ResizeRows(int count, bool force) {
   count = std::max(count, 0);
   const int rows = store_.RowCount();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/dup_file.h"
@@ -229,6 +230,20 @@ class TDupList {
   // Inside a list operation that is about to replace every row (loading a file):
   // observers get one reset for the whole operation. Does nothing outside one.
   void StartReplacingList();
+  // The rows, their sort state, the current row and the view's column widths and top
+  // row, kept aside while a list file is read into the list: a file found damaged
+  // halfway brings them back, so the list stays as it was.
+  struct TSetAside {
+    explicit TSetAside(int col_count) : store(col_count, 0) {}
+    TFastArray store;
+    TSortState sort;
+    int current_row = 1;
+    int top_row = 1;
+    std::array<int, kListColCount> widths{};
+  };
+  // Inside a list operation: leaves an empty store (one reset for the operation).
+  std::unique_ptr<TSetAside> SetRowsAside();
+  void BringBackRows(std::unique_ptr<TSetAside> aside);
   // Sets the row count: new rows start empty; with force the storage is rebuilt
   // to count rows, which replaces the whole list for the observers.
   void ResizeRows(int count, bool force);

@@ -1,5 +1,7 @@
 #include "list/fast_array.h"
 
+#include <utility>
+
 #include <algorithm>
 #include <cstring>
 
@@ -11,6 +13,15 @@ TFastArray::TFastArray(int col_count, int row_count) : col_count_(std::max(col_c
 }
 
 TFastArray::~TFastArray() { ResizeRows(0, true); }
+
+void TFastArray::Swap(TFastArray& other) noexcept {
+  std::swap(row_count_, other.row_count_);
+  std::swap(col_count_, other.col_count_);
+  std::swap(short_count_, other.short_count_);
+  index_.swap(other.index_);
+  slots_.swap(other.slots_);
+  short_cells_.swap(other.short_cells_);
+}
 
 void TFastArray::EmptySlot(int slot) {
   slots_[slot].first.clear();

@@ -68,6 +68,9 @@ class TFastArray {
   // swapped, permuted or moved, so it tells a row apart across a reordering.
   int SlotOf(int row) const { return index_[row]; }
 
+  // Exchanges the whole contents with another store of the same columns.
+  void Swap(TFastArray& other) noexcept;
+
   int RowCount() const { return row_count_; }
   int ColCount() const { return col_count_; }
   int Capacity() const { return static_cast<int>(index_.size()); }

@@ -186,15 +186,13 @@ QString DecodeRowLine(const QByteArray& bytes, TLineSpan span, TLineCoding codin
 // The cells of columns 0..8 that a data line gives in a layout (0 current, 1 from
 // 0.7.3, 2 before 0.7.3; a line of layout 2 already has its empty check field).
 QStringList RowCells(const QString& line, int layout, bool csv) {
-  const QStringList fields = SplitListLine(line, 9);
+  QStringList fields = SplitListLine(line, 9);
+  if (layout == 0) {
+    fields[kColDate] = ReadDateField(fields[kColDate], csv);
+    return fields;
+  }
   QStringList cells;
   cells.reserve(kListColCount);
-  if (layout == 0) {
-    for (int col = 0; col < kListColCount; ++col) {
-      cells << (col == kColDate ? ReadDateField(fields[col], csv) : fields[col]);
-    }
-    return cells;
-  }
   for (int col = 0; col < kListColCount; ++col) cells << QString();
   cells[kColCheck] = fields[0];
   if (fields[1] == kGroupHeaderText) {
@@ -437,18 +435,30 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   std::vector<TLineSpan> lines;
   const bool complete = SplitRowLines(bytes, text_start, &lines);
 
-  // First every line becomes the cells of its row, so that a damaged file is
-  // found before the list changes.
+  if (!complete) {  // the last line was cut off inside quotes: the list stays
+    list_.EndListOperation(true);
+    return TReadResult::kDamaged;
+  }
+
+  // Loading replaces the whole list: no cell of a row before may survive (a file
+  // of an older layout stores only its non-empty fields). The rows before are kept
+  // aside until the whole file has been read, so that a damaged line brings them
+  // back untouched; the file's rows go straight into the list, read once.
+  std::unique_ptr<TDupList::TSetAside> aside = list_.SetRowsAside();
+  list_.ResetSortState();
+  list_.ResetColumnWidths();
+  list_.ResizeRows(static_cast<int>(lines.size()) + 1, true);
+  for (int col = kColCheck; col <= kColAttr; ++col) list_.SetListCell(col, 0, list_.Caption(col));
+
   const bool truncate = list_.Options().truncate32000;
-  std::vector<QStringList> rows;
-  rows.reserve(lines.size());
+  int row = 0;
   bool first = true;
-  bool damaged = !complete;
+  bool damaged = false;
   bool aborted = false;
-  bool cut = false;
   int layout = 0;  // 0 current, 1 from 0.7.3, 2 before 0.7.3
-  TListProgress progress(list_);
-  for (size_t i = 0; i < lines.size() && !damaged; ++i) {
+  QElapsedTimer progress_timer;
+  progress_timer.start();
+  for (size_t i = 0; i < lines.size(); ++i) {
     const TLineSpan span = lines[i];
     const int64_t bytes_read = std::min<int64_t>(file_size, span.next);
     QString line = DecodeRowLine(bytes, span, coding);
@@ -467,41 +477,44 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
       }
       if (version_line) continue;
     }
+    if (progress_timer.elapsed() >= 40) {
+      list_.SetProgress(file_size > 0 ? bytes_read * 100.0 / file_size : 100.0);
+      progress_timer.restart();
+    }
+
     if (layout == 2) line = QStringLiteral("\"\";") + TrimBlanks(line);
-    rows.push_back(RowCells(line, layout, csv));
-    if (NamesNoFile(rows.back())) damaged = true;
-
-    if (truncate && static_cast<int>(rows.size()) > kRowLimit) {
-      cut = true;
+    const QStringList cells = RowCells(line, layout, csv);
+    if (NamesNoFile(cells)) {
+      damaged = true;
       break;
     }
-    if (!progress.Step(file_size > 0 ? bytes_read * 100.0 / file_size : 100.0)) {
-      aborted = true;
-      break;
-    }
-  }
-  if (damaged || aborted) {
-    list_.EndListOperation(true);
-    return damaged && !aborted ? TReadResult::kDamaged : TReadResult::kAborted;
-  }
-
-  // Loading replaces the whole list: no cell of a row before may survive (a file
-  // of an older layout stores only its non-empty fields).
-  list_.StartReplacingList();
-  list_.ResetSortState();
-  list_.ResetColumnWidths();
-  for (int col = kColCheck; col <= kColAttr; ++col) list_.SetListCell(col, 0, list_.Caption(col));
-  if (list_.RowCount() > 1) list_.RemoveLastRows(list_.RowCount() - 1);
-  list_.ResizeRows(static_cast<int>(rows.size()) + 1, true);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const int row = static_cast<int>(i) + 1;
-    const QStringList& cells = rows[i];
+    ++row;
     for (int col = 0; col < kListColCount; ++col) {
       // Older layouts store only the fields they hold.
       if (layout == 0 || !cells[col].isEmpty()) list_.SetListCell(col, row, cells[col]);
     }
+
+    if (truncate && row > kRowLimit) {
+      list_.ResizeRows(row + 1, false);
+      list_.CutListEnd();
+      break;
+    }
+    if (!list_.Pump()) {
+      aborted = true;
+      break;
+    }
   }
-  if (cut) list_.CutListEnd();
+  if (damaged) {
+    list_.BringBackRows(std::move(aside));
+    list_.EndListOperation(true);
+    return TReadResult::kDamaged;
+  }
+  if (aborted) {
+    list_.EndListOperation(true);  // clears the half-read list
+    return TReadResult::kAborted;
+  }
+  // Blank lines made no rows: the rows sized for them go.
+  if (list_.RowCount() > row + 1) list_.RemoveLastRows(list_.RowCount() - (row + 1));
   list_.SetProgress(100.0);
   list_.EndListOperation(true);
   list_.SelectRow(1);
@@ -523,7 +536,8 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
     const int rows = list_.RowCount();
     bool raw_names = false;
     for (int row = 1; row < rows && !raw_names; ++row) {
-      raw_names = HasEscapedBytes(list_.FullPath(row));
+      raw_names =
+          HasEscapedBytes(list_.Store().Folder(row)) || HasEscapedBytes(list_.Store().Name(row));
     }
     QByteArray buffer = raw_names ? QByteArray(kUtf8Mark) : QByteArray();
     buffer += PathToBytes(ListFileVersion() + kCrLf);

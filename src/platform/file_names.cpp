@@ -1,5 +1,6 @@
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace twinbane {
@@ -103,6 +104,12 @@ QString PathFromBytes(const char* bytes) {
 }
 
 QByteArray PathToBytes(const QString& path) {
+  // Text without any surrogate (nearly every name, and every line of a list file
+  // without such names) is plain UTF-16, which Qt's own encoder turns into exactly
+  // the bytes below, only faster.
+  const QChar* begin = path.constData();
+  const QChar* end = begin + path.size();
+  if (std::none_of(begin, end, [](QChar c) { return c.isSurrogate(); })) return path.toUtf8();
   QByteArray out;
   out.reserve(path.size());
   const int size = path.size();
