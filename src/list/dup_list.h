@@ -51,6 +51,11 @@ class TListHost {
   virtual int VisibleRowCount() const { return 20; }
   // Sizes the filler column after the other columns changed.
   virtual void FitLastColumn() {}
+  // The user loaded or saved this list file (not the autosave file): the window
+  // puts it on its recent files.
+  virtual void ListFileUsed(const QString& file_name) { (void)file_name; }
+  // A load asked for the list to be shown: the window switches to its list page.
+  virtual void ShowListPage() {}
 
  private:
   int top_row_ = 1;

@@ -63,9 +63,7 @@ bool SamePlace(const QString& a, const QString& b) {
 }  // namespace
 
 TFileOperations::TFileOperations(TDupList& list, TMessageBoxHost& boxes)
-    : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list), boxes_(boxes) {
-  remove_missing_files = [this] { RemoveMissing(list_); };
-}
+    : is_remote(IsOnRemoteFileSystem), type_name(DefaultTypeName), list_(list), boxes_(boxes) {}
 
 bool TFileOperations::IsValidFileName(const QString& name) {
   static const QString kForbidden = QStringLiteral("\\/:*?<>|\"");
@@ -259,7 +257,7 @@ void TFileOperations::DeleteSelected() {
   }
   if (FindFullGroup()) return;
   if (options_.remove_missing_files_before_delete_selected) {
-    if (remove_missing_files) remove_missing_files();
+    RemoveMissing(list_);
     if (FindFullGroup()) return;
   }
   list_.BeginListOperation(Text(tid::kRemovingCheckedFiles), false, true);
@@ -323,8 +321,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
   const bool is_folder = attributes >= 0 && (attributes & kAttrDirectory);
   QString& folder = move ? move_folder : copy_folder;
   if (ask_for_folder) {
-    const std::optional<QString> chosen =
-        ask_folder ? ask_folder(Text(kTitle[mode]), folder) : std::nullopt;
+    const std::optional<QString> chosen = boxes_.AskFolder(Text(kTitle[mode]), folder);
     if (!chosen || chosen->isEmpty()) return false;
     folder = *chosen;
     if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
@@ -359,7 +356,7 @@ bool TFileOperations::CopyOrMoveFile(int row, int mode, bool several, bool ask_f
         mb::kButton1, 0, Text(tid::kRenameButton) + QStringLiteral("..."),
         Text(tid::kSaveAsButton) + QLatin1Char(' ') + free_name);
     if (r == mr::kButton1) {
-      const std::optional<QString> answer = ask_rename ? ask_rename(NameOf(target)) : std::nullopt;
+      const std::optional<QString> answer = boxes_.AskRename(NameOf(target));
       if (answer) {
         const QString name = answer->trimmed();
         if (!name.isEmpty() && IsValidFileName(name)) {
@@ -436,7 +433,7 @@ void TFileOperations::RenameCurrent() {
   const int row = list_.CurrentRow();
   QString folder = list_.Cell(kColFolder, row);
   const QString name = list_.Cell(kColName, row);
-  const std::optional<QString> answer = ask_rename ? ask_rename(name.trimmed()) : std::nullopt;
+  const std::optional<QString> answer = boxes_.AskRename(name.trimmed());
   if (!answer) return;
   const QString new_name = answer->trimmed();
   if (new_name.isEmpty() || !IsValidFileName(new_name)) return;

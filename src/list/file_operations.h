@@ -3,7 +3,6 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
-#include <optional>
 
 #include "text/message_box.h"
 
@@ -37,9 +36,9 @@ constexpr int kKeepFolder = 32;   // do not remove the folder left empty
 // Copy and move modes.
 enum TCopyMode { kCopyCurrent = 0, kMoveCurrent = 1, kCopyChecked = 2, kMoveChecked = 3 };
 
-// The commands on the files behind the list rows. Questions and the reports at
-// the end of a command go to the boxes given at construction; the folder and
-// rename dialogs are asked through ask_folder and ask_rename.
+// The commands on the files behind the list rows. Questions, the folder and
+// rename dialogs and the reports at the end of a command go to the host given at
+// construction.
 class TFileOperations {
  public:
   TFileOperations(TDupList& list, TMessageBoxHost& boxes);
@@ -55,16 +54,10 @@ class TFileOperations {
   QString copy_folder;
   QString move_folder;
 
-  // The folder dialog: title and start folder; nothing when cancelled.
-  std::function<std::optional<QString>(const QString& title, const QString& start)> ask_folder;
-  // The rename dialog with the current name; nothing when cancelled.
-  std::function<std::optional<QString>(const QString& name)> ask_rename;
   // Whether a path lies on a network file system (such files skip the trash).
   std::function<bool(const QString& path)> is_remote;
   // The type name of a file for the type column.
   std::function<QString(const QString& path)> type_name;
-  // "remove missing files from list"; by default the list's own command.
-  std::function<void()> remove_missing_files;
 
   // Removes a file or folder with the confirmations of the options; true when it
   // is gone. Folders left empty are removed up the tree (never a mount point).

@@ -412,12 +412,12 @@ TResult TListFile::LoadListFile(const QString& file_name, bool autosave, bool sh
   }
 
   const bool read = result == TReadResult::kRead;
-  if (read && !autosave && recent_sink_) recent_sink_(file_name);
+  if (read && !autosave) list_.Host().ListFileUsed(file_name);
 
   list_.CloseListTail();
   list_.SetStatusText(0, QString());
   list_.UpdateStatus();
-  if (show_list && show_list_page_) show_list_page_();
+  if (show_list) list_.Host().ShowListPage();
   return read ? TResult() : TResult::Stopped();
 }
 
@@ -567,7 +567,7 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
     } else if (!failed && (!file.Write(buffer) || !file.Commit())) {
       failed = true;
     }
-    if (!failed && !aborted && !autosave && recent_sink_) recent_sink_(file_name);
+    if (!failed && !aborted && !autosave) list_.Host().ListFileUsed(file_name);
   }
   list_.EndListOperation(true);
   list_.SetStatusText(0, QString());

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 
 #include "text/message_box.h"
 
@@ -73,7 +72,9 @@ TSaveTarget SaveTargetForFilter(const QString& file_name, int filter_index);
 // The lower-cased extension of a file name with its dot ("" when it has none).
 QString LowerFileExtension(const QString& file_name);
 
-// Loading and saving of the list, with the autosave file.
+// Loading and saving of the list, with the autosave file. A successful user load
+// or save and the show-list flag of a load reach the window through the list's
+// host (TListHost::ListFileUsed, TListHost::ShowListPage).
 class TListFile {
  public:
   explicit TListFile(TDupList& list);
@@ -81,13 +82,6 @@ class TListFile {
   // "autosave list" (on by default).
   bool Autosave() const { return autosave_; }
   void SetAutosave(bool on) { autosave_ = on; }
-
-  // Receives the file name after every successful user load and save.
-  void SetRecentFileSink(std::function<void(const QString&)> sink) {
-    recent_sink_ = std::move(sink);
-  }
-  // Switches the window to the list page (the show-list flag of a load).
-  void SetShowListPage(std::function<void()> show) { show_list_page_ = std::move(show); }
 
   // Reads a list file into the list, replacing every row it held. Ok when the file
   // was read to its end (or to the 32000-row cut); a failure for a wrong extension
@@ -116,8 +110,6 @@ class TListFile {
 
   TDupList& list_;
   bool autosave_ = true;
-  std::function<void(const QString&)> recent_sink_;
-  std::function<void()> show_list_page_;
 };
 
 // The save command after its dialog: the filter decides the name and whether the

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace twinbane {
@@ -54,9 +55,10 @@ constexpr int kButton3 = 14;
 //   learns of it: the window shows it in a box (ShowFailures), the command line
 //   prints it. Logic never shows a box to report its own failure.
 // - A question logic must ask before it goes on (a confirmation, "not found, start
-//   again?", "restore settings?") and the report at the end of a command the user
-//   started go through a TMessageBoxHost that the object running the operation
-//   receives as a reference (constructor or argument). There is no global host.
+//   again?", "restore settings?", the folder to copy to, a new name) and the report
+//   at the end of a command the user started go through a TMessageBoxHost that the
+//   object running the operation receives as a reference (constructor or
+//   argument). There is no global host.
 // - Things that happen while logic runs (progress, rows changed, status texts) go
 //   through the host interfaces of the list and the scan, never through a box.
 class TMessageBoxHost {
@@ -70,6 +72,19 @@ class TMessageBoxHost {
 
   // One OK button with the information icon, caption "Twinbane".
   int ShowInformation(const QString& text);
+
+  // The folder dialog with its title, opened at start; nothing when cancelled.
+  // A host with no one to ask cancels.
+  virtual std::optional<QString> AskFolder(const QString& title, const QString& start) {
+    (void)title;
+    (void)start;
+    return std::nullopt;
+  }
+  // The rename dialog offering name; the name typed, or nothing when cancelled.
+  virtual std::optional<QString> AskRename(const QString& name) {
+    (void)name;
+    return std::nullopt;
+  }
 };
 
 // A host with no one to ask: every box is answered with Cancel at once.

@@ -76,7 +76,6 @@ class FileOperationsTest : public testing::ListTest {
       return !remote_prefix.isEmpty() && path.startsWith(remote_prefix);
     };
     ops.type_name = [](const QString& path) { return QStringLiteral("type:") + NameOf(path); };
-    ops.ask_folder = [this](const QString&, const QString&) { return folder_answer; };
   }
 
   QString At(const QString& relative) const {
@@ -113,7 +112,6 @@ class FileOperationsTest : public testing::ListTest {
   ScriptedMessageBox box;
   TFileOperations ops;
   QString remote_prefix;
-  std::optional<QString> folder_answer;
 };
 
 TEST_F(FileOperationsTest, DeleteToTrashDropsTheGroupAndKeepsTheOtherFile) {
@@ -351,9 +349,9 @@ TEST_F(FileOperationsTest, CopyOffersFreeNamesAndKeepsTheRowWhenAsked) {
   ::utimensat(AT_FDCWD, src.toUtf8().constData(), times, 0);
   FillFiles({{src, twin}});
   ops.Options().delete_after_copy = false;
-  folder_answer = At(QStringLiteral("dst"));
   list.SelectRow(RowOf(src));
 
+  box.AnswerFolder(At(QStringLiteral("dst")));
   box.Answer(mr::kButton2);
   ops.CopyOrMoveCurrent(kCopyCurrent);
   ASSERT_EQ(box.Calls().size(), 1u);
@@ -369,16 +367,24 @@ TEST_F(FileOperationsTest, CopyOffersFreeNamesAndKeepsTheRowWhenAsked) {
   EXPECT_EQ(ops.copy_folder, At(QStringLiteral("dst/")));
   EXPECT_EQ(RowOf(src), 4);  // kept
 
-  // The next free name; then the rename button with a taken and a free name.
+  // The next free name, the dialog opening at the folder chosen last; then the
+  // rename button with a taken and a free name.
+  box.AnswerFolder(At(QStringLiteral("dst")));
   box.Answer(mr::kButton2);
   ops.CopyOrMoveCurrent(kCopyCurrent);
   EXPECT_EQ(box.Calls()[1].buttons[1],
             QStringLiteral("Use ") + At(QStringLiteral("dst/a0001.txt")));
-  QStringList names{QStringLiteral("a0000.txt"), QStringLiteral(" b.txt ")};
-  ops.ask_rename = [&names](const QString&) -> std::optional<QString> { return names.takeFirst(); };
+  box.AnswerFolder(At(QStringLiteral("dst")));
+  box.AnswerRename(QStringLiteral("a0000.txt"));
+  box.AnswerRename(QStringLiteral(" b.txt "));
   box.Answers({mr::kButton1, mr::kButton1});
   ops.CopyOrMoveCurrent(kCopyCurrent);
   EXPECT_EQ(box.Calls().size(), 4u);
+  EXPECT_EQ(box.RemainingDialogs(), 0);
+  EXPECT_EQ(box.RenameQuestions(), (QStringList{"a.txt", "a0000.txt"}));
+  ASSERT_EQ(box.FolderQuestions().size(), 3u);
+  EXPECT_EQ(box.FolderQuestions()[0].start, QString());
+  EXPECT_EQ(box.FolderQuestions()[2].start, At(QStringLiteral("dst/")));
   EXPECT_EQ(ReadFile(At(QStringLiteral("dst/b.txt"))), QByteArray("source"));
 }
 
@@ -389,7 +395,7 @@ TEST_F(FileOperationsTest, OverwriteAndSamePlace) {
   ASSERT_TRUE(MakeReadOnly(old));
   FillFiles({{src, twin}});
   list.SelectRow(RowOf(src));
-  folder_answer = At(QStringLiteral("dst"));
+  box.AnswerFolder(At(QStringLiteral("dst")));
   box.Answers({mr::kYes, mr::kYes});
   ops.CopyOrMoveCurrent(kCopyCurrent);
   ASSERT_EQ(box.Calls().size(), 2u);
@@ -404,7 +410,7 @@ TEST_F(FileOperationsTest, OverwriteAndSamePlace) {
   list.SelectRow(RowOf(src));
   ASSERT_TRUE(CreateShortcut(At(QStringLiteral("src")), At(QStringLiteral("alias"))));
   for (const QString& folder : {At(QStringLiteral("src")), At(QStringLiteral("alias"))}) {
-    folder_answer = folder;
+    box.AnswerFolder(folder);
     box.Answer(mr::kOk);
     ops.CopyOrMoveCurrent(kCopyCurrent);
     EXPECT_EQ(box.Calls().back().text, src + QStringLiteral(" is the file itself!"));
@@ -419,9 +425,9 @@ TEST_F(FileOperationsTest, MoveRemovesTheRowAndAsksFirstForReadOnlySources) {
   QDir().mkpath(At(QStringLiteral("dst")));
   FillFiles({{src, twin, third}});
   ASSERT_TRUE(MakeReadOnly(twin));
-  folder_answer = At(QStringLiteral("dst"));
 
   list.SelectRow(RowOf(twin));
+  box.AnswerFolder(At(QStringLiteral("dst")));
   box.Answer(mr::kNo);
   ops.CopyOrMoveCurrent(kMoveCurrent);
   EXPECT_EQ(box.Calls()[0].text, twin + QStringLiteral(" is read-only.\r\nDelete ") + twin +
@@ -430,6 +436,7 @@ TEST_F(FileOperationsTest, MoveRemovesTheRowAndAsksFirstForReadOnlySources) {
   EXPECT_FALSE(PathExists(At(QStringLiteral("dst/a.txt"))));
 
   list.SelectRow(RowOf(src));
+  box.AnswerFolder(At(QStringLiteral("dst")));
   ops.CopyOrMoveCurrent(kMoveCurrent);
   EXPECT_FALSE(PathExists(src));
   EXPECT_EQ(ReadFile(At(QStringLiteral("dst/a.txt"))), QByteArray("moved"));
@@ -448,18 +455,14 @@ TEST_F(FileOperationsTest, CopySelectedAsksTheFolderOnceAndStopsOnCancel) {
   FillFiles({{e, f}, {a, b}, {c, d}});
   for (const QString& path : {e, a, c, d}) Check(path);
   QFile::remove(d);  // the first file of the walk is missing: reported, skipped
-  int asked = 0;
-  ops.ask_folder = [&](const QString& title, const QString&) -> std::optional<QString> {
-    ++asked;
-    EXPECT_EQ(title, QStringLiteral("Copy checked to"));
-    return At(QStringLiteral("dst"));
-  };
+  box.AnswerFolder(At(QStringLiteral("dst")));
   // d is missing; c is copied; a meets dst/x and Cancel ends the run before e.
   box.Answers({mr::kOk, mr::kCancel});
   ops.CopyOrMoveSelected(kCopyChecked);
   EXPECT_EQ(box.Remaining(), 0);
   ASSERT_EQ(box.Calls().size(), 2u);
-  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(box.FolderQuestions().size(), 1u);
+  EXPECT_EQ(box.FolderQuestions()[0].title, QStringLiteral("Copy checked to"));
   EXPECT_EQ(box.Calls()[0].flags, mb::kOk | mb::kIconError | mb::kCancel);
   EXPECT_EQ(box.Calls()[0].caption, QStringLiteral("Copy checked"));
   EXPECT_EQ(box.Calls()[1].flags, 98912 | mb::kCancel);
@@ -477,17 +480,13 @@ TEST_F(FileOperationsTest, RenameChecksTheName) {
   const int row = RowOf(a);
   list.SelectRow(row);
   for (const char* bad : {"x:y.txt", "x/y.txt", "what?.txt", "\"q\".txt", "   "}) {
-    ops.ask_rename = [bad](const QString&) -> std::optional<QString> {
-      return QString::fromUtf8(bad);
-    };
+    box.AnswerRename(QString::fromUtf8(bad));
     ops.RenameCurrent();
     EXPECT_TRUE(PathExists(a)) << bad;
   }
-  ops.ask_rename = [](const QString& name) -> std::optional<QString> {
-    EXPECT_EQ(name, QStringLiteral("old.txt"));
-    return QStringLiteral(" new.md ");
-  };
+  box.AnswerRename(QStringLiteral(" new.md "));
   ops.RenameCurrent();
+  EXPECT_EQ(box.RenameQuestions().back(), QStringLiteral("old.txt"));
   EXPECT_FALSE(PathExists(a));
   EXPECT_TRUE(PathExists(At(QStringLiteral("a/new.md"))));
   EXPECT_EQ(list.Cell(kColFolder, row), At(QStringLiteral("a/")));
@@ -620,7 +619,7 @@ TEST_F(FileOperationsTest, AnsweringNoChangesNothing) {
   FillFiles({{a, b}});
   Check(b);
   list.SelectRow(RowOf(a));
-  folder_answer = At(QStringLiteral("dst"));
+  box.AnswerFolder(At(QStringLiteral("dst")));  // for the move
   const std::vector<std::function<void()>> commands{
       [this] { ops.DeleteSelected(); },
       [this] { ops.ReplaceSelectedWithShortcuts(); },
@@ -632,12 +631,66 @@ TEST_F(FileOperationsTest, AnsweringNoChangesNothing) {
     command();
   }
   EXPECT_EQ(box.Calls().size(), commands.size());
+  EXPECT_EQ(box.RemainingDialogs(), 0);
   EXPECT_EQ(ReadFile(a), QByteArray("one"));
   EXPECT_EQ(ReadFile(b), QByteArray("one"));
   EXPECT_EQ(ReadFile(taken), QByteArray("taken"));
   EXPECT_EQ(RowOf(a), 4);
   EXPECT_EQ(RowOf(b), 5);
   EXPECT_TRUE(Trashed().isEmpty());
+}
+
+TEST_F(FileOperationsTest, CancelledDialogsChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(TFileOperations&)> command;
+    int folder_dialogs;
+    int rename_dialogs;
+    std::vector<int> answers;
+  };
+  const Case cases[] = {
+      {"copy", [](TFileOperations& o) { o.CopyOrMoveCurrent(kCopyCurrent); }, 1, 0, {}},
+      {"move", [](TFileOperations& o) { o.CopyOrMoveCurrent(kMoveCurrent); }, 1, 0, {}},
+      {"move checked", [](TFileOperations& o) { o.CopyOrMoveSelected(kMoveChecked); }, 1, 0, {}},
+      {"rename", [](TFileOperations& o) { o.RenameCurrent(); }, 0, 1, {}},
+      // The rename button of the overwrite question, the dialog cancelled: the
+      // question comes back, and No skips the file.
+      {"copy, rename button",
+       [](TFileOperations& o) { o.CopyOrMoveCurrent(kCopyCurrent); },
+       1,
+       1,
+       {mr::kButton1, mr::kNo}},
+  };
+  for (const Case& c : cases) {
+    TempHome fresh;
+    const QString a = WriteFile(fresh.Path() + QStringLiteral("/a/x"), "one");
+    const QString b = WriteFile(fresh.Path() + QStringLiteral("/b/x"), "one");
+    const QString taken = WriteFile(fresh.Path() + QStringLiteral("/dst/x"), "taken");
+    list.ClearList();
+    FillFiles({{a, b}});
+    Check(b);
+    list.SelectRow(RowOf(a));
+    ScriptedMessageBox local;
+    TFileOperations local_ops(list, local);
+    const QString dst = fresh.Path() + QStringLiteral("/dst");
+    // The rename-button case gets as far as the overwrite question.
+    const bool reaches_target = !c.answers.empty();
+    for (int i = 0; i < c.folder_dialogs; ++i) {
+      local.AnswerFolder(reaches_target ? std::optional<QString>(dst) : std::nullopt);
+    }
+    for (int i = 0; i < c.rename_dialogs; ++i) local.AnswerRename(std::nullopt);
+    for (int r : c.answers) local.Answer(r);
+    c.command(local_ops);
+    EXPECT_EQ(local.Remaining(), 0) << c.what;
+    EXPECT_EQ(local.RemainingDialogs(), 0) << c.what;
+    EXPECT_EQ(local.Calls().size(), c.answers.size()) << c.what;
+    EXPECT_EQ(ReadFile(a), QByteArray("one")) << c.what;
+    EXPECT_EQ(ReadFile(b), QByteArray("one")) << c.what;
+    EXPECT_EQ(ReadFile(taken), QByteArray("taken")) << c.what;
+    EXPECT_EQ(QDir(dst).entryList(QDir::Files), QStringList{"x"}) << c.what;
+    EXPECT_EQ(RowOf(a), 4) << c.what;
+    EXPECT_EQ(RowOf(b), 5) << c.what;
+  }
 }
 
 TEST_F(FileOperationsTest, AFolderInAFilesPlaceIsNeitherRemovedNorMoved) {
@@ -649,8 +702,8 @@ TEST_F(FileOperationsTest, AFolderInAFilesPlaceIsNeitherRemovedNorMoved) {
   list.SelectRow(RowOf(a));
   ops.Options().confirm_removal = false;
   ops.DeleteCurrent(false);
-  folder_answer = At(QStringLiteral("dst"));
-  QDir().mkpath(*folder_answer);
+  QDir().mkpath(At(QStringLiteral("dst")));
+  box.AnswerFolder(At(QStringLiteral("dst")));
   box.Answer(mr::kOk);
   ops.CopyOrMoveCurrent(kMoveCurrent);
   ASSERT_EQ(box.Calls().size(), 1u);

@@ -93,7 +93,6 @@ class ListFileTest : public testing::ListTest {
     SetText(tid::kNotAListFile, "Unknown list file type");
     SetText(tid::kListFileDamaged, "Cannot read %s");
     SetText(tid::kFileNotWritten, "Cannot write %s");
-    file.SetRecentFileSink([this](const QString& name) { recent << name; });
   }
   QString Path(const char* name) const { return home.Path() + QStringLiteral("/") + name; }
   // Every entry of the home folder except the test's own folders.
@@ -114,7 +113,7 @@ class ListFileTest : public testing::ListTest {
 
   TempHome home;
   TListFile file;
-  QStringList recent;
+  const QStringList& recent = host.recent_files;
 };
 
 TEST(ListFieldTest, FieldsAndUnquoting) {
@@ -313,6 +312,34 @@ TEST_F(ListFileTest, WrongExtensionAndUnreadableFileAreReportedAndChangeNothing)
   EXPECT_EQ(box.Calls()[1].flags, mb::kOk | mb::kIconInformation);
   EXPECT_EQ(Rows(list), before);
   EXPECT_TRUE(recent.isEmpty());
+}
+
+TEST_F(ListFileTest, LoadsTellTheWindowOfRecentFilesAndTheListPage) {
+  FillSample();
+  const QString good = Path("good.twl");
+  ASSERT_TRUE(file.SaveListFile(good, true));  // as the autosave file: not a recent file
+  WriteFile(Path("bad.txt"), "0.9.0.1\r\n");
+  struct Case {
+    const char* name;
+    bool autosave;
+    bool show_list;
+    bool recent;
+    bool page;
+  } cases[] = {
+      {"good.twl", false, true, true, true},
+      {"good.twl", false, false, true, false},
+      {"good.twl", true, false, false, false},
+      {"bad.txt", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    host.recent_files.clear();
+    host.list_page_shown = 0;
+    const TResult result = file.LoadListFile(Path(c.name), c.autosave, c.show_list);
+    EXPECT_EQ(result.Ok(), c.name == std::string("good.twl")) << c.name;
+    EXPECT_EQ(recent, c.recent ? QStringList{Path(c.name)} : QStringList{})
+        << c.name << c.autosave << c.show_list;
+    EXPECT_EQ(host.list_page_shown, c.page ? 1 : 0) << c.name << c.autosave << c.show_list;
+  }
 }
 
 TEST_F(ListFileTest, WriteErrorAndAbortedWrite) {

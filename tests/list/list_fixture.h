@@ -25,7 +25,8 @@ inline void PrintTo(const QStringList& texts, std::ostream* os) {
 
 namespace twinbane::testing {
 
-// A host that counts pumps and presses the break button at a chosen pump.
+// A host that counts pumps and presses the break button at a chosen pump, and
+// records the list files it is told of and the requests for the list page.
 class ScriptedListHost : public TListHost {
  public:
   explicit ScriptedListHost(TDupList* list) : list_(list) {}
@@ -36,12 +37,16 @@ class ScriptedListHost : public TListHost {
   void ListOperationStarted(bool) override { ++started; }
   void ListOperationEnded() override { ++ended; }
   int VisibleRowCount() const override { return visible_rows; }
+  void ListFileUsed(const QString& file_name) override { recent_files << file_name; }
+  void ShowListPage() override { ++list_page_shown; }
 
   int pumps = 0;
   int abort_at = 0;  // 0: never
   int started = 0;
   int ended = 0;
   int visible_rows = 20;
+  QStringList recent_files;
+  int list_page_shown = 0;
 
  private:
   TDupList* list_;

@@ -19,4 +19,26 @@ int ScriptedMessageBox::ShowMessageBox(const QString& text, const QString& capti
   return r;
 }
 
+std::optional<QString> ScriptedMessageBox::AskFolder(const QString& title, const QString& start) {
+  folder_questions_.push_back({title, start});
+  if (folders_.empty()) {
+    ADD_FAILURE() << "unexpected folder dialog: " << title.toStdString();
+    return std::nullopt;
+  }
+  std::optional<QString> folder = std::move(folders_.front());
+  folders_.pop_front();
+  return folder;
+}
+
+std::optional<QString> ScriptedMessageBox::AskRename(const QString& name) {
+  rename_questions_ << name;
+  if (names_.empty()) {
+    ADD_FAILURE() << "unexpected rename dialog: " << name.toStdString();
+    return std::nullopt;
+  }
+  std::optional<QString> answer = std::move(names_.front());
+  names_.pop_front();
+  return answer;
+}
+
 }  // namespace twinbane::testing
