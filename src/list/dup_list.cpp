@@ -257,6 +257,9 @@ QString TDupList::DisplayText(int col, int row, const QString& text) const {
     if (col == kColSize && options_.simplify_sizes) return SimplifySize(ParseSize(text, 0));
     if (col == kColDate) return DateCellDisplayText(text);
   }
+  // A name whose bytes are not UTF-8 is shown with those bytes written out; the cell
+  // keeps them as they are, for every action on the file.
+  if ((col == kColFolder || col == kColName) && HasEscapedBytes(text)) return DisplayPath(text);
   return text;
 }
 

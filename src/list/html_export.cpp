@@ -57,7 +57,9 @@ QString HtmlRowLine(const TDupList& list, int row, const THtmlColors& colors) {
       QStringLiteral("<span style=\"color:") + HtmlColor(colors.low_match) + QStringLiteral("\">");
   for (int col = kColFolder; col <= kColAttr; ++col) {
     QString text = list.Cell(col, row);
-    if (col == kColSize || col == kColDate) text = list.DisplayText(col, row, text);
+    if (col == kColSize || col == kColDate || col == kColFolder || col == kColName) {
+      text = list.DisplayText(col, row, text);
+    }
     QString content = CellHtml(text);
     if (low) content = span_open + content + QStringLiteral("</span>");
     if (content.isEmpty()) content = QStringLiteral("&nbsp;");

@@ -4,6 +4,7 @@
 
 #include "i18n/text_ids.h"
 #include "list_fixture.h"
+#include "platform/file_names.h"
 #include "text/number_texts.h"
 
 namespace twinbane {
@@ -40,6 +41,19 @@ TEST_F(DupListTest, FillFromScanBuildsGroupsBetweenEmptyRows) {
   EXPECT_EQ(list.Cell(kColType, 10), QStringLiteral("type of "));
   EXPECT_EQ(list.Cell(kColFolder, 0), QStringLiteral("C487"));
   EXPECT_EQ(list.Cell(kColMatch, 0), QStringLiteral("C492, %"));
+}
+
+TEST_F(DupListTest, NamesThatAreNotUtf8AreShownWrittenOutAndKeptAsBytes) {
+  // A Latin-1 folder and name: the cells keep the bytes, the display writes them out.
+  Fill({{File("/caf\xE9/\xE0 b.txt", 7), File("/x/ok.txt", 7)}}, true);
+  const int row = 4;
+  EXPECT_EQ(PathToBytes(list.FullPath(row)), QByteArray("/caf\xE9/\xE0 b.txt"));
+  EXPECT_EQ(list.DisplayText(kColFolder, row, list.Cell(kColFolder, row)),
+            QStringLiteral("/caf\\xE9/"));
+  EXPECT_EQ(list.DisplayText(kColName, row, list.Cell(kColName, row)),
+            QStringLiteral("\\xE0 b.txt"));
+  EXPECT_EQ(list.DisplayText(kColName, row + 1, list.Cell(kColName, row + 1)),
+            QStringLiteral("ok.txt"));
 }
 
 TEST_F(DupListTest, MatchColumnStaysEmptyWithoutContentComparison) {
