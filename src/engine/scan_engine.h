@@ -180,7 +180,7 @@ class TScanEngine {
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
   std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
-  bool split_cut_ = false;  // the last split ended early at a stop
+  bool split_cut_ = false;              // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
   std::vector<char> marks_;

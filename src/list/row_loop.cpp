@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/number_texts.h"
 #include "list/dup_list.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 

@@ -53,7 +53,7 @@ bool TAtomicFileWriter::Open(const QString& path_in, bool make_folders) {
   target_ = NativePath(info.absoluteFilePath());
   folder_ = NativePath(folder);
   temp_name_ = NativePath(folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
-                                 QStringLiteral(".XXXXXX"));
+                          QStringLiteral(".XXXXXX"));
   const int fd = ::mkostemp(temp_name_.data(), O_CLOEXEC);
   if (fd < 0) {
     temp_name_.clear();

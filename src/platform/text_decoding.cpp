@@ -69,8 +69,8 @@ QString DecodeUtf8OrWindows1252(const QByteArray& bytes) {
     // U+FEFF right after it, which is text, not a mark.
     const bool bom = bytes.startsWith("\xEF\xBB\xBF");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return QTextCodec::codecForMib(kUtf8Mib)->toUnicode(
-        bytes.constData() + (bom ? 3 : 0), bytes.size() - (bom ? 3 : 0), &state);
+    return QTextCodec::codecForMib(kUtf8Mib)->toUnicode(bytes.constData() + (bom ? 3 : 0),
+                                                        bytes.size() - (bom ? 3 : 0), &state);
   }
   return DecodeWindows1252(bytes);
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "text/message_box.h"
 #include "settings/settings_target.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 

@@ -194,7 +194,7 @@ TEST_F(CliSettingsTest, TheStoredSettingsDecideWhatAScanFinds) {
   };
   const std::multiset<std::string> large = {"a/large.txt", "b/large.txt"};
   const std::multiset<std::string> all = {"a/small.txt", "b/small.txt", "a/large.txt",
-                                     "b/large.txt", "a/thumbs.db", "b/thumbs.db"};
+                                          "b/large.txt", "a/thumbs.db", "b/thumbs.db"};
   // Stored: at least 10 bytes, thumbs.db excluded.
   EXPECT_EQ(files_found({}), large);
   EXPECT_EQ(files_found({QStringLiteral("--no-settings")}), all);
@@ -246,8 +246,8 @@ TEST_F(CliSettingsTest, AFolderNamedInsideASavedExclusionIsScanned) {
     for (const QByteArray& line : scan.out.split('\n')) {
       if (!line.isEmpty()) found.insert(line.toStdString());
     }
-    EXPECT_EQ(found,
-              (std::multiset<std::string>{r + "/a/dup.bin", r + "/b/dup.bin", r + "/b/inner/dup.bin"}));
+    EXPECT_EQ(found, (std::multiset<std::string>{r + "/a/dup.bin", r + "/b/dup.bin",
+                                                 r + "/b/inner/dup.bin"}));
     // One note for the one item left out; none for the others.
     EXPECT_EQ(scan.err.toStdString(), "twinbane-scan: " + note);
 

@@ -199,7 +199,7 @@ TEST_F(ScanCliTest, JsonHasSizesTimesMatchesAndSurvivesBadNames) {
     }
   }
   EXPECT_EQ(paths, (std::multiset<std::string>{(Root() + "/x/good \"name\".dat").toStdString(),
-                                          bad_name.toStdString()}));
+                                               bad_name.toStdString()}));
   // Qt cannot name it when the temporary folder is removed.
   ::unlink(bad_name.constData());
 }

@@ -25,8 +25,8 @@ TEST(NamesSimilar, LengthRatioThenSharedCharacters) {
       {"   ", "   ", 0, false, false, false},
       {"README", "readme", 100, false, true, false},  // equal after lower-casing
       {"README", "readme", 100, false, false, true},
-      {"abcd", "dcba", 100, false, false, true},  // order does not matter
-      {"aab", "abb", 100, false, false, false},   // each character used once
+      {"abcd", "dcba", 100, false, false, true},           // order does not matter
+      {"aab", "abb", 100, false, false, false},            // each character used once
       {".htaccess", ".htpasswd", 10, true, false, false},  // both strip to empty
       {"short.txt", "a-much-longer-name.txt", 80, false, false, false},
       // The shorter name is chosen on the full names: "ab.x" is shorter than "abc",

@@ -300,7 +300,8 @@ TEST(QueuedReporter, StopFromTheMainThreadInEveryPhaseNeverHangsAndLosesNothing)
         EXPECT_TRUE(state.ScanSettings.ScanInterrupted);
         // Only whole groups, each one a group of the full result.
         for (const auto& group : groups) {
-          EXPECT_TRUE(std::find(all.begin(), all.end(), group) != all.end()) << group[0] << " of " << group.size();
+          EXPECT_TRUE(std::find(all.begin(), all.end(), group) != all.end())
+              << group[0] << " of " << group.size();
         }
         break;
       case TKept::kAll:

@@ -551,9 +551,9 @@ TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
        [this](const QString& checked) {
          const QString hard = At(QStringLiteral("hard/f.txt"));
          QDir().mkpath(At(QStringLiteral("hard")));
-         EXPECT_EQ(::link(QFile::encodeName(checked).constData(),
-                          QFile::encodeName(hard).constData()),
-                   0);
+         EXPECT_EQ(
+             ::link(QFile::encodeName(checked).constData(), QFile::encodeName(hard).constData()),
+             0);
          return hard;
        }},
   };
@@ -580,10 +580,10 @@ TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
       EXPECT_EQ(ReadFile(current), QByteArray("payload"));
       EXPECT_NE(RowOf(checked), -1);
       EXPECT_TRUE(Trashed().isEmpty());
-      EXPECT_EQ(QDir(At(QStringLiteral("d")))
-                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
-                               QDir::Hidden),
-                QStringList{QStringLiteral("f.txt")});
+      EXPECT_EQ(
+          QDir(At(QStringLiteral("d")))
+              .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+          QStringList{QStringLiteral("f.txt")});
     }
   }
 }

@@ -584,8 +584,9 @@ TEST_F(ListFileTest, AFailedWriteLeavesThePreviousFile) {
     Failure failure;
   };
   const Case cases[] = {
-      {"l.twl", Failure::kFullDisk}, {"l.csv", Failure::kFullDisk}, {"l.html", Failure::kFullDisk},
-      {"l.twl", Failure::kBreakButton}, {"l.csv", Failure::kBreakButton},
+      {"l.twl", Failure::kFullDisk},    {"l.csv", Failure::kFullDisk},
+      {"l.html", Failure::kFullDisk},   {"l.twl", Failure::kBreakButton},
+      {"l.csv", Failure::kBreakButton},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + (c.failure == Failure::kFullDisk ? " disk" : " break"));
