@@ -274,7 +274,9 @@ TRegFileContent ParseRegFile(const QByteArray& bytes) {
         path.remove(0, 1);
       }
       key.path = SplitKeyPath(path).join(QLatin1Char('\\'));
-      if (key.path.isEmpty()) {
+      // A key whose path begins with "-" (written "[\-x]") has no form in the file:
+      // written back it would read as the removal of "x". Only a damaged file holds one.
+      if (key.path.isEmpty() || (!key.remove && key.path.startsWith(QLatin1Char('-')))) {
         content.damaged_lines.append(line);
         current = nullptr;
         continue;

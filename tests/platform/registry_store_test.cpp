@@ -215,6 +215,18 @@ TEST(RegFile, ReadsWindows1252TextThatIsNotUtf8) {
   EXPECT_EQ(c.keys[0].values[0].value.text, QStringLiteral("café €"));
 }
 
+TEST(RegFile, AKeyThatWouldReadBackAsARemovalIsDamage) {
+  // "[\-x]" names a key "-x", which a written file can only spell "[-x]": the removal
+  // of "x". Such a key is a damaged line, never a key that changes on the next start.
+  const TRegFileContent c = ParseRegFile(
+      "REGEDIT4\r\n[\\-HKEYs]\r\n\"a\"=\"1\"\r\n[-HKEY_CURRENT_USER\\Old]\r\n");
+  ASSERT_EQ(c.keys.size(), 1u);
+  EXPECT_TRUE(c.keys[0].remove);
+  EXPECT_EQ(c.keys[0].path, QStringLiteral("HKEY_CURRENT_USER\\Old"));
+  EXPECT_EQ(c.damaged_lines,
+            (QStringList{QStringLiteral("[\\-HKEYs]"), QStringLiteral("\"a\"=\"1\"")}));
+}
+
 TEST(RegFile, KeyPathContainment) {
   const struct {
     const char* path;
