@@ -27,13 +27,6 @@ inline bool AttrFilterPasses(int32_t filter, int32_t attr, int32_t bit) {
   return true;
 }
 
-// True when the path names a symbolic link itself (its last part, not a folder on
-// the way to it).
-bool IsLinkPath(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
 }  // namespace
 
 void TScanEngine::Collect() {
@@ -75,7 +68,7 @@ void TScanEngine::Collect() {
         const QString item = PathFromBytes(r).trimmed();
         std::string folder = PathToStdString(ItemPath(item));
         while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (folder.empty() || IsLinkPath(folder)) continue;  // skipped by the walk as well
+        if (folder.empty() || IsSymbolicLink(folder)) continue;  // skipped by the walk as well
         if (folder.back() != '/') folder += '/';
         roots.push_back({folder, HasSubfolders(item)});
       }
@@ -208,7 +201,7 @@ void TScanEngine::CollectPath(const std::string& item, bool file_mode) {
   std::string path = PathToStdString(ItemPath(qitem));
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   if (path.empty()) return;
-  if (IsLinkPath(path)) {
+  if (IsSymbolicLink(path)) {
     if (settings_.ResolveShortcutsScan) {
       FollowLink(path, recurse);
     } else {

@@ -6,6 +6,7 @@
 
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "text/number_texts.h"
 #include "text/path_items.h"
 
@@ -80,7 +81,8 @@ bool LiesOnDrive(const std::string& folder, const std::string& drive) {
   const std::string f = WithSlash(PathToStdString(ItemPath(PathFromBytes(folder))));
   const std::string d = WithSlash(PathToStdString(ItemPath(PathFromBytes(drive))));
   if (d.empty() || f.compare(0, d.size(), d) != 0) return false;
-  struct stat fs {}, ds {};
+  struct stat fs {};
+  struct stat ds {};
   if (StatPath(f, fs) && StatPath(d, ds)) return fs.st_dev == ds.st_dev;
   return true;
 }
@@ -99,8 +101,7 @@ bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hook
     if (!links_followed) {
       std::string path = PathToStdString(ItemPath(item));
       while (path.size() > 1 && path.back() == '/') path.pop_back();
-      struct stat lst {};
-      if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) continue;
+      if (IsSymbolicLink(path)) continue;
     }
     const QString canonical = CanonicalPath(ItemPath(item));
     if (canonical.isEmpty()) continue;
@@ -112,7 +113,8 @@ bool PruneNestedRoots(std::vector<std::string>& roots, const TPrepareHooks& hook
   for (size_t i = 0; i < n; ++i) {
     if (roots[i].empty()) continue;
     if (hooks.progress && n > 1) {
-      hooks.progress(FormatPercent(true, 1, static_cast<double>(i) / static_cast<double>(n - 1) * 100));
+      hooks.progress(
+          FormatPercent(true, 1, static_cast<double>(i) / static_cast<double>(n - 1) * 100));
     }
     if (hooks.aborted && hooks.aborted()) {
       if (hooks.end) hooks.end();
@@ -221,8 +223,8 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
   }
 
   // 11.
-  settings.ActiveComparers = input.criteria.UseScanPlugins ? input.active_comparers
-                                                            : std::vector<TComparer*>{};
+  settings.ActiveComparers =
+      input.criteria.UseScanPlugins ? input.active_comparers : std::vector<TComparer*>{};
   // 12.
   if (hooks.end) hooks.end();
 

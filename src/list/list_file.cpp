@@ -162,12 +162,23 @@ bool SplitRowLines(const QByteArray& bytes, int start, std::vector<TLineSpan>* l
   return !inside;
 }
 
+// A list with a name that is not UTF-8 is written as UTF-8 with that name's own bytes
+// in it, and begins with a byte-order mark. The mark tells the reader to keep every
+// byte that is not UTF-8 as the byte it was (file_names.h) instead of reading the
+// whole file as Windows-1252, which is right only for files from other programs.
+constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
+
 // How the bytes of a list's lines become text.
 enum class TLineCoding {
   kOwnNames,     // begins with the byte-order mark: names keep bytes that are not UTF-8
   kUtf8,         // the whole file is valid UTF-8
   kWindows1252,  // a list written on a Windows machine
 };
+
+TLineCoding ListFileCoding(const QByteArray& bytes) {
+  if (bytes.startsWith(kUtf8Mark)) return TLineCoding::kOwnNames;
+  return IsValidUtf8(bytes) ? TLineCoding::kUtf8 : TLineCoding::kWindows1252;
+}
 
 QString DecodeRowLine(const QByteArray& bytes, TLineSpan span, TLineCoding coding) {
   const char* data = bytes.constData() + span.begin;
@@ -288,15 +299,11 @@ bool ListVersionBelow(const QString& version, const QString& than) {
 
 QString ListFileVersion() { return QStringLiteral(TWINBANE_VERSION); }
 
-// A list with a name that is not UTF-8 is written as UTF-8 with that name's own bytes
-// in it, and begins with a byte-order mark. The mark tells the reader to keep every
-// byte that is not UTF-8 as the byte it was (file_names.h) instead of reading the
-// whole file as Windows-1252, which is right only for files from other programs.
-constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-
 QString DecodeListFileBytes(const QByteArray& bytes) {
-  if (bytes.startsWith(kUtf8Mark)) return PathFromBytes(bytes.constData() + 3, bytes.size() - 3);
-  return DecodeUtf8OrWindows1252(bytes);
+  const TLineCoding coding = ListFileCoding(bytes);
+  const int start = coding == TLineCoding::kOwnNames ? 3 : 0;
+  return DecodeRowLine(
+      bytes, {start, static_cast<int>(bytes.size()), static_cast<int>(bytes.size())}, coding);
 }
 
 bool ReadListFileBytes(const QString& file_name, QByteArray* bytes) {
@@ -427,11 +434,8 @@ TListFile::TReadResult TListFile::ReadLines(const QString& file_name, const QByt
   QString version = QStringLiteral("0.0.0");
   const int64_t file_size = bytes.size();
 
-  const bool marked = bytes.startsWith(kUtf8Mark);
-  const TLineCoding coding = marked               ? TLineCoding::kOwnNames
-                             : IsValidUtf8(bytes) ? TLineCoding::kUtf8
-                                                  : TLineCoding::kWindows1252;
-  const int text_start = marked ? 3 : 0;
+  const TLineCoding coding = ListFileCoding(bytes);
+  const int text_start = coding == TLineCoding::kOwnNames ? 3 : 0;
   std::vector<TLineSpan> lines;
   const bool complete = SplitRowLines(bytes, text_start, &lines);
 

@@ -42,8 +42,10 @@ bool ListVersionBelow(const QString& version, const QString& than);
 // The version line this build writes: its own four-part version.
 QString ListFileVersion();
 
-// Text of a list file: UTF-8 when the bytes are valid UTF-8, else Windows-1252 (a
-// list written on a Windows machine). A UTF-8 byte order mark is dropped.
+// Text of a list file, decoded as the reader decodes its lines: a file that begins
+// with the byte-order mark keeps the bytes of names that are not UTF-8 (the mark
+// goes); otherwise UTF-8 when the bytes are valid UTF-8, else Windows-1252 (a list
+// written on a Windows machine).
 QString DecodeListFileBytes(const QByteArray& bytes);
 
 // The largest list file that is read: far more rows than a list holds in

@@ -118,6 +118,11 @@ bool IsSymbolicLink(const QString& path) {
   return LStat(path, &st) && S_ISLNK(st.st_mode);
 }
 
+bool IsSymbolicLink(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 bool SameFile(const QString& a, const QString& b) {
   struct stat st_a;
   struct stat st_b;

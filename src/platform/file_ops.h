@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace twinbane {
@@ -21,6 +22,9 @@ int32_t FileAttributes(const QString& path);
 bool PathExists(const QString& path);
 bool IsFolder(const QString& path);  // follows links
 bool IsSymbolicLink(const QString& path);
+// The same for a path already in its bytes (the engine's records): true when its last
+// part is itself a link, not a folder on the way to it.
+bool IsSymbolicLink(const std::string& path);
 // True when both paths lead to the same file once every link is followed (the
 // same device and inode): a link to the other, the same entry reached through a
 // linked folder, or two hard links. False when either cannot be reached.

@@ -42,25 +42,11 @@ void MakeFile(const QByteArray& root, const QByteArray& relative, const QByteArr
   ::close(fd);
 }
 
-// Runs twinbane-scan in the private home with a fixed locale; every wait is bounded.
+// Runs twinbane-scan in the private home with a fixed locale.
 testing::ScannerRun RunScanner(const QStringList& args) {
-  QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-  p.setProcessEnvironment(env);
-  p.start(ScannerProgram(), args);
-  testing::ScannerRun r;
-  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished(10000);
-    r.crashed = true;
-    return r;
-  }
-  r.exit_code = p.exitCode();
-  r.crashed = p.exitStatus() != QProcess::NormalExit;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return testing::RunScannerProgram(args, env);
 }
 
 TEST(JsonGoldenTest, ScanOfASmallTreeMatchesTheExpectedDocument) {

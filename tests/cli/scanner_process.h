@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +21,17 @@ struct ScannerRun {
 
 inline QString ScannerProgram() { return QStringLiteral(TWINBANE_BUILD_BIN_DIR "/twinbane-scan"); }
 
-inline ScannerRun RunScannerProgram(const QStringList& args) {
+// Every wait is bounded; env is the program's whole environment.
+inline ScannerRun RunScannerProgram(
+    const QStringList& args,
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
   QProcess p;
+  p.setProcessEnvironment(env);
   p.start(ScannerProgram(), args);
   ScannerRun r;
   if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
     p.kill();
-    p.waitForFinished();
+    p.waitForFinished(10000);
     r.crashed = true;
     return r;
   }
