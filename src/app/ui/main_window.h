@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "list/dup_list.h"
+#include "list/dup_list_model.h"
+#include "settings/recent_files.h"
+#include "settings/settings_target.h"
+#include "text/message_box.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolBar;
+
+namespace twinbane {
+
+class TRegistryStore;
+class TPageScanDrives;
+class TPageFilesFolders;
+class TPageExclusions;
+class TPageSearchSettings;
+class TPageOtherSettings;
+class TPageRemoval;
+class TPageStatistics;
+class TPageList;
+
+// Finds the control with the given object name below root; nullptr when there is none.
+template <typename T>
+T* FindControl(QObject* root, const char* name) {
+  return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+// The page indices of the navigator, the page stack and the Window menu.
+enum TPageIndex : int {
+  kPageScanDrives = 0,
+  kPageFilesFolders = 1,
+  kPageExclusions = 2,
+  kPageSearchSettings = 3,
+  kPageOtherSettings = 4,
+  kPageRemoval = 5,
+  kPageStatistics = 6,
+  kPageList = 7,
+  kPageCount = 8
+};
+
+// The main window: the navigator, the eight pages, the menus, the status bar, and the
+// working copies of every setting (it is the settings store's target).
+class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
+  Q_OBJECT
+ public:
+  // store: the settings store the window loads from and saves to; arguments: the
+  // command-line arguments after the program name.
+  explicit TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arguments = {},
+                            QWidget* parent = nullptr);
+  ~TfrmTwinbaneMain() override;
+
+  TMessageBoxHost& Boxes() { return *boxes_; }
+  TRegistryStore& Store() { return store_; }
+  TDupList& List() { return list_; }
+  TDupListModel& ListModel() { return *list_model_; }
+
+  // ---- frame, navigation, menus, status bar (main_window.cpp) -------------------------
+  void ShowPage(int index);
+  int PageIndex() const;
+
+  // ---- settings target (main_window_settings.cpp) -------------------------------------
+  bool GetBool(TSetting id) override;
+  void SetBool(TSetting id, bool value) override;
+  int32_t GetInt(TSetting id) override;
+  void SetInt(TSetting id, int32_t value) override;
+  QString GetText(TSetting id) override;
+  void SetText(TSetting id, const QString& value) override;
+  double GetFloat(TSetting id) override;
+  void SetFloat(TSetting id, double value) override;
+  void SetBytes(TSetting id, int64_t value) override;
+  std::vector<TCheckItem> GetCheckList(TCheckList list) override;
+  void ClearCheckList(TCheckList list) override;
+  void AddCheckItem(TCheckList list, const QString& text, bool checked) override;
+  QStringList GetLines(TLineList list) override;
+  void ClearLines(TLineList list) override;
+  void AppendLine(TLineList list, const QString& line) override;
+  TBounds GetBounds(TWindowKind window) override;
+  void SetBounds(TWindowKind window, const TBounds& bounds) override;
+  TBounds DefaultBounds(TWindowKind window) override;
+  int MinimumWidth(TWindowKind window) override;
+  int MinimumHeight(TWindowKind window) override;
+  int ScreenWidth() override;
+  int ScreenHeight() override;
+  int32_t DefaultTextColor() override;
+  void ShowColors() override;
+  void ClearDrives() override;
+  bool DriveKnown(const QString& drive) override;
+  void RebuildDriveList() override;
+  void LoadLanguages(const QString& current_language_name) override;
+  void RefreshLanguageLists() override;
+  void SavePluginSettings(const QString& key_path) override;
+  void LoadPluginSettings(const QString& key_path) override;
+  void LoadPluginDefaultSettings() override;
+  TRecentFiles& RecentFiles() override { return recent_files_; }
+  void SplashProgress(int percent) override;
+  void RefreshDependentControls() override;
+  void ResetCheckListSelections() override;
+
+  // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
+
+  // ---- languages (main_window_language.cpp) -------------------------------------------
+
+ private:
+  TRegistryStore& store_;
+  QStringList arguments_;
+  std::unique_ptr<TMessageBoxHost> boxes_;
+  TDupList list_;
+  std::unique_ptr<TDupListModel> list_model_;
+  TRecentFiles recent_files_;
+
+  // ---- frame (main_window.cpp) --------------------------------------------------------
+  QStackedWidget* pages_ = nullptr;
+  TPageScanDrives* page_scan_drives_ = nullptr;
+  TPageFilesFolders* page_files_folders_ = nullptr;
+  TPageExclusions* page_exclusions_ = nullptr;
+  TPageSearchSettings* page_search_settings_ = nullptr;
+  TPageOtherSettings* page_other_settings_ = nullptr;
+  TPageRemoval* page_removal_ = nullptr;
+  TPageStatistics* page_statistics_ = nullptr;
+  TPageList* page_list_ = nullptr;
+
+  // ---- settings target (main_window_settings.cpp) -------------------------------------
+
+  // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
+
+  // ---- languages (main_window_language.cpp) -------------------------------------------
+};
+
+}  // namespace twinbane

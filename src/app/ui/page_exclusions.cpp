@@ -1,0 +1,7 @@
+#include "app/ui/page_exclusions.h"
+
+namespace twinbane {
+
+TPageExclusions::TPageExclusions(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsExclusions")); }
+
+}  // namespace twinbane

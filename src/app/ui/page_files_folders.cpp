@@ -1,0 +1,7 @@
+#include "app/ui/page_files_folders.h"
+
+namespace twinbane {
+
+TPageFilesFolders::TPageFilesFolders(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsFilesFolders")); }
+
+}  // namespace twinbane

@@ -1,0 +1,7 @@
+#include "app/ui/page_list.h"
+
+namespace twinbane {
+
+TPageList::TPageList(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsList")); }
+
+}  // namespace twinbane

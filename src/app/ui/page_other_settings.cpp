@@ -1,0 +1,7 @@
+#include "app/ui/page_other_settings.h"
+
+namespace twinbane {
+
+TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsOtherSettings")); }
+
+}  // namespace twinbane

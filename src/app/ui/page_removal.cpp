@@ -1,0 +1,7 @@
+#include "app/ui/page_removal.h"
+
+namespace twinbane {
+
+TPageRemoval::TPageRemoval(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsRemoval")); }
+
+}  // namespace twinbane

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QWidget>
+
+namespace twinbane {
+
+// What makes two files duplicates: names, times, sizes, types, content and attributes.
+class TPageSearchSettings : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TPageSearchSettings(QWidget* parent = nullptr);
+};
+
+}  // namespace twinbane

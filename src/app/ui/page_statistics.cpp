@@ -1,0 +1,7 @@
+#include "app/ui/page_statistics.h"
+
+namespace twinbane {
+
+TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsStatistics")); }
+
+}  // namespace twinbane

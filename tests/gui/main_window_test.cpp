@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStackedWidget>
+
+#include "app/ui/main_window.h"
+#include "platform/registry_store.h"
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tests_gui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+TEST(MainWindow, HasTheEightPagesInNavigatorOrder) {
+  App();
+  TRegistryStore store;
+  TfrmTwinbaneMain window(store);
+  auto* pages = FindControl<QStackedWidget>(&window, "pgcPages");
+  ASSERT_NE(pages, nullptr);
+  const char* names[] = {"tbsScanDrives",    "tbsFilesFolders", "tbsExclusions",
+                         "tbsSearchSettings", "tbsOtherSettings", "tbsRemoval",
+                         "tbsStatistics",    "tbsList"};
+  ASSERT_EQ(pages->count(), kPageCount);
+  for (int i = 0; i < kPageCount; ++i) {
+    EXPECT_EQ(pages->widget(i)->objectName(), QString::fromLatin1(names[i])) << i;
+  }
+}
+
+}  // namespace
+}  // namespace twinbane
