@@ -4,22 +4,14 @@
 #include <QStackedWidget>
 
 #include "app/ui/main_window.h"
+#include "gui/gui_app.h"
 #include "platform/registry_store.h"
-#include "support/temp_home.h"
 
 namespace twinbane {
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "tests_gui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = new QApplication(argc, argv);
-  return *app;
-}
-
 TEST(MainWindow, HasTheEightPagesInNavigatorOrder) {
-  App();
+  GuiApp();
   TRegistryStore store;
   TfrmTwinbaneMain window(store);
   auto* pages = FindControl<QStackedWidget>(&window, "pgcPages");

@@ -32,13 +32,11 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   page_removal_ = new TPageRemoval;
   page_statistics_ = new TPageStatistics;
   page_list_ = new TPageList;
-  for (QWidget* page : {static_cast<QWidget*>(page_scan_drives_),
-                        static_cast<QWidget*>(page_files_folders_),
-                        static_cast<QWidget*>(page_exclusions_),
-                        static_cast<QWidget*>(page_search_settings_),
-                        static_cast<QWidget*>(page_other_settings_),
-                        static_cast<QWidget*>(page_removal_),
-                        static_cast<QWidget*>(page_statistics_), static_cast<QWidget*>(page_list_)}) {
+  for (QWidget* page :
+       {static_cast<QWidget*>(page_scan_drives_), static_cast<QWidget*>(page_files_folders_),
+        static_cast<QWidget*>(page_exclusions_), static_cast<QWidget*>(page_search_settings_),
+        static_cast<QWidget*>(page_other_settings_), static_cast<QWidget*>(page_removal_),
+        static_cast<QWidget*>(page_statistics_), static_cast<QWidget*>(page_list_)}) {
     pages_->addWidget(page);
   }
   setCentralWidget(pages_);

@@ -71,6 +71,10 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // ---- frame, navigation, menus, status bar (main_window.cpp) -------------------------
   void ShowPage(int index);
   int PageIndex() const;
+  // A long list operation runs (the window cannot be closed then).
+  bool Busy() const { return busy_; }
+  // A scan runs (the scan from the window comes with the list's grid).
+  bool ScanRunning() const { return false; }
 
   // ---- settings target (main_window_settings.cpp) -------------------------------------
   bool GetBool(TSetting id) override;
@@ -123,6 +127,7 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TRecentFiles recent_files_;
 
   // ---- frame (main_window.cpp) --------------------------------------------------------
+  bool busy_ = false;
   QStackedWidget* pages_ = nullptr;
   TPageScanDrives* page_scan_drives_ = nullptr;
   TPageFilesFolders* page_files_folders_ = nullptr;

@@ -1,5 +1,7 @@
 #include "app/ui/main_window.h"
 
+#include "app/ui/page_scan_drives.h"
+
 // Placeholder bodies: the controls are bound to the settings in the next commits.
 namespace twinbane {
 
@@ -27,16 +29,16 @@ int TfrmTwinbaneMain::ScreenWidth() { return 0; }
 int TfrmTwinbaneMain::ScreenHeight() { return 0; }
 int32_t TfrmTwinbaneMain::DefaultTextColor() { return 0; }
 void TfrmTwinbaneMain::ShowColors() {}
-void TfrmTwinbaneMain::ClearDrives() {}
-bool TfrmTwinbaneMain::DriveKnown(const QString&) { return false; }
-void TfrmTwinbaneMain::RebuildDriveList() {}
-void TfrmTwinbaneMain::LoadLanguages(const QString&) {}
-void TfrmTwinbaneMain::RefreshLanguageLists() {}
 void TfrmTwinbaneMain::SavePluginSettings(const QString&) {}
 void TfrmTwinbaneMain::LoadPluginSettings(const QString&) {}
 void TfrmTwinbaneMain::LoadPluginDefaultSettings() {}
-void TfrmTwinbaneMain::SplashProgress(int) {}
 void TfrmTwinbaneMain::RefreshDependentControls() {}
 void TfrmTwinbaneMain::ResetCheckListSelections() {}
+
+void TfrmTwinbaneMain::ClearDrives() { page_scan_drives_->ClearDrives(); }
+bool TfrmTwinbaneMain::DriveKnown(const QString& drive) {
+  return page_scan_drives_->DriveKnown(drive);
+}
+void TfrmTwinbaneMain::RebuildDriveList() { page_scan_drives_->RebuildDriveList(); }
 
 }  // namespace twinbane

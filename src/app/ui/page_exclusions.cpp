@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageExclusions::TPageExclusions(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsExclusions")); }
+TPageExclusions::TPageExclusions(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsExclusions"));
+}
+
+void TPageExclusions::UpdateControlStates() {}
 
 }  // namespace twinbane

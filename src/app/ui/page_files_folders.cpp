@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageFilesFolders::TPageFilesFolders(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsFilesFolders")); }
+TPageFilesFolders::TPageFilesFolders(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsFilesFolders"));
+}
+
+void TPageFilesFolders::UpdateControlStates() {}
 
 }  // namespace twinbane

@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageList::TPageList(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsList")); }
+TPageList::TPageList(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsList"));
+}
+
+void TPageList::UpdateControlStates() {}
 
 }  // namespace twinbane

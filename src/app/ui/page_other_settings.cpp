@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsOtherSettings")); }
+TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsOtherSettings"));
+}
+
+void TPageOtherSettings::UpdateControlStates() {}
 
 }  // namespace twinbane

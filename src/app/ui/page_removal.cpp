@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageRemoval::TPageRemoval(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsRemoval")); }
+TPageRemoval::TPageRemoval(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsRemoval"));
+}
+
+void TPageRemoval::UpdateControlStates() {}
 
 }  // namespace twinbane

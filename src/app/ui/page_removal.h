@@ -9,6 +9,9 @@ class TPageRemoval : public QWidget {
   Q_OBJECT
  public:
   explicit TPageRemoval(QWidget* parent = nullptr);
+
+  // Called every 100 ms: enables and shows the page's controls by the options.
+  void UpdateControlStates();
 };
 
 }  // namespace twinbane

@@ -2,6 +2,19 @@
 
 namespace twinbane {
 
-TPageScanDrives::TPageScanDrives(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsScanDrives")); }
+TPageScanDrives::TPageScanDrives(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsScanDrives"));
+}
+
+void TPageScanDrives::UpdateControlStates() {}
+
+void TPageScanDrives::ClearDrives() {}
+
+bool TPageScanDrives::DriveKnown(const QString& drive) const {
+  (void)drive;
+  return false;
+}
+
+void TPageScanDrives::RebuildDriveList() {}
 
 }  // namespace twinbane

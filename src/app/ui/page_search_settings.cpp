@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageSearchSettings::TPageSearchSettings(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsSearchSettings")); }
+TPageSearchSettings::TPageSearchSettings(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsSearchSettings"));
+}
+
+void TPageSearchSettings::UpdateControlStates() {}
 
 }  // namespace twinbane

@@ -2,6 +2,10 @@
 
 namespace twinbane {
 
-TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("tbsStatistics")); }
+TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("tbsStatistics"));
+}
+
+void TPageStatistics::UpdateControlStates() {}
 
 }  // namespace twinbane
