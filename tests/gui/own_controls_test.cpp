@@ -281,5 +281,27 @@ TEST_F(OwnControls, AContextMenuVisitKeepsTheTypedText) {
   EXPECT_EQ(edit->text(), QStringLiteral("5"));
 }
 
+TEST_F(OwnControls, AnotherWindowTakingTheFocusKeepsTheVisit) {
+  // Switching to another window and back leaves the half-typed text alone, and the
+  // value to fall back to is still the one from before the visit.
+  auto* edit = new TNumberEdit(TNumberKind::kBytes);
+  edit->setText(QStringLiteral("5"));
+  FocusHost host(edit);
+  ASSERT_TRUE(host.Active());
+  edit->setFocus(Qt::TabFocusReason);
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("abc"));
+  QWidget other_window;
+  other_window.show();
+  QApplication::setActiveWindow(&other_window);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other_window, 5000));
+  EXPECT_EQ(edit->text(), QStringLiteral("abc"));
+  QApplication::setActiveWindow(&host.Window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&host.Window(), 5000));
+  ASSERT_TRUE(edit->hasFocus());
+  edit->clearFocus();
+  EXPECT_EQ(edit->text(), QStringLiteral("5"));
+}
+
 }  // namespace
 }  // namespace twinbane

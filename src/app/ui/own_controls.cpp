@@ -11,6 +11,16 @@
 
 namespace twinbane {
 
+namespace {
+
+// The focus leaves only for a moment: a context menu of the edit, or another window
+// (a message box, another program). The user has not left the edit.
+bool LeavesForAMoment(const QFocusEvent* event) {
+  return event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason;
+}
+
+}  // namespace
+
 TZuCheckBox::TZuCheckBox(QWidget* parent) : TZuCheckBox(QString(), parent) {}
 
 TZuCheckBox::TZuCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
@@ -55,9 +65,9 @@ int64_t TZuSpacedEdit::SpacedValue() const { return ParseSize(text(), default_va
 void TZuSpacedEdit::SetSpacedValue(int64_t value) { setText(FormatSize(value)); }
 
 void TZuSpacedEdit::focusOutEvent(QFocusEvent* event) {
-  // A context menu takes the focus only for a moment; the text is rewritten when the
-  // user really leaves the edit.
-  if (event->reason() != Qt::PopupFocusReason) SetSpacedValue(SpacedValue());
+  // A context menu or another window takes the focus only for a moment; the text is
+  // rewritten when the user really leaves the edit.
+  if (!LeavesForAMoment(event)) SetSpacedValue(SpacedValue());
   QLineEdit::focusOutEvent(event);
 }
 
@@ -124,9 +134,10 @@ void TNumberEdit::CheckText() {
 }
 
 void TNumberEdit::focusInEvent(QFocusEvent* event) {
-  // Coming back from a context menu is not a new visit: the value remembered on
-  // entering stays the one to fall back to.
-  if (event->reason() != Qt::PopupFocusReason) {
+  // Coming back from a menu or another window is not a new visit: the value
+  // remembered on entering stays the one to fall back to.
+  if (!visiting_) {
+    visiting_ = true;
     Q_EMIT Entered();
     Remember();
   }
@@ -134,7 +145,10 @@ void TNumberEdit::focusInEvent(QFocusEvent* event) {
 }
 
 void TNumberEdit::focusOutEvent(QFocusEvent* event) {
-  if (event->reason() != Qt::PopupFocusReason) CheckText();
+  if (visiting_ && !LeavesForAMoment(event)) {
+    visiting_ = false;
+    CheckText();
+  }
   QLineEdit::focusOutEvent(event);
 }
 

@@ -64,7 +64,8 @@ enum class TNumberKind {
 // A right-aligned edit for one number of the settings pages. It remembers its value
 // when it receives the focus and checks its text when it loses it: a text that reads as
 // a number in range is written back in its canonical form, anything else brings back
-// the remembered value. So an invalid number never reaches the settings.
+// the remembered value. So an invalid number never reaches the settings. A context menu
+// or another window taking the focus for a moment neither checks nor remembers.
 //
 // Byte edits read their text with ParseSize (digits only) and accept low..high; the
 // default range is 0 up to the largest 32-bit value, the range the settings keep byte
@@ -117,6 +118,9 @@ class TNumberEdit : public QLineEdit {
   int64_t focus_default_ = 0;
   // Bytes: the value itself; percent: thousandths of a percent.
   int64_t remembered_ = 0;
+  // Between receiving the focus and really leaving: a menu or another window taking
+  // the focus for a moment does not end a visit.
+  bool visiting_ = false;
 };
 
 }  // namespace twinbane
