@@ -104,6 +104,26 @@ TEST_F(OwnControls, AccessKeyFocusesAndInvertsAtOnce) {
   EXPECT_EQ(clicks.count(), 2);
 }
 
+TEST_F(OwnControls, ASharedAccessKeyOnlyMovesTheFocus) {
+  // Two boxes with one access key: each press goes to the next, none is inverted, so
+  // the user can reach both and choose with the space bar.
+  auto* panel = new QWidget;
+  auto* first = new TZuCheckBox(QStringLiteral("&Cat"), panel);
+  auto* second = new TZuCheckBox(QStringLiteral("&Cow"), panel);
+  auto* layout = new QVBoxLayout(panel);
+  layout->addWidget(first);
+  layout->addWidget(second);
+  FocusHost host(panel);
+  ASSERT_TRUE(host.Active());
+  QTest::keyClick(&host.Window(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_TRUE(first->hasFocus() || second->hasFocus());
+  QWidget* reached = QApplication::focusWidget();
+  QTest::keyClick(&host.Window(), Qt::Key_C, Qt::AltModifier);
+  EXPECT_NE(QApplication::focusWidget(), reached);
+  EXPECT_FALSE(first->isChecked());
+  EXPECT_FALSE(second->isChecked());
+}
+
 TEST_F(OwnControls, AccessKeyOfADisabledBoxDoesNothing) {
   auto* box = new TZuCheckBox(QStringLiteral("Same &content"));
   box->setEnabled(false);
