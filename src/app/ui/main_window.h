@@ -13,7 +13,14 @@
 #include "text/message_box.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QWheelEvent;
+class QActionGroup;
 class QLabel;
+class QListWidgetItem;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -32,6 +39,7 @@ class TPageOtherSettings;
 class TPageRemoval;
 class TPageStatistics;
 class TPageList;
+class TStatusBar;
 
 // Finds the control with the given object name below root; nullptr when there is none.
 template <typename T>
@@ -69,12 +77,37 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TDupListModel& ListModel() { return *list_model_; }
 
   // ---- frame, navigation, menus, status bar (main_window.cpp) -------------------------
+  // Shows a page as its navigator button does (NavButtonClick): the page, the pressed
+  // button, the selected navigator item and Window menu item, and the page header from
+  // the navigator item's caption (its text) and hint (its tool tip) after the first
+  // line break. Calling it again for the shown page refreshes the header, so a new
+  // language's captions reach it.
   void ShowPage(int index);
   int PageIndex() const;
+  // Window menu, previous and next page: wrap around at both ends.
+  void mniPrevWindowClick();
+  void mniNextWindowClick();
   // A long list operation runs (the window cannot be closed then).
   bool Busy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
   // A scan runs (the scan from the window comes with the list's grid).
   bool ScanRunning() const { return false; }
+
+  // Status bar: panel 0 the phase, 1 the counts, 2 the folder or a percentage, which
+  // panel 2 draws as a progress bar under its text.
+  void SetStatusText(int panel, const QString& text);
+  QString StatusText(int panel) const;
+  // Sets panel 2's bar to percent (0..100) whatever its text; -1 hands the bar back to
+  // the text (a percentage in it shows the bar, anything else none).
+  void SetProgress(int percent);
+
+  // The 100 ms timer of the enabling and visibility rules.
+  void tmrCheckButtonsTimer();
+  QTimer* CheckButtonsTimer() const { return tmr_check_buttons_; }
+
+  // The pop-up menu of the list and the list page.
+  QMenu* DupFilesMenu() const { return pum_dup_files_; }
+  TPageList* ListPage() const { return page_list_; }
 
   // ---- settings target (main_window_settings.cpp) -------------------------------------
   bool GetBool(TSetting id) override;
@@ -127,7 +160,39 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TRecentFiles recent_files_;
 
   // ---- frame (main_window.cpp) --------------------------------------------------------
+  void BuildNavigator();
+  void BuildPages();
+  void BuildMenus();
+  void BuildListMenu();
+  void BuildStatusBar();
+  void NavButtonClick(QAction* button);
+  void btnExitClick();
+  void OpenDroppedFile(const QString& path);
+  void PagesWheel(QWheelEvent* event, int page);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   bool busy_ = false;
+  QListWidget* navigator_ = nullptr;            // xpbNavigator
+  QActionGroup* nav_buttons_ = nullptr;         // btnScanDrives .. btnDFList
+  QActionGroup* window_items_ = nullptr;        // the eight page items of the Window menu
+  QLabel* header_picture_ = nullptr;            // imgPageHeader
+  QLabel* header_title_ = nullptr;              // lblPageHeader
+  QLabel* header_hint_ = nullptr;               // lblPageHint
+  QWidget* pages_panel_ = nullptr;              // pnlPages
+  QScrollArea* page_scrolls_[kPageCount] = {};  // the scroll box of each page
+  QPushButton* btn_scan_ = nullptr;
+  QPushButton* btn_exit_ = nullptr;
+  QPushButton* btn_break_ = nullptr;
+  QMenu* pum_dup_files_ = nullptr;
+  TStatusBar* status_bar_ = nullptr;
+  QTimer* tmr_check_buttons_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   TPageScanDrives* page_scan_drives_ = nullptr;
   TPageFilesFolders* page_files_folders_ = nullptr;
