@@ -243,8 +243,9 @@ TEST_F(LanguageApply, PopUpMenusGetAccessKeysAfterEverySwitch) {
   TRegistryStore store;
   TfrmTwinbaneMain window(store);
   MainControls c = MakeMainControls(window);
-  // An item the language does not caption, with a key of its own from the start.
-  QAction* own = c.toggle->addAction(QStringLiteral("&Open"));
+  // An item the language does not caption, with a key of its own from the start: no
+  // other item may take that key.
+  QAction* own = c.toggle->addAction(QStringLiteral("&Toggle marks"));
   for (int language : {english_, russian_, english_}) {
     window.ApplyLanguage(language);
     QStringList plain;
@@ -257,12 +258,13 @@ TEST_F(LanguageApply, PopUpMenusGetAccessKeysAfterEverySwitch) {
       keys.insert(text.at(mark + 1).toLower());
       plain << QString(text).remove(QLatin1Char('&'));
     }
-    EXPECT_EQ(own->text(), QStringLiteral("&Open"));
+    EXPECT_EQ(own->text(), QStringLiteral("&Toggle marks"));
     EXPECT_TRUE(plain.contains(T(language, 18)));
   }
-  // English: "Check all" takes c; "Uncheck all" finds u free.
+  // English: "Check all" takes c; "Uncheck all" finds u free; t is the kept key's.
   EXPECT_EQ(FindControl<QAction>(&window, "mniCheckAll")->text(), QStringLiteral("&Check all"));
   EXPECT_EQ(FindControl<QAction>(&window, "mniUncheckAll")->text(), QStringLiteral("&Uncheck all"));
+  EXPECT_EQ(FindControl<QAction>(&window, "mniToggleAll")->text(), QStringLiteral("T&oggle all"));
   // The heading of pumDupFiles never gets a key.
   EXPECT_FALSE(c.list_cap->text().contains(QLatin1Char('&')));
 }

@@ -1,6 +1,7 @@
 #include "app/ui/languages_dialog.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -73,6 +74,15 @@ void TfrmLanguages::CommitChoice() {
   choice_.HelpIndex = cbxHelp->currentIndex();
   choice_.TipIndex = cbxTips->currentIndex();
   choice_.Commit(table_);
+}
+
+void TfrmLanguages::changeEvent(QEvent* event) {
+  // The caption names the language; the dialog is wide enough for a title bar to show it.
+  if (event->type() == QEvent::WindowTitleChange) {
+    const QFontMetrics metrics = fontMetrics();
+    setMinimumWidth(metrics.horizontalAdvance(windowTitle()) + 6 * metrics.height());
+  }
+  QDialog::changeEvent(event);
 }
 
 void TfrmLanguages::done(int result) {

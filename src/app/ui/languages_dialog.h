@@ -31,6 +31,9 @@ class TfrmLanguages : public QDialog {
 
   void done(int result) override;
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   TLanguageChoice& choice_;
   TStringTable& table_;
