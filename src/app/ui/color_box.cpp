@@ -104,6 +104,9 @@ uint32_t ResolveStoredColorRgb(int32_t stored, const QPalette& palette) {
 }
 
 TColorBox::TColorBox(QWidget* parent) : QComboBox(parent) {
+  // The signal carries the stored value by this name; queued connections and spies
+  // need to know it.
+  qRegisterMetaType<int32_t>("int32_t");
   setSizeAdjustPolicy(QComboBox::AdjustToContents);
   setMaxVisibleItems(16);
   addItem(QStringLiteral("Custom..."), QVariant::fromValue<int>(0));

@@ -84,6 +84,7 @@ constexpr int32_t kInitialColors[] = {
 
 TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tbsOtherSettings"));
+  qRegisterMetaType<TSetting>();
 
   auto* left = new QVBoxLayout;
   left->addWidget(BuildGeneralGroup());

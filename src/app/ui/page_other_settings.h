@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -129,3 +130,5 @@ void ConnectSettingsCommands(TPageOtherSettings& page, TRegistryStore& store,
                              TSettingsTarget& target, TMessageBoxHost& boxes);
 
 }  // namespace twinbane
+
+Q_DECLARE_METATYPE(twinbane::TSetting)
