@@ -477,6 +477,39 @@ TEST(OtherPages, EveryNamedControlHasAnAccessibleName) {
           << name.toStdString();
     }
   }
+  // Edits are named by their labels; a drop-down speaks its entry and is labelled by
+  // its label (or its group), so a new language names them too.
+  auto name_of = [](QWidget* control) {
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+  };
+  auto label_of = [](QWidget* control) {
+    const auto labels =
+        QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+  };
+  struct Named {
+    QWidget* page;
+    const char* control;
+    const char* name;
+    bool by_label;
+  };
+  for (const Named& named :
+       {Named{&other, "clbSelection", "selection", true},
+        Named{&other, "clbNotFound", "not  found", true},
+        Named{&other, "cbxPriority", "Scan priority:", true},
+        Named{&other, "edtPlainTextExts", "Plain text extensions:", false},
+        Named{&other, "edtViewerMaxSize", "Preview only files up to (bytes)", false},
+        Named{&statistics, "edtAppend", "max log size", false}}) {
+    QWidget* control = Control<QWidget>(named.page, named.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(named.by_label ? label_of(control) : name_of(control), QString::fromUtf8(named.name))
+        << named.control;
+  }
+  auto* max_size = Control<TZuCheckBox>(&other, "chbViewerMaxSize");
+  max_size->setText(QString::fromUtf8("Показывать только файлы размером до"));
+  other.UpdateControlStates();
+  EXPECT_EQ(name_of(Control<QWidget>(&other, "edtViewerMaxSize")),
+            QString::fromUtf8("Показывать только файлы размером до (bytes)"));
 }
 
 }  // namespace

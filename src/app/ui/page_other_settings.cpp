@@ -80,6 +80,19 @@ constexpr int32_t kInitialColors[] = {
     16772055, 16316664, StoredSystemColor(5), StoredSystemColor(15), StoredSystemColor(8),
     16711680, 8421504};
 
+// The accessible name a caption gives the control it labels: without its access
+// key mark and its closing colon.
+QString NameFromCaption(QString caption) {
+  caption.remove(QLatin1Char('&'));
+  caption = caption.trimmed();
+  if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+  return caption.trimmed();
+}
+
+void SetAccessibleNameOnce(QWidget* control, const QString& name) {
+  if (control->accessibleName() != name) control->setAccessibleName(name);
+}
+
 }  // namespace
 
 TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
@@ -124,6 +137,7 @@ TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
           [this] { RestoreAssociations(chbDupFileList->isChecked(), chbTWSettings->isChecked()); });
 
   EnableViewerClicked();
+  UpdateControlStates();
 }
 
 QWidget* TPageOtherSettings::BuildGeneralGroup() {
@@ -180,7 +194,6 @@ QWidget* TPageOtherSettings::BuildPriorityGroup() {
       QStringLiteral("Priority of the scan. Priorities above Normal need administrator rights"));
   cbxPriority = new QComboBox(grbPriority);
   cbxPriority->setObjectName(QStringLiteral("cbxPriority"));
-  cbxPriority->setAccessibleName(QStringLiteral("Scan priority"));
   for (const char* entry : {"Real-time", "Highest", "Higher", "Normal", "Lower", "Lowest", "Idle"})
     cbxPriority->addItem(QString::fromLatin1(entry));
   cbxPriority->setCurrentIndex(3);
@@ -238,8 +251,6 @@ QWidget* TPageOtherSettings::BuildListGroup() {
   SizeNumberEdit(edtViewerMaxSize, FormatSize(2147483647));
   lblViewerMaxSize = new QLabel(QStringLiteral("bytes"), grbList);
   lblViewerMaxSize->setObjectName(QStringLiteral("lblViewerMaxSize"));
-  // The edit is named by the check box before it and the unit after it.
-  edtViewerMaxSize->setAccessibleName(QStringLiteral("Preview only files up to (bytes)"));
 
   chbUseViewerPlugins =
       NewCheckBox("chbUseViewerPlugins", "Use plug-ins", true, grbList,
@@ -343,7 +354,13 @@ void TPageOtherSettings::SetViewerPluginsPresent(bool present) {
   EnableViewerClicked();
 }
 
-void TPageOtherSettings::UpdateControlStates() {}
+void TPageOtherSettings::UpdateControlStates() {
+  // The size edit has no label of its own: it is named by the check box before it and
+  // the unit after it, again whenever a language replaces their captions.
+  SetAccessibleNameOnce(edtViewerMaxSize,
+                        NameFromCaption(chbViewerMaxSize->text()) + QStringLiteral(" (") +
+                            NameFromCaption(lblViewerMaxSize->text()) + QLatin1Char(')'));
+}
 
 void TPageOtherSettings::EnableViewerClicked() {
   const bool on = chbEnableViewer->isChecked();

@@ -43,7 +43,8 @@ class TPageOtherSettings : public QWidget {
   void SetViewerPluginsPresent(bool present);
   bool ViewerPluginsPresent() const { return viewer_plugins_present_; }
 
-  // Called every 100 ms: enables and shows the page's controls by the options.
+  // Called every 100 ms: enables and shows the page's controls by the options, and
+  // names the size edit after the captions around it.
   void UpdateControlStates();
 
  Q_SIGNALS:

@@ -26,7 +26,10 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
   memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   memLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The rules and the time stamps line up only in a fixed-width font.
-  memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setFixedPitch(true);
+  memLog->setFont(fixed);
 
   btnViewLog = new QPushButton(QStringLiteral("View Entire Log"), this);
   btnViewLog->setObjectName(QStringLiteral("btnViewLog"));
