@@ -28,6 +28,7 @@
 #include "settings/settings_store.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {
@@ -220,6 +221,52 @@ TEST(StatisticsPage, ClearLogThatCannotWriteTheFileSaysSo) {
   Control<QPushButton>(&page, "btnClearLog")->click();
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_EQ(boxes.Calls()[0].text, Text(tid::kLogNotWritten));
+}
+
+// Gives the edit the focus in its shown, active window, replaces its text as a user
+// would, and leaves it for another control.
+void TypeInto(QLineEdit* edit, QWidget* next, const QString& text) {
+  edit->setFocus(Qt::MouseFocusReason);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  next->setFocus(Qt::TabFocusReason);
+}
+
+TEST(StatisticsPage, SizeEditsAcceptTheirRangeOnly) {
+  GuiApp();
+  TPageOtherSettings other;
+  TPageStatistics statistics;
+  Control<TZuCheckBox>(&other, "chbViewerMaxSize")->SetChecked(true);
+  struct Case {
+    QWidget* page;
+    const char* edit;
+    const char* next;
+    const char* typed;
+    QString shown;
+  };
+  const Case cases[] = {
+      {&statistics, "edtAppend", "btnClearLog", "0", FormatSize(100)},
+      {&statistics, "edtAppend", "btnClearLog", "2000", FormatSize(100)},
+      {&statistics, "edtAppend", "btnClearLog", "1024", FormatSize(1024)},
+      {&statistics, "edtAppend", "btnClearLog", "5", FormatSize(5)},
+      {&statistics, "edtAppend", "btnClearLog", "kb", FormatSize(5)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "12abc34", FormatSize(1234)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "none", FormatSize(1234)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "0", FormatSize(0)},
+  };
+  for (QWidget* page : {static_cast<QWidget*>(&other), static_cast<QWidget*>(&statistics)}) {
+    page->show();
+    QApplication::setActiveWindow(page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page, 5000));
+    for (const Case& c : cases) {
+      if (c.page != page) continue;
+      auto* edit = Control<QLineEdit>(page, c.edit);
+      TypeInto(edit, Control<QWidget>(page, c.next), QString::fromLatin1(c.typed));
+      EXPECT_EQ(edit->text(), c.shown) << c.edit << " " << c.typed;
+    }
+    page->hide();
+  }
+  EXPECT_EQ(statistics.AppendKb(), 5);
 }
 
 TEST(StatisticsPage, AppendEditGivesTheLogLimit) {

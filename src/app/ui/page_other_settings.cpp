@@ -245,8 +245,9 @@ QWidget* TPageOtherSettings::BuildListGroup() {
   const QString max_size_hint = QStringLiteral("Files larger than this are not previewed");
   chbViewerMaxSize = NewCheckBox("chbViewerMaxSize", "Preview only files up to", false, grbList);
   chbViewerMaxSize->setToolTip(max_size_hint);
-  edtViewerMaxSize = new QLineEdit(FormatSize(1048576), grbList);
+  edtViewerMaxSize = new TNumberEdit(TNumberKind::kBytes, grbList);
   edtViewerMaxSize->setObjectName(QStringLiteral("edtViewerMaxSize"));
+  edtViewerMaxSize->SetBytes(1048576);
   edtViewerMaxSize->setToolTip(max_size_hint);
   SizeNumberEdit(edtViewerMaxSize, FormatSize(2147483647));
   lblViewerMaxSize = new QLabel(QStringLiteral("bytes"), grbList);

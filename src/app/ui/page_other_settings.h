@@ -18,6 +18,7 @@ namespace twinbane {
 
 class TColorBox;
 class TMessageBoxHost;
+class TNumberEdit;
 class TRegistryStore;
 class TZuCheckBox;
 
@@ -106,7 +107,7 @@ class TPageOtherSettings : public QWidget {
   QLabel* lblPlainTextExts = nullptr;
   QLineEdit* edtPlainTextExts = nullptr;
   TZuCheckBox* chbViewerMaxSize = nullptr;
-  QLineEdit* edtViewerMaxSize = nullptr;
+  TNumberEdit* edtViewerMaxSize = nullptr;
   QLabel* lblViewerMaxSize = nullptr;
   TZuCheckBox* chbUseViewerPlugins = nullptr;
   QPushButton* btnUseViewerPlugins = nullptr;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/own_controls.h"
 #include "text/message_box.h"
 #include "text/number_texts.h"
 
@@ -38,10 +39,12 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
 
   lblMaxLogSize = new QLabel(QStringLiteral("max log size"), this);
   lblMaxLogSize->setObjectName(QStringLiteral("lblMaxLogSize"));
-  edtAppend = new QLineEdit(this);
+  // The log's limit in kilobytes: 1 to 1024; an unreadable text counts as 100.
+  edtAppend = new TNumberEdit(TNumberKind::kBytes, this);
   edtAppend->setObjectName(QStringLiteral("edtAppend"));
-  edtAppend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  edtAppend->setText(FormatSize(100));
+  edtAppend->SetRange(1, 1024);
+  edtAppend->SetFocusDefault(100);
+  edtAppend->SetBytes(100);
   edtAppend->setMaximumWidth(edtAppend->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
                              edtAppend->fontMetrics().height());
   lblMaxLogSize->setBuddy(edtAppend);

@@ -7,13 +7,13 @@
 #include "text/log_lines.h"
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace twinbane {
 
 class TMessageBoxHost;
+class TNumberEdit;
 
 // The activity log and its size. The page owns the log: memLog is its memo, and the
 // old file's lines wait in the log until "View entire log" brings them into view.
@@ -52,7 +52,7 @@ class TPageStatistics : public QWidget {
   QPushButton* btnViewLog = nullptr;
   QPushButton* btnClearLog = nullptr;
   QLabel* lblMaxLogSize = nullptr;
-  QLineEdit* edtAppend = nullptr;
+  TNumberEdit* edtAppend = nullptr;
   QLabel* lblAppend = nullptr;
 };
 
