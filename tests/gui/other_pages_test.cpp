@@ -394,7 +394,10 @@ TEST(OtherSettingsPage, SettingsButtonsRunTheSettingsCommands) {
   TRegistryStore store;
   TPlainSettings target;
   ScriptedMessageBox boxes;
-  ConnectSettingsCommands(page, store, target, boxes);
+  // Outside a main window and without a context the buttons have nowhere to work.
+  Control<QPushButton>(&page, "btnRestoreSettings")->click();
+  EXPECT_TRUE(boxes.Calls().empty());
+  page.SetSettingsContext(&store, &target, &boxes);
 
   // Program defaults, after the question.
   target.Int(TSetting::AppendBytes) = 7;

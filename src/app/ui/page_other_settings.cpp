@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/color_box.h"
+#include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "platform/registry_store.h"
 #include "settings/associations.h"
@@ -122,15 +123,39 @@ TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
           &TPageOtherSettings::StatisticsFinishClicked);
   connect(chbListFinish, &TZuCheckBox::Click, this, &TPageOtherSettings::ListFinishClicked);
 
-  connect(btnSaveUserSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::SaveUserSettingsClicked);
-  connect(btnRestoreUserSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::RestoreUserSettingsClicked);
-  connect(btnRestoreSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::RestoreProgramDefaultsClicked);
-  connect(btnLoadDefaultColors, &QPushButton::clicked, this,
-          &TPageOtherSettings::LoadDefaultColorsClicked);
-  connect(btnCleanMRU, &QPushButton::clicked, this, &TPageOtherSettings::CleanRecentFilesClicked);
+  connect(btnSaveUserSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore& store, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      SaveUserDefaultsCommand(store, target, boxes);
+    });
+  });
+  connect(btnRestoreUserSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore& store, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      RestoreUserDefaultsCommand(store, target, boxes);
+    });
+  });
+  connect(btnRestoreSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      RestoreProgramDefaultsCommand(target, boxes);
+    });
+  });
+  connect(btnLoadDefaultColors, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      ApplyDefaultColors(target);
+    });
+  });
+  // The entries stay in memory; only the count is dropped, so the menu shows none and
+  // the next save writes none.
+  connect(btnCleanMRU, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      target.RecentFiles().count = 0;
+    });
+  });
+  connect(this, &TPageOtherSettings::ListColorChosen, this, [this](TSetting id, int32_t stored) {
+    RunSettingsCommand([id, stored](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      target.SetInt(id, stored);
+      target.ShowColors();
+    });
+  });
   connect(btnUseViewerPlugins, &QPushButton::clicked, this,
           &TPageOtherSettings::ViewerPluginsClicked);
   connect(btnRestoreAssociations, &QPushButton::clicked, this,
@@ -402,25 +427,20 @@ void TPageOtherSettings::ListFinishClicked() {
   chbStatisticsFinish->SetChecked(options.StatisticsFinish);
 }
 
-void ConnectSettingsCommands(TPageOtherSettings& page, TRegistryStore& store,
-                             TSettingsTarget& target, TMessageBoxHost& boxes) {
-  QObject::connect(&page, &TPageOtherSettings::SaveUserSettingsClicked, &page,
-                   [&] { SaveUserDefaultsCommand(store, target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::RestoreUserSettingsClicked, &page,
-                   [&] { RestoreUserDefaultsCommand(store, target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::RestoreProgramDefaultsClicked, &page,
-                   [&] { RestoreProgramDefaultsCommand(target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::LoadDefaultColorsClicked, &page,
-                   [&] { ApplyDefaultColors(target); });
-  // The entries stay in memory; only the count is dropped, so the menu shows none
-  // and the next save writes none.
-  QObject::connect(&page, &TPageOtherSettings::CleanRecentFilesClicked, &page,
-                   [&] { target.RecentFiles().count = 0; });
-  QObject::connect(&page, &TPageOtherSettings::ListColorChosen, &page,
-                   [&](TSetting id, int32_t stored) {
-                     target.SetInt(id, stored);
-                     target.ShowColors();
-                   });
+void TPageOtherSettings::SetSettingsContext(TRegistryStore* store, TSettingsTarget* target,
+                                            TMessageBoxHost* boxes) {
+  store_ = store;
+  target_ = target;
+  boxes_ = boxes;
+}
+
+void TPageOtherSettings::RunSettingsCommand(
+    const std::function<void(TRegistryStore&, TSettingsTarget&, TMessageBoxHost&)>& command) {
+  if (store_ != nullptr && target_ != nullptr && boxes_ != nullptr) {
+    command(*store_, *target_, *boxes_);
+  } else if (auto* main = qobject_cast<TfrmTwinbaneMain*>(window())) {
+    command(main->Store(), *main, main->Boxes());
+  }
 }
 
 }  // namespace twinbane
