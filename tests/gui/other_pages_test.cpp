@@ -168,6 +168,35 @@ TEST(StatisticsPage, ShowsTheLogLinesAsTheyArrive) {
             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
+TEST(StatisticsPage, ShowsTheLogItIsGiven) {
+  GuiApp();
+  TempHome home;
+  TLogLines lines;
+  TActivityLog log(lines);
+  lines.AddRawLogLine(QStringLiteral("before"));
+  TPageStatistics page;
+  page.LogLines().AddRawLogLine(QStringLiteral("own"));
+  page.SetActivityLog(&log);
+  EXPECT_EQ(&page.LogLines(), &lines);
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("before")});
+  lines.AddRawLogLine(QStringLiteral("after"));
+  EXPECT_EQ(ShownLines(page), (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+
+  // The buttons act on that log.
+  Control<QPushButton>(&page, "btnViewLog")->click();
+  EXPECT_FALSE(log.CanViewEntireLog());
+  Control<QPushButton>(&page, "btnClearLog")->click();
+  EXPECT_EQ(lines.Lines().size(), 3);
+  EXPECT_EQ(ShownLines(page), lines.Lines());
+
+  // Back to its own log, which the other no longer reaches.
+  page.SetActivityLog(nullptr);
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("own")});
+  EXPECT_TRUE(Control<QPushButton>(&page, "btnViewLog")->isEnabled());
+  lines.AddRawLogLine(QStringLiteral("elsewhere"));
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("own")});
+}
+
 TEST(StatisticsPage, ViewEntireLogShowsTheOldFileOnce) {
   GuiApp();
   TempHome home;

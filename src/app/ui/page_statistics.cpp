@@ -63,20 +63,27 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
   layout->addWidget(memLog, 1);
   layout->addLayout(buttons);
 
-  connect(&log_lines_, &TLogLines::LineAdded, this, &TPageStatistics::ShowAddedLine);
-  connect(&log_lines_, &TLogLines::LinesReset, this, &TPageStatistics::ShowAllLines);
+  SetActivityLog(nullptr);
   connect(btnViewLog, &QPushButton::clicked, this, &TPageStatistics::ViewLogClicked);
   connect(btnClearLog, &QPushButton::clicked, this, &TPageStatistics::ClearLogClicked);
 }
 
-int64_t TPageStatistics::AppendKb() const { return ParseSize(edtAppend->text(), 0); }
-
-void TPageStatistics::UpdateControlStates() {
-  btnViewLog->setEnabled(activity_log_.CanViewEntireLog());
+void TPageStatistics::SetActivityLog(TActivityLog* log) {
+  disconnect(line_added_);
+  disconnect(lines_reset_);
+  log_ = log != nullptr ? log : &own_log_;
+  line_added_ = connect(&LogLines(), &TLogLines::LineAdded, this, &TPageStatistics::ShowAddedLine);
+  lines_reset_ = connect(&LogLines(), &TLogLines::LinesReset, this, &TPageStatistics::ShowAllLines);
+  ShowAllLines();
+  UpdateControlStates();
 }
 
+int64_t TPageStatistics::AppendKb() const { return ParseSize(edtAppend->text(), 0); }
+
+void TPageStatistics::UpdateControlStates() { btnViewLog->setEnabled(log_->CanViewEntireLog()); }
+
 void TPageStatistics::ShowAllLines() {
-  const QStringList& lines = log_lines_.Lines();
+  const QStringList& lines = LogLines().Lines();
   memLog->setPlainText(lines.join(QLatin1Char('\n')));
   shown_lines_ = lines.size();
   memLog->verticalScrollBar()->setValue(memLog->verticalScrollBar()->maximum());
@@ -97,11 +104,11 @@ void TPageStatistics::ShowAddedLine(const QString& line) {
 
 void TPageStatistics::ViewLogClicked() {
   btnViewLog->setEnabled(false);
-  activity_log_.ViewEntireLog();
+  log_->ViewEntireLog();
 }
 
 void TPageStatistics::ClearLogClicked() {
-  const TResult result = activity_log_.ClearLog();
+  const TResult result = log_->ClearLog();
   if (result.Ok()) return;
   if (TMessageBoxHost* boxes = Boxes()) ShowFailures(*boxes, result);
 }
