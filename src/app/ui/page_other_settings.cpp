@@ -100,20 +100,17 @@ TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tbsOtherSettings"));
   qRegisterMetaType<TSetting>();
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(BuildGeneralGroup());
-  left->addWidget(BuildSettingsGroup());
-  left->addWidget(BuildPriorityGroup());
-  left->addWidget(BuildStatisticsGroup());
-  left->addWidget(BuildFileTypesGroup());
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(BuildListGroup());
-  right->addWidget(BuildColorsGroup());
-  right->addStretch(1);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addLayout(right, 1);
+  // One column: the page scrolls down, and is never wider than its widest line, so
+  // it fits beside the navigator on a small screen.
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(BuildGeneralGroup());
+  layout->addWidget(BuildSettingsGroup());
+  layout->addWidget(BuildPriorityGroup());
+  layout->addWidget(BuildStatisticsGroup());
+  layout->addWidget(BuildListGroup());
+  layout->addWidget(BuildColorsGroup());
+  layout->addWidget(BuildFileTypesGroup());
+  layout->addStretch(1);
 
   connect(chbEnableViewer, &TZuCheckBox::Click, this, &TPageOtherSettings::EnableViewerClicked);
   connect(chbViewerMaxSize, &TZuCheckBox::Click, this, &TPageOtherSettings::ViewerMaxSizeClicked);
