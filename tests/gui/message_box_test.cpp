@@ -432,6 +432,36 @@ TEST_F(MessageBox, NothingOfAnEarlierCallSurvives) {
   });
 }
 
+TEST_F(MessageBox, ABoxAskedForWhileOneIsOpenGetsItsOwnWindow) {
+  box.Button(mb::kYes)->setText(QStringLiteral("Da"));
+  TCall outer;
+  outer.text = QStringLiteral("Outer question");
+  outer.flags = 96;
+  outer.focus = mb::kNo;
+  int inner_result = 0;
+  const int outer_result = RunBox(box, outer, [&](TfrmMessageBox& b) {
+    TCall inner;
+    inner.text = QStringLiteral("Inner message");
+    inner.caption = QStringLiteral("Inner");
+    inner.flags = mb::kYes | mb::kNo | mb::kIconWarning;
+    inner_result = RunBox(b, inner, [&](TfrmMessageBox& spare) {
+      EXPECT_NE(&spare, &b);
+      EXPECT_EQ(spare.ShownLines(), QStringList{QStringLiteral("Inner message")});
+      EXPECT_EQ(spare.Button(mb::kYes)->text(), QStringLiteral("Da"));
+      QTest::mouseClick(spare.Button(mb::kYes), Qt::LeftButton);
+    });
+    // The open box is as it was.
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("Caption"));
+    EXPECT_EQ(b.ShownLines(), QStringList{QStringLiteral("Outer question")});
+    EXPECT_TRUE(b.IsCancelButton(mb::kNo));
+    Press(b, Qt::Key_Escape);
+  });
+  EXPECT_EQ(inner_result, mr::kYes);
+  EXPECT_EQ(outer_result, mr::kNo);
+  EXPECT_EQ(sounds.size(), 2);
+}
+
 struct TIconCase {
   int32_t flags;
   TfrmMessageBox::TIcon icon;

@@ -213,6 +213,17 @@ int TfrmMessageBox::ShowMessageBox(const QString& text, const QString& caption, 
                                    int32_t focus_button, int32_t cancel_button,
                                    const QString& button1, const QString& button2,
                                    const QString& button3) {
+  if (isVisible()) {
+    // A box is asked for while this one is open (an event handled during its modal
+    // loop): this call must neither rebuild the open box nor fail, so a second box
+    // with the same fixed captions and sound answers it.
+    TfrmMessageBox spare(parentWidget());
+    spare.setObjectName(QStringLiteral("frmMessageBoxSpare"));
+    spare.sound_player_ = sound_player_;
+    for (int i = 0; i < kButtonCount; ++i) spare.buttons_[i]->setText(buttons_[i]->text());
+    return spare.ShowMessageBox(text, caption, flags, focus_button, cancel_button, button1, button2,
+                                button3);
+  }
   Prepare(text, caption, flags, focus_button, cancel_button, button1, button2, button3);
   PlaySound(flags);
   return exec();
