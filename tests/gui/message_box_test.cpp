@@ -244,20 +244,22 @@ TEST_F(MessageBox, FocusButtonTakesEnterAndSpace) {
 }
 
 TEST_F(MessageBox, FocusRequestForAHiddenButtonIsIgnored) {
-  // An earlier call focused No; this one asks for Cancel, which does not show.
+  // An earlier call focused No; this one asks for Cancel, which does not show. The
+  // focus then goes where the toolkit puts it, the first shown button, not to the No
+  // of the earlier call.
   TCall first;
   first.flags = 96;
   first.focus = mb::kNo;
   RunBox(box, first, [](TfrmMessageBox& b) { b.done(0); });
   TCall call;
-  call.flags = mb::kYes | mb::kRetry;
+  call.flags = 96;
   call.focus = mb::kCancel;
-  RunBox(box, call, [](TfrmMessageBox& b) {
+  const int result = RunBox(box, call, [](TfrmMessageBox& b) {
     EXPECT_FALSE(b.Button(mb::kCancel)->isVisible());
-    EXPECT_FALSE(b.Button(mb::kCancel)->hasFocus());
-    EXPECT_FALSE(b.Button(mb::kNo)->hasFocus());
-    b.done(0);
+    EXPECT_TRUE(b.Button(mb::kYes)->hasFocus());
+    Press(b, Qt::Key_Return);
   });
+  EXPECT_EQ(result, mr::kYes);
 }
 
 TEST_F(MessageBox, FreeButtonsTakeTheCallersCaptionsAndWidths) {
@@ -618,6 +620,8 @@ TEST(WindowMessageBoxHost, AsksForANewNameInTheRenameDialog) {
   acted = false;
   WhileOpen<TfrmRename>(
       [](TfrmRename& d) {
+        EXPECT_TRUE(d.Edit()->hasFocus());
+        EXPECT_EQ(d.Edit()->text(), QStringLiteral("a.txt"));
         d.Edit()->setText(QStringLiteral(" b.txt "));
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
       },

@@ -269,7 +269,9 @@ void TfrmMessageBox::Prepare(const QString& text, const QString& caption, int32_
   static const QStyle::StandardPixmap kPixmaps[] = {
       QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
       QStyle::SP_MessageBoxQuestion};
+  static const char* const kIconNames[] = {"Warning", "Error", "Information", "Question"};
   const QIcon picture = style()->standardIcon(kPixmaps[icon_], nullptr, this);
+  icon_label_->setAccessibleName(QString::fromLatin1(kIconNames[icon_]));
   icon_label_->setPixmap(picture.pixmap(QSize(Px(kIconSize), Px(kIconSize))));
 
   Button(mb::kButton1)->setText(button1);
