@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/ui/language_mapping.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "gui/gui_app.h"
+#include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "platform/dirs.h"
 
@@ -657,6 +659,54 @@ TEST(WindowMessageBoxHost, AsksForAFolderInTheFolderDialog) {
   WhileOpen<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).reject(); },
                          &acted);
   EXPECT_EQ(host->AskFolder(QStringLiteral("Copy to"), root.path()), std::nullopt);
+  EXPECT_TRUE(acted);
+}
+
+TEST(WindowMessageBoxHost, ALanguageReachesTheDialogsAndTheBoxSizesToItsCaptions) {
+  GuiApp();
+  QWidget window;
+  std::unique_ptr<TMessageBoxHost> host = CreateWindowMessageBoxHost(&window);
+  auto table = std::make_unique<TStringTable>();
+  LoadLanguages(*table, {QStringLiteral(TWINBANE_SOURCE_DATA_DIR)});
+  int russian = 0;
+  for (int i = 1; i <= table->LanguageCount; ++i) {
+    if (table->LanguageName(i) == QLatin1String("Russian")) russian = i;
+  }
+  ASSERT_NE(russian, 0);
+  ApplyLanguageTexts({&window}, [&](int id) { return table->Slot(russian, id); });
+
+  auto* box = window.findChild<TfrmMessageBox*>(QStringLiteral("frmMessageBox"));
+  ASSERT_NE(box, nullptr);
+  box->SetSoundPlayer([](const QString&) {});
+  bool acted = false;
+  WhileOpen<TfrmMessageBox>(
+      [&](TfrmMessageBox& b) {
+        const QFontMetrics metrics(b.font());
+        for (const auto& [id, text] : {std::pair{mb::kYes, 93}, {mb::kNo, 94}, {mb::kCancel, 91}}) {
+          const QString caption = table->Slot(russian, text);
+          EXPECT_EQ(b.Button(id)->text(), caption);
+          EXPECT_EQ(b.Button(id)->width(),
+                    std::max(b.Px(72), metrics.horizontalAdvance(caption) + b.Px(34)));
+        }
+        EXPECT_EQ(b.Button(mb::kYesToAll)->text(), table->Slot(russian, 465));
+        Press(b, Qt::Key_Escape);
+      },
+      &acted);
+  EXPECT_EQ(host->ShowMessageBox(QStringLiteral("?"), QStringLiteral("Twinbane"), 610, mb::kNo, 0),
+            mr::kCancel);
+  EXPECT_TRUE(acted);
+
+  acted = false;
+  WhileOpen<TfrmRename>(
+      [&](TfrmRename& d) {
+        EXPECT_EQ(d.windowTitle(), table->Slot(russian, 286));
+        EXPECT_EQ(d.Edit()->accessibleName(), table->Slot(russian, 286));
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(),
+                  table->Slot(russian, 91));
+        d.reject();
+      },
+      &acted);
+  EXPECT_EQ(host->AskRename(QStringLiteral("a.txt")), std::nullopt);
   EXPECT_TRUE(acted);
 }
 
