@@ -148,10 +148,10 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent) : QDialog(parent) {
   icon_column->addWidget(icon_label_);
   icon_column->addStretch(1);
 
-  auto* text_area = new QHBoxLayout;
-  text_area->setSpacing(0);
-  text_area->addLayout(icon_column);
-  text_area->addWidget(message_, 0, Qt::AlignTop);
+  text_area_ = new QHBoxLayout;
+  text_area_->setSpacing(0);
+  text_area_->addLayout(icon_column);
+  text_area_->addWidget(message_, 0, Qt::AlignTop);
 
   button_row_ = new QHBoxLayout;
   button_row_->addStretch(1);
@@ -172,7 +172,7 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent) : QDialog(parent) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addLayout(text_area);
+  root->addLayout(text_area_);
   root->addLayout(button_row_);
   // The size follows the content of each call and the user cannot change it.
   root->setSizeConstraint(QLayout::SetFixedSize);
@@ -185,13 +185,6 @@ QPushButton* TfrmMessageBox::Button(int32_t id) const {
     if (Slots()[i].id == id) return buttons_[i];
   }
   return nullptr;
-}
-
-int TfrmMessageBox::ResultOf(int32_t id) {
-  for (const TButtonSlot& slot : Slots()) {
-    if (slot.id == id) return slot.result;
-  }
-  return 0;
 }
 
 int TfrmMessageBox::Px(int pixels) const {
@@ -324,8 +317,7 @@ void TfrmMessageBox::ArrangeSizes(const QString& text) {
                                Px(kTextPadding) - Px(kTextPadding) / 2, 0);
   message_->setFixedSize(wrap_width + Px(kTextPadding), text_height);
   icon_label_->setFixedSize(Px(kIconColumn), Px(kIconArea));
-  auto* text_area = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
-  text_area->setContentsMargins(0, Px(kStrip), Px(kStrip), 0);
+  text_area_->setContentsMargins(0, Px(kStrip), Px(kStrip), 0);
 
   layout()->activate();
   adjustSize();
