@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <array>
@@ -65,13 +66,15 @@ class TDriveDelegate : public QStyledItemDelegate {
   TDriveDelegate(TDriveList& drives, QObject* parent)
       : QStyledItemDelegate(parent), drives_(drives) {}
 
-  // Measures the drives and widens each column to its widest text over the list.
-  void Measure(const QFont& font) {
+  // Measures the drives and widens each column to its widest text over the list;
+  // returns whether a column changed its width.
+  bool Measure(const QFont& font) {
     drives_.MeasureDrives();
     QFont bold = font;
     bold.setBold(true);
     const QFontMetrics normal_metrics(font);
     const QFontMetrics bold_metrics(bold);
+    const auto before = widths_;
     widths_.fill(0);
     for (const TDriveEntry& entry : drives_.Entries()) {
       const DriveInfo* info = drives_.Info(entry.text);
@@ -82,6 +85,7 @@ class TDriveDelegate : public QStyledItemDelegate {
         widths_[c] = std::max(widths_[c], m.horizontalAdvance(texts[c]));
       }
     }
+    return widths_ != before;
   }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -244,6 +248,8 @@ void TPageScanDrives::FillList() {
   for (const TDriveEntry& entry : drive_list_.Entries())
     clbDrives->Append(entry.text, entry.checked);
   if (drive_list_.CurrentIndex() >= 0) clbDrives->setCurrentRow(drive_list_.CurrentIndex());
+  static_cast<TDriveDelegate*>(clbDrives->itemDelegate())->Measure(clbDrives->font());
+  clbDrives->doItemsLayout();
   clbDrives->viewport()->update();
 }
 
@@ -293,7 +299,10 @@ bool TPageScanDrives::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint) {
       // Sizes are never stored: every repaint shows them as they are now.
       PullEntries();
-      static_cast<TDriveDelegate*>(clbDrives->itemDelegate())->Measure(clbDrives->font());
+      if (static_cast<TDriveDelegate*>(clbDrives->itemDelegate())->Measure(clbDrives->font())) {
+        // A size column grew or shrank: the rows take their new width after this paint.
+        QTimer::singleShot(0, clbDrives, [list = clbDrives] { list->doItemsLayout(); });
+      }
     } else if (event->type() == QEvent::ToolTip) {
       ShowDriveHint(event);
       return true;
