@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 
 #include "app/ui/drop_on_lists.h"
@@ -525,6 +528,31 @@ TEST_F(DrivePageTest, SlowDrivesStayUnreadWhenAsked) {
   page.resize(900, 300);
   EXPECT_FALSE(page.grab().isNull());
   EXPECT_GE(page.Drives().Info(P("disk"))->TotalBytes, 0);
+}
+
+TEST_F(DrivePageTest, TheHintSummarisesTheDriveUnderTheMouse) {
+  Mount({{"fixed", "disk"}, {"ram", "ram"}});
+  TPageScanDrives page(paths_);
+  page.chbShowRam->SetChecked(true);
+  page.resize(700, 300);
+  page.show();
+  QApplication::processEvents();
+  QWidget* viewport = page.clbDrives->viewport();
+  auto hint_at = [&](QPoint pos) {
+    QHelpEvent event(QEvent::ToolTip, pos, viewport->mapToGlobal(pos));
+    QApplication::sendEvent(viewport, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  const QRect second = page.clbDrives->visualItemRect(page.clbDrives->item(1));
+  const QString hint = hint_at(second.center());
+  EXPECT_EQ(S(hint), S(page.Drives().DriveSummary(1)));
+  EXPECT_TRUE(hint.startsWith(P("ram") + " | tmpfs | RAM | tmpfs | ")) << S(hint);
+  // Below the last drive there is no hint: the shown one goes (within two seconds).
+  hint_at(QPoint(5, viewport->height() - 3));
+  QElapsedTimer waited;
+  waited.start();
+  while (QToolTip::isVisible() && waited.elapsed() < 2000) QApplication::processEvents();
+  EXPECT_FALSE(QToolTip::isVisible());
 }
 
 TEST_F(DrivePageTest, StoredDrivesComeBackOnlyWhileMounted) {

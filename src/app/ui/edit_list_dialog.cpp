@@ -91,6 +91,11 @@ bool TfrmEditList::EditListEntry(int caption, int label, QString* result, bool i
 
 void TfrmEditList::reject() { done(mr::kNo); }
 
+void TfrmEditList::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  edtValue->setFocus();
+}
+
 void TfrmEditList::BrowseClick() {
   const QString folder = browse_folder_(this, lblCaption->text(), edtValue->text());
   if (folder.isEmpty()) return;

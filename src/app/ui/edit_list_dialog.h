@@ -41,6 +41,9 @@ class TfrmEditList : public QDialog {
   QPushButton* btnOk = nullptr;
   QPushButton* btnCancel = nullptr;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   void BrowseClick();
   void OkClick();
