@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QPalette>
@@ -192,9 +193,9 @@ void WriteChangedSettings(TRegistryStore& store, TfrmTwinbaneMain& window) {
   ASSERT_TRUE(SaveAllSettings(store, t, QString(), false).Ok());
 }
 
-// Answers the next file dialog with `file` (or cancels it when file is empty), and
-// closes any other window that comes up modal instead, noting it. Gives up after
-// five seconds.
+// Answers the file dialogs that come up with `file` (or cancels them when file is
+// empty), and closes any other window that comes up modal, noting it. Stops
+// answering after five seconds: whatever is still modal then is closed.
 class FileDialogAnswer {
  public:
   explicit FileDialogAnswer(QString file) : file_(std::move(file)) {
@@ -209,29 +210,39 @@ class FileDialogAnswer {
  private:
   void Poll() {
     QWidget* modal = QApplication::activeModalWidget();
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+    if (clock_.elapsed() > 5000) {
       timer_.stop();
-      answered_ = true;
-      title_ = dialog->windowTitle();
-      if (file_.isEmpty()) {
-        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
-      } else {
-        dialog->selectFile(file_);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+      if (modal != nullptr) {
+        unexpected_.append(QStringLiteral("left open: ") + modal->windowTitle());
+        modal->close();
       }
       return;
     }
-    if (modal != nullptr) {
-      unexpected_.append(modal->objectName() + QLatin1Char(' ') + modal->windowTitle());
+    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      if (file_.isEmpty()) {
+        answered_ = true;
+        dialog->reject();
+        return;
+      }
+      // The name goes into the dialog's name field as a user types it, once the
+      // dialog has shown its folder; a dialog still open later gets it again.
+      auto* name_edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name_edit == nullptr || !dialog->isVisible()) return;
+      if (answered_ && answer_clock_.elapsed() < 500) return;
+      answered_ = true;
+      answer_clock_.start();
+      name_edit->setText(file_);
+      QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    } else if (modal != nullptr) {
+      unexpected_.append(modal->windowTitle());
       modal->close();
     }
-    if (clock_.elapsed() > 5000) timer_.stop();
   }
 
   QString file_;
-  QString title_;
   QTimer timer_;
   QElapsedTimer clock_;
+  QElapsedTimer answer_clock_;
   bool answered_ = false;
   QStringList unexpected_;
 };
