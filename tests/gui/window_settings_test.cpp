@@ -15,6 +15,7 @@
 #include <functional>
 #include <set>
 
+#include "app/ui/color_box.h"
 #include "app/ui/main_window.h"
 #include "gui/gui_app.h"
 #include "i18n/string_table.h"
@@ -389,35 +390,31 @@ TEST_F(WindowSettings, AMaximisedWindowComesBackMaximisedWithItsNormalBounds) {
   EXPECT_EQ(second.GetBounds(TWindowKind::Main), normal);
 }
 
-TEST_F(WindowSettings, ListColoursReachTheListInItsColourForm) {
-  QPalette palette;
-  palette.setColor(QPalette::Base, QColor(0x10, 0x20, 0x30));
-  palette.setColor(QPalette::Text, QColor(0xEE, 0xDD, 0xCC));
-  palette.setColor(QPalette::Button, QColor(0x44, 0x55, 0x66));
-  const struct {
-    int32_t stored;
-    uint32_t shown;
-  } cases[] = {
-      {16772055, 0xD7EBFF},                          // red in the low byte
-      {255, 0xFF0000},                               // pure red
-      {static_cast<int32_t>(0xFF000005), 0x102030},  // the window colour
-      {static_cast<int32_t>(0xFF000008), 0xEEDDCC},  // the window text colour
-      {static_cast<int32_t>(0xFF00000F), 0x445566},  // the button face
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(TfrmTwinbaneMain::ResolveListColor(c.stored, palette), c.shown) << c.stored;
-  }
-
+TEST_F(WindowSettings, ListColoursReachTheirBoxesAndTheList) {
   TRegistryStore store;
-  store.SetDword(kRoot + QStringLiteral("\\Colors"), QStringLiteral("Selection"), 0x00332211);
+  const QString colors = kRoot + QStringLiteral("\\Colors");
+  store.SetDword(colors, QStringLiteral("Selection"), 0x00332211);  // red in the low byte
+  store.SetDword(colors, QStringLiteral("Sorted"), StoredSystemColor(13));
   TfrmTwinbaneMain window(store);
-  int shown = 0;
-  QObject::connect(&window, &TfrmTwinbaneMain::ListColorsShown, [&shown] { ++shown; });
   ASSERT_TRUE(LoadAllSettings(store, window, QString(), false).Ok());
-  EXPECT_GT(shown, 0);
+  auto* selection = FindControl<TColorBox>(&window, "clbSelection");
+  auto* sorted = FindControl<TColorBox>(&window, "clbSorted");
+  ASSERT_NE(selection, nullptr);
+  ASSERT_NE(sorted, nullptr);
+  EXPECT_EQ(selection->Value(), 0x00332211);
+  EXPECT_EQ(sorted->Value(), StoredSystemColor(13));
   EXPECT_EQ(window.ListModel().Colors().selection, 0x112233u);
+  EXPECT_EQ(window.ListModel().Colors().sorted,
+            window.palette().color(QPalette::Highlight).rgb() & 0xFFFFFFu);
+  // The list's text colour follows the palette's text colour by default.
   EXPECT_EQ(window.ListModel().Colors().text,
             window.palette().color(QPalette::Text).rgb() & 0xFFFFFFu);
+
+  // A colour the user chooses in a box is the list colour from then on.
+  window.BindSettingsCommands();
+  Q_EMIT selection->ColorChosen(0x00654321);
+  EXPECT_EQ(window.GetInt(TSetting::ColorSelection), 0x00654321);
+  EXPECT_EQ(window.ListModel().Colors().selection, 0x214365u);
 }
 
 TEST_F(WindowSettings, AfterALoadNoCheckListHasASelection) {

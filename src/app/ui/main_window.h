@@ -26,7 +26,6 @@ class QLabel;
 class QListWidgetItem;
 class QListWidget;
 class QMenu;
-class QPalette;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
@@ -157,6 +156,10 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // load opens as a duplicate list). Failures are shown in boxes.
   void SaveSettingsFile();
   void LoadSettingsFile();
+  // Connects the File menu's "save settings" and "load settings" and the settings
+  // buttons and colour boxes of the "other settings" page to their commands. Called
+  // once, after the menus and pages are built.
+  void BindSettingsCommands();
   // The rows the list restores after the autosaved list is loaded (read at start-up).
   int SavedSelectedRow() const { return saved_selected_row_; }
   int SavedTopRow() const { return saved_top_row_; }
@@ -165,15 +168,7 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // right edge, taken after the first load).
   void RememberHtmlPreviewDefaultBounds();
   void RememberViewerDefaultBounds();
-  // A list colour as stored (0x00BBGGRR, or 0xFF0000nn for the system colour nn) as
-  // 0xRRGGBB, the system colours taken from the palette.
-  static uint32_t ResolveListColor(int32_t stored, const QPalette& palette);
 
- Q_SIGNALS:
-  // The seven list colours changed (ShowColors): the colour boxes select them.
-  void ListColorsShown();
-
- public:
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
 
   // ---- languages (main_window_language.cpp) -------------------------------------------
@@ -256,8 +251,6 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   int saved_selected_row_ = 1;
   int saved_top_row_ = 1;
   int navigator_width_ = 109;
-  QString help_language_name_;
-  QString tip_language_name_;
   QString copy_to_folder_dir_;
   QString move_to_folder_dir_;
   bool viewer_docked_ = false;

@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
@@ -21,8 +23,12 @@
 #include <cmath>
 #include <numeric>
 
+#include "app/ui/color_box.h"
 #include "app/ui/main_window.h"
+#include "app/ui/page_other_settings.h"
 #include "app/ui/page_scan_drives.h"
+#include "app/ui/page_search_settings.h"
+#include "app/ui/same_type_dialog.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_file.h"
@@ -181,17 +187,37 @@ const char* CheckListName(TCheckList list) {
   return "";
 }
 
+// The choices of a radio group are numbered by its button group when it has one,
+// else in the order of the buttons.
+int RadioIndex(QGroupBox& group) {
+  if (auto* buttons = group.findChild<QButtonGroup*>()) return buttons->checkedId();
+  const QList<QRadioButton*> radios = group.findChildren<QRadioButton*>();
+  for (int i = 0; i < radios.size(); ++i) {
+    if (radios[i]->isChecked()) return i;
+  }
+  return -1;
+}
+
+void SetRadioIndex(QGroupBox& group, int index) {
+  if (auto* buttons = group.findChild<QButtonGroup*>()) {
+    if (QAbstractButton* button = buttons->button(index)) button->setChecked(true);
+    return;
+  }
+  const QList<QRadioButton*> radios = group.findChildren<QRadioButton*>();
+  if (index >= 0 && index < radios.size()) radios[index]->setChecked(true);
+}
+
 [[noreturn]] void ThrowMissing(const char* name) {
   throw TSettingsError(std::string("the control ") + name + " is missing");
 }
 
-// The check boxes whose dependent controls follow them; each is switched and switched
-// back, so its handler runs twice and leaves the dependents as its state says.
-const char* const kDependencyCheckBoxes[] = {
-    "chbSameContent",  "chbMore",          "chbLess",           "chbDiffer",
-    "chbSameSize",     "chbViewerMaxSize", "chbUseScanPlugins", "chbUseViewerPlugins",
-    "chbEnableViewer", "chbGreaterThan",   "chbLessThan",       "chbAfter",
-    "chbBefore"};
+// The check boxes outside the search settings page whose dependent controls follow
+// them; each is switched and switched back, so its handler runs twice and leaves the
+// dependents as its state says. (The search settings page brings its own in line.)
+const char* const kDependencyCheckBoxes[] = {"chbViewerMaxSize", "chbUseViewerPlugins",
+                                             "chbEnableViewer",  "chbGreaterThan",
+                                             "chbLessThan",      "chbAfter",
+                                             "chbBefore"};
 
 // A check list box seen as a path list, so that adding follows the path-list rules.
 class TListWidgetItems : public TPathItemListModel {
@@ -343,11 +369,9 @@ int32_t TfrmTwinbaneMain::GetInt(TSetting id) {
     case TBind::kRadioIndex: {
       auto* group = FindControl<QGroupBox>(this, b->name);
       if (group == nullptr) ThrowMissing(b->name);
-      const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
-      for (int i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) return i;
-      }
-      throw TSettingsError(std::string("no choice of ") + b->name + " is checked");
+      const int index = RadioIndex(*group);
+      if (index < 0) throw TSettingsError(std::string("no choice of ") + b->name + " is checked");
+      return index;
     }
     case TBind::kComboIndex: {
       auto* combo = FindControl<QComboBox>(this, b->name);
@@ -423,10 +447,7 @@ void TfrmTwinbaneMain::SetInt(TSetting id, int32_t value) {
       if (auto* slider = FindControl<QAbstractSlider>(this, b->name)) slider->setValue(value);
       return;
     case TBind::kRadioIndex:
-      if (auto* group = FindControl<QGroupBox>(this, b->name)) {
-        const QList<QRadioButton*> buttons = group->findChildren<QRadioButton*>();
-        if (value >= 0 && value < buttons.size()) buttons[value]->setChecked(true);
-      }
+      if (auto* group = FindControl<QGroupBox>(this, b->name)) SetRadioIndex(*group, value);
       return;
     case TBind::kComboIndex:
       if (auto* combo = FindControl<QComboBox>(this, b->name)) {
@@ -443,32 +464,20 @@ void TfrmTwinbaneMain::SetInt(TSetting id, int32_t value) {
 
 QString TfrmTwinbaneMain::GetText(TSetting id) {
   switch (id) {
-    case S::CurrentLanguageName: {
-      const TStringTable& strings = Strings();
-      if (strings.LanguageCount > 0) return strings.LanguageName(strings.CurrentLanguage);
-      // No language file loaded: the windows show their built-in English captions.
-      return QStringLiteral("English");
-    }
+    case S::CurrentLanguageName:
+      return CurrentLanguageName();
     case S::HelpLanguageName:
-      return help_language_name_;
+      return language_choice_.HelpLanguageName;
     case S::TipLanguageName:
-      return tip_language_name_;
+      return language_choice_.TipLanguageName;
     case S::CopyToFolderDir:
       return copy_to_folder_dir_;
     case S::MoveToFolderDir:
       return move_to_folder_dir_;
     case S::CurrentTipText:
       return current_tip_text_;
-    case S::SameTypeList: {
-      QWidget* dialog = FindControl<QWidget>(this, "frmSameType");
-      QString text;
-      if (dialog == nullptr ||
-          !QMetaObject::invokeMethod(dialog, "GetSameTypeText", Qt::DirectConnection,
-                                     Q_RETURN_ARG(QString, text))) {
-        ThrowMissing("frmSameType");
-      }
-      return text;
-    }
+    case S::SameTypeList:
+      return page_search_settings_->SameTypeDialog()->GetSameTypeText();
     default:
       break;
   }
@@ -487,10 +496,10 @@ void TfrmTwinbaneMain::SetText(TSetting id, const QString& value) {
       // Chosen by the language files at start-up (LoadLanguages), never set here.
       return;
     case S::HelpLanguageName:
-      help_language_name_ = value;
+      language_choice_.HelpLanguageName = value;
       return;
     case S::TipLanguageName:
-      tip_language_name_ = value;
+      language_choice_.TipLanguageName = value;
       return;
     case S::CopyToFolderDir:
       copy_to_folder_dir_ = value;
@@ -502,10 +511,7 @@ void TfrmTwinbaneMain::SetText(TSetting id, const QString& value) {
       current_tip_text_ = value;
       return;
     case S::SameTypeList:
-      if (QWidget* dialog = FindControl<QWidget>(this, "frmSameType")) {
-        QMetaObject::invokeMethod(dialog, "SetSameTypeText", Qt::DirectConnection,
-                                  Q_ARG(QString, value));
-      }
+      page_search_settings_->SameTypeDialog()->SetSameTypeText(value);
       return;
     default:
       break;
@@ -670,95 +676,26 @@ int TfrmTwinbaneMain::ScreenHeight() {
 int32_t TfrmTwinbaneMain::DefaultTextColor() {
   // The grid's font colour is the window text colour of the system: stored as that
   // system colour, it follows the palette (a dark theme) when it is drawn.
-  return static_cast<int32_t>(0xFF000008u);
-}
-
-uint32_t TfrmTwinbaneMain::ResolveListColor(int32_t stored, const QPalette& palette) {
-  const auto bits = static_cast<uint32_t>(stored);
-  if ((bits & 0xFF000000u) == 0xFF000000u) {
-    // A system colour by its index: the palette role of the same use.
-    QColor c;
-    switch (bits & 0xFFu) {
-      case 1:   // desktop
-      case 12:  // application workspace
-      case 16:  // button shadow
-        c = palette.color(QPalette::Dark);
-        break;
-      case 2:   // active caption
-      case 13:  // highlight
-      case 27:  // active caption gradient
-      case 29:  // menu highlight
-        c = palette.color(QPalette::Highlight);
-        break;
-      case 9:   // caption text
-      case 14:  // highlighted text
-        c = palette.color(QPalette::HighlightedText);
-        break;
-      case 5:  // window
-        c = palette.color(QPalette::Base);
-        break;
-      case 7:   // menu text
-      case 19:  // inactive caption text
-        c = palette.color(QPalette::WindowText);
-        break;
-      case 17:  // grey text
-        c = palette.color(QPalette::Disabled, QPalette::Text);
-        break;
-      case 18:  // button text
-        c = palette.color(QPalette::ButtonText);
-        break;
-      case 20:  // button highlight
-        c = palette.color(QPalette::Light);
-        break;
-      case 21:  // dark 3-D shadow
-        c = palette.color(QPalette::Shadow);
-        break;
-      case 22:  // 3-D light
-        c = palette.color(QPalette::Midlight);
-        break;
-      case 23:  // tooltip text
-        c = palette.color(QPalette::ToolTipText);
-        break;
-      case 24:  // tooltip background
-        c = palette.color(QPalette::ToolTipBase);
-        break;
-      case 26:  // hot-tracked item
-        c = palette.color(QPalette::Link);
-        break;
-      case 8:  // window text
-        c = palette.color(QPalette::Text);
-        break;
-      case 0:   // scroll bar
-      case 3:   // inactive caption
-      case 4:   // menu
-      case 6:   // window frame
-      case 10:  // active border
-      case 11:  // inactive border
-      case 15:  // button face
-      case 28:  // inactive caption gradient
-      case 30:  // menu bar
-      default:
-        c = palette.color(QPalette::Button);
-        break;
-    }
-    return c.rgb() & 0xFFFFFFu;
-  }
-  // Stored with red in the low byte.
-  return ((bits & 0xFFu) << 16) | (bits & 0xFF00u) | ((bits >> 16) & 0xFFu);
+  return StoredSystemColor(8);
 }
 
 void TfrmTwinbaneMain::ShowColors() {
+  const S ids[] = {S::ColorSelection, S::ColorSorted,      S::ColorBackground, S::ColorCaption,
+                   S::ColorText,      S::ColorTextLess100, S::ColorNotFound};
+  for (size_t i = 0; i < list_colors_.size(); ++i) {
+    if (TColorBox* box = page_other_settings_->ColorBox(ids[i])) box->SetValue(list_colors_[i]);
+  }
+  // The model takes plain colours; the system ones are looked up in the palette now.
   const QPalette pal = palette();
   TListColors colors;
-  colors.selection = ResolveListColor(list_colors_[0], pal);
-  colors.sorted = ResolveListColor(list_colors_[1], pal);
-  colors.background = ResolveListColor(list_colors_[2], pal);
-  colors.caption = ResolveListColor(list_colors_[3], pal);
-  colors.text = ResolveListColor(list_colors_[4], pal);
-  colors.text_below_100 = ResolveListColor(list_colors_[5], pal);
-  colors.not_found = ResolveListColor(list_colors_[6], pal);
+  colors.selection = ResolveStoredColorRgb(list_colors_[0], pal);
+  colors.sorted = ResolveStoredColorRgb(list_colors_[1], pal);
+  colors.background = ResolveStoredColorRgb(list_colors_[2], pal);
+  colors.caption = ResolveStoredColorRgb(list_colors_[3], pal);
+  colors.text = ResolveStoredColorRgb(list_colors_[4], pal);
+  colors.text_below_100 = ResolveStoredColorRgb(list_colors_[5], pal);
+  colors.not_found = ResolveStoredColorRgb(list_colors_[6], pal);
   list_model_->SetColors(colors);
-  Q_EMIT ListColorsShown();
 }
 
 // ---- drives, plug-ins, dependent controls ----------------------------------------------
@@ -777,6 +714,7 @@ void TfrmTwinbaneMain::LoadPluginSettings(const QString&) {}
 void TfrmTwinbaneMain::LoadPluginDefaultSettings() {}
 
 void TfrmTwinbaneMain::RefreshDependentControls() {
+  page_search_settings_->RefreshDependentControls();
   for (const char* name : kDependencyCheckBoxes) {
     if (auto* box = FindControl<QAbstractButton>(this, name)) {
       box->setChecked(!box->isChecked());
@@ -801,6 +739,16 @@ void TfrmTwinbaneMain::ResetCheckListSelections() {
 }
 
 // ---- settings files ------------------------------------------------------------------
+
+void TfrmTwinbaneMain::BindSettingsCommands() {
+  if (auto* item = FindControl<QAction>(this, "mniSaveSettings")) {
+    connect(item, &QAction::triggered, this, &TfrmTwinbaneMain::SaveSettingsFile);
+  }
+  if (auto* item = FindControl<QAction>(this, "mniLoadSettings")) {
+    connect(item, &QAction::triggered, this, &TfrmTwinbaneMain::LoadSettingsFile);
+  }
+  ConnectSettingsCommands(*page_other_settings_, store_, *this, Boxes());
+}
 
 void TfrmTwinbaneMain::SaveSettingsFile() {
   QFileDialog dialog(this, Text(tid::kSaveSettingsTitle), QString(), SettingsFileFilter());
