@@ -86,7 +86,9 @@ void ExpectSameValues(const TRegistryStore& expected, const TRegistryStore& actu
 // the drives mounted here, the list's rows, the language chosen at start-up.
 std::set<QString> MachineValues(const TRegistryStore& store) {
   std::set<QString> out{QStringLiteral("list\\selectedrow"), QStringLiteral("list\\toprow"),
-                        QStringLiteral("others\\currentlanguagename")};
+                        QStringLiteral("others\\currentlanguagename"),
+                        QStringLiteral("others\\helplanguagename"),
+                        QStringLiteral("others\\tiplanguagename")};
   for (const auto& [name, value] : Values(store)) {
     if (name.startsWith(QLatin1String("scandrives\\drive")) ||
         name.startsWith(QLatin1String("scandrives\\checkeddrive"))) {
@@ -301,7 +303,11 @@ TEST_F(WindowSettings, AnEmptyStoreGivesTheProgramDefaults) {
     ignored.insert(QStringLiteral("others\\") + QString::fromLatin1(name).toLower());
   }
   ignored.insert(QStringLiteral("scandrives\\drivecount"));
+  // The same-type groups come back in the dialog's tidy stored form.
+  ignored.insert(QStringLiteral("options\\sametypelist"));
   ExpectSameValues(plain_saved, saved, ignored);
+  EXPECT_EQ(window.GetText(TSetting::SameTypeList),
+            QStringLiteral("*.jpg *.jpe *.jpeg|*.bmp *.wbmp"));
 
   // Not stored, set by the program defaults only.
   for (const char* name : {"chbConfirmRemoval", "chbConfirmRemovalRO", "chbConfirmFoldersRemoval",
@@ -359,7 +365,8 @@ TEST_F(WindowSettings, AMissingControlStopsTheSaveWithItsNotice) {
   TRegistryStore store;
   TfrmTwinbaneMain window(store);
   ASSERT_TRUE(LoadAllSettings(store, window, QString(), false).Ok());
-  delete FindControl<QAbstractButton>(&window, "chbSameSize");
+  // The page keeps its box; only the name the settings look it up by is gone.
+  FindControl<QAbstractButton>(&window, "chbSameSize")->setObjectName(QStringLiteral("gone"));
   const TResult saved = SaveAllSettings(store, window, QString(), false);
   ASSERT_FALSE(saved.Ok());
   EXPECT_TRUE(saved.Has(tid::kSettingsNotSaved));
@@ -376,10 +383,14 @@ TEST_F(WindowSettings, AMaximisedWindowComesBackMaximisedWithItsNormalBounds) {
     TfrmTwinbaneMain first(store);
     ASSERT_TRUE(LoadAllSettings(store, first, QString(), false).Ok());
     first.show();
+    // Laid out, the window knows the smallest size its pages fit in.
+    QApplication::processEvents();
     const int sw = first.ScreenWidth();
     const int sh = first.ScreenHeight();
-    normal = FitFormToScreen({5, 6, sw / 2, sh / 2}, sw, sh, first.MinimumWidth(TWindowKind::Main),
-                             first.MinimumHeight(TWindowKind::Main));
+    const int width = std::max(sw / 2, first.minimumWidth());
+    const int height = std::max(sh / 2, first.minimumHeight());
+    normal =
+        FitFormToScreen({5, 6, width, height}, sw, sh, first.minimumWidth(), first.minimumHeight());
     first.SetBounds(TWindowKind::Main, normal);
     first.showMaximized();
     ASSERT_TRUE(SaveAllSettings(store, first, QString(), false).Ok());

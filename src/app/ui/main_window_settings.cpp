@@ -648,11 +648,12 @@ TBounds TfrmTwinbaneMain::DefaultBounds(TWindowKind window) {
 }
 
 int TfrmTwinbaneMain::MinimumWidth(TWindowKind window) {
-  return window == TWindowKind::Main ? minimumWidth() : 0;
+  // Before the window is first laid out its minimum is still only its layout's hint.
+  return window == TWindowKind::Main ? std::max(minimumWidth(), minimumSizeHint().width()) : 0;
 }
 
 int TfrmTwinbaneMain::MinimumHeight(TWindowKind window) {
-  return window == TWindowKind::Main ? minimumHeight() : 0;
+  return window == TWindowKind::Main ? std::max(minimumHeight(), minimumSizeHint().height()) : 0;
 }
 
 int TfrmTwinbaneMain::ScreenWidth() {
