@@ -159,6 +159,10 @@ constexpr int kNoFirstFilesUnchecked = 536;  // "No first files were unchecked."
 constexpr int kFirstFilesUnchecked = 537;    // "The first file was unchecked in %s groups."
 
 // ---- Settings ----
+constexpr int kAllFilesType = 183;                // "All files" (file dialog filter)
+constexpr int kLoadSettingsTitle = 270;           // "Load settings"
+constexpr int kSaveSettingsTitle = 271;           // "Save settings"
+constexpr int kSettingsFileType = 272;            // "Twinbane settings" (file dialog filter)
 constexpr int kSettingsFileNotRead = 273;         // "The settings file could not be read."
 constexpr int kSettingsFileNotWritten = 274;      // "The settings file could not be written."
 constexpr int kSettingsNotLoaded = 430;           // "The settings could not be read completely..."
