@@ -133,6 +133,5 @@ int main(int argc, char** argv) {
   // Arguments are file names: bytes, kept as they are through the one lossless mapping.
   QStringList arguments;
   for (int i = 1; i < argc; ++i) arguments << twinbane::PathFromBytes(argv[i], -1);
-  return twinbane::RunAsSingleInstance(arguments,
-                                       [&] { return RunWindow(argc, argv, arguments); });
+  return twinbane::RunAsSingleInstance(arguments, [&] { return RunWindow(argc, argv, arguments); });
 }

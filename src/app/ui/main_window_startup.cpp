@@ -13,6 +13,7 @@
 #include "app/ui/splash_window.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "list/file_operations.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
 #include "platform/registry_store.h"
@@ -20,7 +21,6 @@
 #include "settings/associations.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
-#include "list/file_operations.h"
 
 namespace twinbane {
 
@@ -76,9 +76,9 @@ void TfrmTwinbaneMain::FormCreate(bool listen) {
   pnlSplash = new QLabel(this);
   pnlSplash->setObjectName(QStringLiteral("pnlSplash"));
   pnlSplash->setScaledContents(true);
-  pnlSplash->setPixmap(SplashPicture(
-      QSize(TfrmSplashScreen::kPictureWidth, TfrmSplashScreen::kPictureHeight) * 2,
-      devicePixelRatioF()));
+  pnlSplash->setPixmap(
+      SplashPicture(QSize(TfrmSplashScreen::kPictureWidth, TfrmSplashScreen::kPictureHeight) * 2,
+                    devicePixelRatioF()));
   pnlSplash->setAccessibleName(QStringLiteral("Twinbane"));
   ShowSplashPanel(true);
 
@@ -92,9 +92,8 @@ void TfrmTwinbaneMain::FormCreate(bool listen) {
   // The desktop's log-out ends the program as a close does; so does quitting the
   // application from anywhere else.
   if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(app, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-      EndSession();
-    });
+    connect(app, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { EndSession(); });
     connect(app, &QCoreApplication::aboutToQuit, this, [this] {
       if (!shutdown_done_) Shutdown(true);
     });
