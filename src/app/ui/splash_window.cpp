@@ -45,6 +45,8 @@ TfrmSplashScreen::TfrmSplashScreen(QWidget* main_window)
   // Closed by its timer, a click or the main window, it goes; the main window's
   // reference to it clears itself.
   setAttribute(Qt::WA_DeleteOnClose, true);
+  // Closing the splash never ends the program, even before the main window shows.
+  setAttribute(Qt::WA_QuitOnClose, false);
   setFixedSize(kPictureWidth, kPictureHeight);
   setAccessibleName(QStringLiteral("Twinbane"));
 
