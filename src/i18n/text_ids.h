@@ -180,8 +180,18 @@ constexpr int kDriveVirtual = 317;    // "Virtual mount"
 constexpr int kDriveRamDisk = 318;    // "RAM disk"
 constexpr int kDriveLocal = 319;      // "Local disk"
 
+// ---- Main window ----
+constexpr int kStopScanCaption = 288;  // "Stop scan"
+constexpr int kConfirmStopScan = 289;  // "A scan is running. Stop it?"
+constexpr int kBreakClearsList = 291;  // "Stopping now leaves the list incomplete, so it will..."
+constexpr int kBreakAnyway = 292;      // "Stop anyway?"
+
 // ---- File associations ----
 constexpr int kLoadIntoProgram = 340;  // "Load into Twinbane" (settings files)
 constexpr int kOpenWithProgram = 341;  // "Open with Twinbane" (list files)
+
+// ---- Languages ----
+constexpr int kAttrReadOnly = 55;       // "Read-only" (then hidden 56, system 57, archive 58)
+constexpr int kLanguagesCaption = 523;  // "Help and tips language" (before ": " and the name)
 
 }  // namespace twinbane::tid

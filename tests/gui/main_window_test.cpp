@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScrollArea>
 #include <QStackedWidget>
 
 #include "app/ui/main_window.h"
@@ -21,7 +22,10 @@ TEST(MainWindow, HasTheEightPagesInNavigatorOrder) {
                          "tbsStatistics",    "tbsList"};
   ASSERT_EQ(pages->count(), kPageCount);
   for (int i = 0; i < kPageCount; ++i) {
-    EXPECT_EQ(pages->widget(i)->objectName(), QString::fromLatin1(names[i])) << i;
+    // Each page sits in its own scroll box.
+    auto* scroll = qobject_cast<QScrollArea*>(pages->widget(i));
+    ASSERT_NE(scroll, nullptr) << i;
+    EXPECT_EQ(scroll->widget()->objectName(), QString::fromLatin1(names[i])) << i;
   }
 }
 

@@ -9,8 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -147,6 +149,26 @@ TEST_F(StartupTest, OnlyTheLatestForwardedParameterIsOpenedWhenIdle) {
   Close();
 }
 
+TEST_F(StartupTest, ABusyWindowKeepsTheParameterAndRefusesToClose) {
+  const QString file = WriteFile(home_.Path() + QStringLiteral("/later.twl"),
+                                 ListFileBytes(QStringLiteral("/later/")));
+  TfrmTwinbaneMain& window = Start();
+  window.SetBusy(true);
+  window.ParameterReceived(file);
+  window.tmrCheckMessageTimer();
+  EXPECT_EQ(window.PendingParameter(), file);
+  EXPECT_TRUE(ListedPaths(window.List()).isEmpty());
+  EXPECT_FALSE(window.close());
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.ShutdownDone());
+
+  // Idle again: the file opens on the next tick, and the window closes.
+  window.SetBusy(false);
+  window.tmrCheckMessageTimer();
+  EXPECT_EQ(ListedPaths(window.List()).size(), 2);
+  Close();
+}
+
 TEST_F(StartupTest, ParametersThatNameNoFileToOpenAreIgnored) {
   // A list file whose name begins with "-" exists, so opening it would show.
   const QString old_dir = QDir::currentPath();
@@ -212,9 +234,13 @@ TEST_F(StartupTest, ADamagedStoreIsReportedOnceInTheUsersLanguage) {
   }
   const QString copy = store_->DamagedCopy();
   ASSERT_FALSE(copy.isEmpty());
-  const QString notice = FormatText(Text(tid::kSettingsFileDamaged), {copy});
+  // The box breaks its text into lines to fit; the words are what counts.
+  const auto words = [](QString text) {
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
+  };
+  const QString notice = words(FormatText(Text(tid::kSettingsFileDamaged), {copy}));
   int told = 0;
-  for (const QString& text : boxes_.Texts()) told += text.contains(notice) ? 1 : 0;
+  for (const QString& text : boxes_.Texts()) told += words(text).contains(notice) ? 1 : 0;
   EXPECT_EQ(told, 1) << boxes_.Texts().join(QLatin1Char('|')).toStdString();
   Close();
 
@@ -283,11 +309,9 @@ TEST_F(StartupTest, TheLogFileKeepsOnlyItsNewestLinesWithinTheLimit) {
   for (int i = 0; i < 200; ++i) old_log += "old line number " + QByteArray::number(i) + "\r\n";
   WriteFile(TActivityLog::LogFilePath(), old_log);
   TfrmTwinbaneMain& window = Start();
-  if (!SettingsBound()) {
-    Close();
-    GTEST_SKIP() << "the window's settings binding is not there yet";
-  }
-  window.SetInt(TSetting::AppendBytes, 1);
+  auto* limit = FindControl<QLineEdit>(&window, "edtAppend");
+  ASSERT_NE(limit, nullptr);
+  limit->setText(QStringLiteral("1"));  // KB
   Close();
 
   const QByteArray written = ReadFile(TActivityLog::LogFilePath());

@@ -7,16 +7,23 @@
 #include <memory>
 
 #include "app/ui/splash_window.h"
+#include "i18n/language_files.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
 #include "list/list_file.h"
-#include "settings/activity_log.h"
 #include "settings/recent_files.h"
 #include "settings/settings_target.h"
 #include "text/message_box.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QKeyEvent;
+class QWheelEvent;
+class QActionGroup;
 class QLabel;
+class QListWidgetItem;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -27,8 +34,11 @@ class QToolBar;
 namespace twinbane {
 
 class TRegistryStore;
+class TActivityLog;
 class TFileOperations;
 class TInstanceServer;
+class TLogLines;
+class TfrmLanguages;
 class TPageScanDrives;
 class TPageFilesFolders;
 class TPageExclusions;
@@ -37,6 +47,7 @@ class TPageOtherSettings;
 class TPageRemoval;
 class TPageStatistics;
 class TPageList;
+class TStatusBar;
 
 // Finds the control with the given object name below root; nullptr when there is none.
 template <typename T>
@@ -74,12 +85,37 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TDupListModel& ListModel() { return *list_model_; }
 
   // ---- frame, navigation, menus, status bar (main_window.cpp) -------------------------
+  // Shows a page as its navigator button does (NavButtonClick): the page, the pressed
+  // button, the selected navigator item and Window menu item, and the page header from
+  // the navigator item's caption (its text) and hint (its tool tip) after the first
+  // line break. Calling it again for the shown page refreshes the header, so a new
+  // language's captions reach it.
   void ShowPage(int index);
   int PageIndex() const;
+  // Window menu, previous and next page: wrap around at both ends.
+  void mniPrevWindowClick();
+  void mniNextWindowClick();
   // A long list operation runs (the window cannot be closed then).
   bool Busy() const { return busy_; }
+  void SetBusy(bool busy) { busy_ = busy; }
   // A scan runs (the scan from the window comes with the list's grid).
   bool ScanRunning() const { return false; }
+
+  // Status bar: panel 0 the phase, 1 the counts, 2 the folder or a percentage, which
+  // panel 2 draws as a progress bar under its text.
+  void SetStatusText(int panel, const QString& text);
+  QString StatusText(int panel) const;
+  // Sets panel 2's bar to percent (0..100) whatever its text; -1 hands the bar back to
+  // the text (a percentage in it shows the bar, anything else none).
+  void SetProgress(int percent);
+
+  // The 100 ms timer of the enabling and visibility rules.
+  void tmrCheckButtonsTimer();
+  QTimer* CheckButtonsTimer() const { return tmr_check_buttons_; }
+
+  // The pop-up menu of the list and the list page.
+  QMenu* DupFilesMenu() const { return pum_dup_files_; }
+  TPageList* ListPage() const { return page_list_; }
 
   // ---- settings target (main_window_settings.cpp) -------------------------------------
   bool GetBool(TSetting id) override;
@@ -151,8 +187,9 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   void OpenPassedParameter(const QString& file_name);
   // Opens a list file as the user's load; failures are shown.
   void OpenListFile(const QString& file_name);
-  TLogLines& LogLines() { return log_lines_; }
-  TActivityLog& ActivityLog() { return activity_log_; }
+  // The activity log lives on the statistics page.
+  TLogLines& LogLines();
+  TActivityLog& ActivityLog();
   TListFile& ListFile() { return list_file_; }
   TfrmSplashScreen* SplashScreen() const;
   // The file operations count the files removed in this run for the exit entry.
@@ -171,6 +208,26 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
 
  public:
   // ---- languages (main_window_language.cpp) -------------------------------------------
+  // Makes language `index` (1..LanguageCount, the order of the Language menu) current,
+  // checks its item in the Language menu and puts its texts on every window of the
+  // program: the captions, hints and list entries of LanguageTargets(), the captions of the
+  // list's columns, the navigator's hints (see kNavigatorHintRole), the access keys of the
+  // main menu and of the pop-up menus pumDupFiles and pumToggle. The selected priority of
+  // cbxPriority stays selected. An index outside the loaded languages does nothing.
+  void ApplyLanguage(int index);
+  // A click on a language item of the Language menu: applies the language; another
+  // language than before forgets the remembered help and tips choice; then frmLanguages
+  // is shown (modal) so the user can choose the help and tips language.
+  void LanguageItemClicked(int index);
+  // The help and tips language choice; its HelpLanguageName and TipLanguageName are the
+  // settings of those names.
+  TLanguageChoice& LanguageChoice() { return language_choice_; }
+  // The setting CurrentLanguageName: the section name of the current language (with no
+  // language loaded, the name the settings asked for, so a run without language files does
+  // not forget the user's choice).
+  QString CurrentLanguageName() const;
+  // frmLanguages, made on first use.
+  TfrmLanguages& LanguagesDialog();
 
  private:
   TRegistryStore& store_;
@@ -181,7 +238,39 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TRecentFiles recent_files_;
 
   // ---- frame (main_window.cpp) --------------------------------------------------------
+  void BuildNavigator();
+  void BuildPages();
+  void BuildMenus();
+  void BuildListMenu();
+  void BuildStatusBar();
+  void NavButtonClick(QAction* button);
+  void btnExitClick();
+  void OpenDroppedFile(const QString& path);
+  void PagesWheel(QWheelEvent* event, int page);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
   bool busy_ = false;
+  QListWidget* navigator_ = nullptr;            // xpbNavigator
+  QActionGroup* nav_buttons_ = nullptr;         // btnScanDrives .. btnDFList
+  QActionGroup* window_items_ = nullptr;        // the eight page items of the Window menu
+  QLabel* header_picture_ = nullptr;            // imgPageHeader
+  QLabel* header_title_ = nullptr;              // lblPageHeader
+  QLabel* header_hint_ = nullptr;               // lblPageHint
+  QWidget* pages_panel_ = nullptr;              // pnlPages
+  QScrollArea* page_scrolls_[kPageCount] = {};  // the scroll box of each page
+  QPushButton* btn_scan_ = nullptr;
+  QPushButton* btn_exit_ = nullptr;
+  QPushButton* btn_break_ = nullptr;
+  QMenu* pum_dup_files_ = nullptr;
+  TStatusBar* status_bar_ = nullptr;
+  QTimer* tmr_check_buttons_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   TPageScanDrives* page_scan_drives_ = nullptr;
   TPageFilesFolders* page_files_folders_ = nullptr;
@@ -210,12 +299,16 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   QPointer<TfrmSplashScreen> splash_;
   QLabel* pnlSplash = nullptr;
   TInstanceServer* instance_server_ = nullptr;
-  TLogLines log_lines_;  // memLog
-  TActivityLog activity_log_{log_lines_};
   TListFile list_file_{list_};
   const TFileOperations* removal_counts_ = nullptr;
 
   // ---- languages (main_window_language.cpp) -------------------------------------------
+  // Puts one item per loaded language above the Language menu's first item.
+  void BuildLanguageMenu();
+  TLanguageChoice language_choice_;
+  QString asked_language_name_;
+  QActionGroup* language_items_ = nullptr;
+  TfrmLanguages* frm_languages_ = nullptr;
 };
 
 }  // namespace twinbane

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/ui/main_window.h"
+#include "app/ui/page_statistics.h"
 #include "app/ui/splash_window.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -56,6 +57,10 @@ int StoredListRow(const TRegistryStore& store, const char* name) {
 
 TfrmSplashScreen* TfrmTwinbaneMain::SplashScreen() const { return splash_.data(); }
 
+TLogLines& TfrmTwinbaneMain::LogLines() { return page_statistics_->LogLines(); }
+
+TActivityLog& TfrmTwinbaneMain::ActivityLog() { return page_statistics_->ActivityLog(); }
+
 QString TfrmTwinbaneMain::VersionText() {
   QStringList parts = QStringLiteral(TWINBANE_VERSION).split(QLatin1Char('.'));
   if (parts.size() > 1) parts.removeLast();
@@ -82,7 +87,7 @@ void TfrmTwinbaneMain::FormCreate(bool listen) {
   pnlSplash->setAccessibleName(QStringLiteral("Twinbane"));
   ShowSplashPanel(true);
 
-  activity_log_.LoadLogFile();
+  ActivityLog().LoadLogFile();
 
   tmrCheckMessage.setObjectName(QStringLiteral("tmrCheckMessage"));
   tmrCheckMessage.setInterval(kCheckMessageMs);
@@ -159,7 +164,7 @@ void TfrmTwinbaneMain::FormActivate() {
   SplashProgress(93);
   list_.ApplyCaptions();
   SplashProgress(94);
-  activity_log_.LogStart(VersionText());
+  ActivityLog().LogStart(VersionText());
   SplashProgress(95);
   for (QScrollArea* area : findChildren<QScrollArea*>()) area->verticalScrollBar()->setValue(0);
   SplashProgress(96);
@@ -279,9 +284,9 @@ void TfrmTwinbaneMain::Shutdown(bool unattended) {
   SaveExitFlag(store_, *this);
   if (save_on_exit) ShowResult(SaveAllSettings(store_, *this, QString(), false), unattended);
 
-  activity_log_.LogExit(removal_counts_ != nullptr ? removal_counts_->RemovedFiles() : 0,
+  ActivityLog().LogExit(removal_counts_ != nullptr ? removal_counts_->RemovedFiles() : 0,
                         removal_counts_ != nullptr ? removal_counts_->RemovedBytes() : 0);
-  ShowResult(activity_log_.SaveLogFile(GetInt(TSetting::AppendBytes)), unattended);
+  ShowResult(ActivityLog().SaveLogFile(page_statistics_->AppendKb()), unattended);
 
   const QString preview = UserDir() + QStringLiteral("/Preview.html");
   if (QFile::exists(preview)) QFile::remove(preview);
