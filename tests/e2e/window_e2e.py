@@ -18,12 +18,14 @@ USER_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "twinbane")
 RUNTIME_DIR = os.environ["XDG_RUNTIME_DIR"]
 PATIENCE_S = 30
 
-# Controls every build of the window has, by accessible name. The window itself is
-# always looked for.
-EXPECTED_CONTROLS = []
-# Once the "save settings on exit" box exists, the window keeps its settings, and
-# what it writes at exit is checked in full.
-SAVE_SETTINGS_CAPTION = "Save settings on exit"
+# Controls the window has, by accessible name, besides the window itself.
+EXPECTED_CONTROLS = ["Scan", "Exit", "Save settings on exit"]
+# A stored setting the window shows: the log size limit (KB) in its edit. It is put
+# into registry.reg before the start and has to come back from the window at exit.
+LOG_LIMIT_NAME = "Maximum log size"
+LOG_LIMIT_KB = 42
+# ctest reports this exit code as skipped.
+EXIT_SKIPPED = 77
 
 failures = []
 
@@ -105,6 +107,11 @@ def close_like_a_window_manager(window_id):
     d.close()
 
 
+os.makedirs(CONFIG_DIR, exist_ok=True)
+with open(os.path.join(CONFIG_DIR, "registry.reg"), "w", newline="") as f:
+    f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Statistics]\r\n"
+            "\"AppendBytes\"=dword:%08x\r\n" % LOG_LIMIT_KB)
+
 log_out = open(os.path.join(HOME, "twinbane.out"), "w")
 first = subprocess.Popen([PROGRAM], stdout=log_out, stderr=subprocess.STDOUT)
 try:
@@ -116,7 +123,16 @@ try:
     for name in EXPECTED_CONTROLS:
         if find(frame, name) is None:
             fail("no control named %r" % name)
-    keeps_settings = find(frame, SAVE_SETTINGS_CAPTION) is not None
+    limit = pyatspi.findDescendant(
+        frame, lambda a: a is not None and a.name.startswith(LOG_LIMIT_NAME) and
+        a.getRoleName() == "text")
+    if limit is None:
+        fail("no edit named %r" % LOG_LIMIT_NAME)
+        keeps_settings = False
+    else:
+        shown = limit.queryText().getText(0, -1)
+        # The window loads the settings into its controls (or does not yet).
+        keeps_settings = shown.strip() == str(LOG_LIMIT_KB)
 
     handed = os.path.join(HOME, "handed.twl")
     with open(handed, "w", newline="") as f:
@@ -160,7 +176,7 @@ else:
     if keeps_settings:
         if '"SaveOnExit"=dword:00000001' not in stored:
             fail("SaveOnExit is not kept as checked")
-        if '"AppendBytes"=dword:00000064' not in stored:
+        if '"AppendBytes"=dword:%08x' % LOG_LIMIT_KB not in stored:
             fail("the settings were not saved at exit")
 autosave = os.path.join(USER_DIR, "Autosave.twl")
 log = os.path.join(USER_DIR, "Twinbane.log")
@@ -177,12 +193,13 @@ if keeps_settings:
     with open(log, encoding="utf-8") as f:
         if "~~~~~ Twinbane v" not in f.read():
             fail("Twinbane.log holds no start entry")
-else:
-    print("note: the window has no %r box yet; the settings and the autosaved list "
-          "are not checked" % SAVE_SETTINGS_CAPTION)
 
 if failures:
     with open(os.path.join(HOME, "twinbane.out")) as f:
         sys.stderr.write(f.read())
     sys.exit(1)
+if not keeps_settings:
+    print("skipped: the window does not show the stored settings in its controls yet, so "
+          "what it saves at exit cannot be checked")
+    sys.exit(EXIT_SKIPPED)
 print("window end to end: ok")

@@ -35,10 +35,15 @@ int main(int argc, char** argv) {
   const QString out_dir = QString::fromLocal8Bit(argv[1]);
   const QString tag = QString::fromLocal8Bit(argv[2]);
   QDir().mkpath(out_dir);
+  // Pictures of pages that no longer exist would only mislead.
+  QDir out(out_dir);
+  for (const QString& old : out.entryList({tag + QStringLiteral("-*.png")}, QDir::Files)) {
+    out.remove(old);
+  }
 
   twinbane::TRegistryStore store;
   twinbane::TfrmTwinbaneMain window(store);
-  window.resize(960, 680);
+  window.resize(1120, 780);  // the program's default size
   window.FormCreate(false);
   if (twinbane::TfrmSplashScreen* splash = window.SplashScreen()) {
     splash->setWindowOpacity(1.0);

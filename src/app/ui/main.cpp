@@ -24,8 +24,8 @@ namespace {
 constexpr int kExitNoDisplay = 1;
 
 // The window's default size before the settings place it.
-constexpr int kDefaultWidth = 960;
-constexpr int kDefaultHeight = 680;
+constexpr int kDefaultWidth = 1120;
+constexpr int kDefaultHeight = 780;
 
 void SayNoDisplay() {
   std::fputs(
