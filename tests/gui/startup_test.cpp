@@ -169,6 +169,22 @@ TEST_F(StartupTest, ABusyWindowKeepsTheParameterAndRefusesToClose) {
   Close();
 }
 
+TEST_F(StartupTest, AnEndFromOutsideDuringAListOperationBreaksItOffAndThenShutsDown) {
+  TfrmTwinbaneMain& window = Start();
+  window.SetBusy(true);
+  window.EndSession();  // SIGTERM or the desktop's log-out
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(window.ShutdownDone());
+  EXPECT_TRUE(window.List().Aborted());
+  // The operation notices its break and ends; the end goes through then.
+  window.SetBusy(false);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return window.ShutdownDone() && !window.isVisible(); }, kPatienceMs));
+  EXPECT_TRUE(QFile::exists(TActivityLog::LogFilePath()));
+  window_.reset();
+  store_.reset();
+}
+
 TEST_F(StartupTest, ParametersThatNameNoFileToOpenAreIgnored) {
   // A list file whose name begins with "-" exists, so opening it would show.
   const QString old_dir = QDir::currentPath();
