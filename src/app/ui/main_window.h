@@ -8,9 +8,11 @@
 #include <memory>
 #include <optional>
 
+#include "app/ui/splash_window.h"
 #include "i18n/language_files.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
+#include "list/list_file.h"
 #include "settings/recent_files.h"
 #include "settings/settings_target.h"
 #include "text/message_box.h"
@@ -34,6 +36,10 @@ class QToolBar;
 namespace twinbane {
 
 class TRegistryStore;
+class TActivityLog;
+class TFileOperations;
+class TInstanceServer;
+class TLogLines;
 class TfrmLanguages;
 class TPageScanDrives;
 class TPageFilesFolders;
@@ -170,7 +176,57 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   void RememberViewerDefaultBounds();
 
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
+  // The program's start, right after the window is made: the splash, the activity log
+  // of earlier runs, and the load sequence armed for the window's first showing. A
+  // window that is never started (window tests) reads and writes none of the user's
+  // files. listen: whether later starts of the program may hand their arguments over.
+  void FormCreate(bool listen = true);
+  bool Started() const { return started_; }
+  // The load sequence (plug-ins, settings, log entry, autosaved list or the argument,
+  // forwarded parameters); runs once, after FormCreate.
+  void FormActivate();
+  bool FirstActivationDone() const { return first_activation_done_; }
+  // Whether the window may close now (not during a list operation; a running scan is
+  // stopped and the window closes once its result is in). Runs the shutdown when it may.
+  bool FormCloseQuery();
+  // The shutdown sequence: settings, activity log, autosaved list. Runs once.
+  // unattended: nobody is there to answer a box (a signal, the session's end);
+  // failures then go to stderr.
+  void Shutdown(bool unattended = false);
+  bool ShutdownDone() const { return shutdown_done_; }
+  // Ends the program from outside (SIGTERM, the desktop's log-out) with the same
+  // shutdown as a close; a list operation is broken off first.
+  void EndSession();
+  // A parameter handed over by a later start; it replaces one still pending.
+  void ParameterReceived(const QString& parameter);
+  QString PendingParameter() const { return pending_parameter_; }
+  // tmrCheckMessage: opens the pending parameter once the window is idle.
+  void tmrCheckMessageTimer();
+  QTimer* CheckMessageTimer() { return &tmrCheckMessage; }
+  // A file the program was given: settings (".tws") or a list; "-..." does nothing.
+  void OpenPassedParameter(const QString& file_name);
+  // Opens a list file as the user's load; failures are shown.
+  void OpenListFile(const QString& file_name);
+  // The activity log lives on the statistics page.
+  TLogLines& LogLines();
+  TActivityLog& ActivityLog();
+  TListFile& ListFile() { return list_file_; }
+  TfrmSplashScreen* SplashScreen() const;
+  // The file operations count the files removed in this run for the exit entry.
+  void SetRemovalCounts(const TFileOperations* operations) { removal_counts_ = operations; }
+  // Set when the window is closed during a scan: the scan's hand-over closes it.
+  bool ExitAfterScan() const { return exit_after_scan_; }
+  void SetExitAfterScan(bool on) { exit_after_scan_ = on; }
+  // The version text of the splash and the log: "v" + the version without its last
+  // number + " Beta".
+  static QString VersionText();
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ public:
   // ---- languages (main_window_language.cpp) -------------------------------------------
   // Makes language `index` (1..LanguageCount, the order of the Language menu) current,
   // checks its item in the Language menu and puts its texts on every window of the
@@ -266,6 +322,23 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   std::optional<TBounds> html_preview_default_bounds_;
 
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
+  void ShowSplashPanel(bool on);
+  void ShowResult(const TResult& result, bool unattended);
+  bool started_ = false;
+  bool listen_ = false;
+  bool first_activation_queued_ = false;
+  bool activation_started_ = false;
+  bool first_activation_done_ = false;
+  bool unattended_end_ = false;
+  bool shutdown_done_ = false;
+  bool exit_after_scan_ = false;
+  QString pending_parameter_;
+  QTimer tmrCheckMessage;
+  QPointer<TfrmSplashScreen> splash_;
+  QLabel* pnlSplash = nullptr;
+  TInstanceServer* instance_server_ = nullptr;
+  TListFile list_file_{list_};
+  const TFileOperations* removal_counts_ = nullptr;
 
   // ---- languages (main_window_language.cpp) -------------------------------------------
   // Puts one item per loaded language above the Language menu's first item.

@@ -1,0 +1,79 @@
+// Saves a picture of every page of the main window, to look at: window_shots
+// OUT_DIR TAG LANGUAGE... writes OUT_DIR/<TAG>-<language>-<page number>-<page>.png. The
+// program runs in a private home on the offscreen platform; QT_SCALE_FACTOR in its
+// environment gives the pictures of a high-density screen.
+#include <QApplication>
+#include <QDir>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+
+#include "app/ui/main_window.h"
+#include "platform/registry_store.h"
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: window_shots OUT_DIR TAG LANGUAGE...\n");
+    return 2;
+  }
+  QTemporaryDir home;
+  if (!home.isValid()) return 1;
+  for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
+    qputenv(name, home.path().toLocal8Bit() + "/" + name);
+  }
+  const QString runtime = home.path() + QStringLiteral("/run");
+  QDir().mkpath(runtime);
+  QFile::setPermissions(runtime,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+  QApplication app(argc, argv);
+  const QString out_dir = QString::fromLocal8Bit(argv[1]);
+  const QString tag = QString::fromLocal8Bit(argv[2]);
+  QDir().mkpath(out_dir);
+  // Pictures of pages that no longer exist would only mislead.
+  QDir out(out_dir);
+  for (const QString& old : out.entryList({tag + QStringLiteral("-*.png")}, QDir::Files)) {
+    out.remove(old);
+  }
+
+  twinbane::TRegistryStore store;
+  twinbane::TfrmTwinbaneMain window(store);
+  window.resize(1120, 780);  // the program's default size
+  window.FormCreate(false);
+  if (twinbane::TfrmSplashScreen* splash = window.SplashScreen()) {
+    splash->setWindowOpacity(1.0);
+    window.SplashProgress(60);
+    splash->grab().save(QStringLiteral("%1/%2-splash.png").arg(out_dir, tag));
+  }
+  window.show();
+  if (!QTest::qWaitFor([&] { return window.FirstActivationDone(); }, 20000)) {
+    std::fprintf(stderr, "window_shots: the window did not finish loading\n");
+    return 1;
+  }
+  int saved = 0;
+  for (int i = 3; i < argc; ++i) {
+    const QString language = QString::fromLocal8Bit(argv[i]);
+    window.LoadLanguages(language);
+    for (int page = 0; page < twinbane::kPageCount; ++page) {
+      window.ShowPage(page);
+      QTest::qWait(50);
+      auto* pages = twinbane::FindControl<QStackedWidget>(&window, "pgcPages");
+      const QString name = pages != nullptr ? pages->widget(page)->objectName() : QString();
+      const QString file =
+          QStringLiteral("%1/%2-%3-%4-%5.png").arg(out_dir, tag, language).arg(page).arg(name);
+      if (!window.grab().save(file)) {
+        std::fprintf(stderr, "window_shots: cannot write %s\n", qPrintable(file));
+        return 1;
+      }
+      ++saved;
+    }
+  }
+  std::printf("window_shots: %d pictures in %s\n", saved, qPrintable(out_dir));
+  window.close();
+  return 0;
+}
