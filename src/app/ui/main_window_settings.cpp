@@ -748,7 +748,6 @@ void TfrmTwinbaneMain::BindSettingsCommands() {
   if (auto* item = FindControl<QAction>(this, "mniLoadSettings")) {
     connect(item, &QAction::triggered, this, &TfrmTwinbaneMain::LoadSettingsFile);
   }
-  ConnectSettingsCommands(*page_other_settings_, store_, *this, Boxes());
 }
 
 void TfrmTwinbaneMain::SaveSettingsFile() {
