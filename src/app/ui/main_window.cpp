@@ -667,10 +667,15 @@ void TfrmTwinbaneMain::dragMoveEvent(QDragMoveEvent* event) {
 
 void TfrmTwinbaneMain::dropEvent(QDropEvent* event) {
   if (ScanRunning()) return;
-  QStringList paths =
+  const QStringList paths =
       LocalPathsFromUriList(event->mimeData()->data(QStringLiteral("text/uri-list")));
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
+  FilesDropped(paths, mapToGlobal(event->pos()));
+}
+
+void TfrmTwinbaneMain::FilesDropped(QStringList paths, const QPoint& cursor) {
+  if (paths.isEmpty()) return;
   auto* resolve = FindControl<QAbstractButton>(this, "chbResolveShortcuts");
   if (resolve != nullptr && resolve->isChecked()) {
     // A link with no target stays the link itself.
@@ -679,7 +684,6 @@ void TfrmTwinbaneMain::dropEvent(QDropEvent* event) {
       if (!target.isEmpty()) path = target;
     }
   }
-  const QPoint cursor = mapToGlobal(event->pos());
   (void)cursor;
   // DropOnLists (drop_on_lists.h) joins here: the path and mask list under the
   // cursor takes the drop first, and only a drop no list took opens the file.

@@ -136,6 +136,8 @@ void TPageList::BindTool(const char* tool_name, QAction* action) {
   auto* button = FindControl<QToolButton>(this, tool_name);
   if (button == nullptr || action == nullptr) return;
   connect(button, &QToolButton::clicked, this, [this, action] {
+    // A command that cannot run now does not run from its button either.
+    if (!action->isEnabled()) return;
     action->trigger();
     grid_->setFocus(Qt::OtherFocusReason);
   });
