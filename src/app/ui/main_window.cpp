@@ -576,8 +576,14 @@ void TfrmTwinbaneMain::ShowPage(int index) {
   }
   QListWidgetItem* item = navigator_->item(index);
   const int picture_size = ScaledPixels(this, 32);
-  header_picture_->setPixmap(
-      nav_buttons_->actions().at(index)->icon().pixmap(QSize(picture_size, picture_size)));
+  QPixmap picture =
+      nav_buttons_->actions().at(index)->icon().pixmap(QSize(picture_size, picture_size));
+  // A theme without a large picture gives a small one: the header keeps its size.
+  if (!picture.isNull() && picture.height() < picture_size) {
+    picture =
+        picture.scaled(picture_size, picture_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  header_picture_->setPixmap(picture);
   header_title_->setText(item->text());
   header_hint_->setText(HintAfterFirstLineBreak(item->toolTip()));
   pages_panel_->setBackgroundRole(index == kPageList ? QPalette::Window : QPalette::Base);
