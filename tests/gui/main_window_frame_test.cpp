@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -390,6 +392,34 @@ TEST_F(MainWindowFrame, DroppedListFileIsOpened) {
   window_->ShowPage(kPageList);
   window_->FilesDropped({path}, window_->mapToGlobal(QPoint(10, 10)));
   EXPECT_EQ(window_->List().CountList().groups, 2);
+}
+
+TEST_F(MainWindowFrame, MenuKeyOpensTheListMenuForAFileRow) {
+  QByteArray list = testing::ReadFile(QStringLiteral(TWINBANE_TEST_DATA_DIR "/golden/list.twl"));
+  list.replace("@VERSION@", ListFileVersion().toUtf8());
+  const QString path = testing::WriteFile(home_.Path() + QStringLiteral("/menu.twl"), list);
+  window_->FilesDropped({path}, QPoint());
+  window_->ShowPage(kPageList);
+  window_->show();
+  QTableView* grid = window_->ListPage()->Grid();
+  QAbstractItemModel* model = grid->model();
+  int file_row = -1;
+  int other_row = -1;
+  for (int row = 0; row < model->rowCount(); ++row) {
+    const bool file = model->index(row, 1).data(TDupListModel::kIsFileRowRole).toBool();
+    if (file && file_row < 0) file_row = row;
+    if (!file && other_row < 0) other_row = row;
+  }
+  ASSERT_GE(file_row, 0);
+  ASSERT_GE(other_row, 0);
+  QMenu* menu = window_->DupFilesMenu();
+  for (int row : {other_row, file_row}) {
+    grid->setCurrentIndex(model->index(row, 1));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QApplication::sendEvent(grid, &key);
+    EXPECT_EQ(menu->isVisible(), row == file_row) << row;
+    menu->hide();
+  }
 }
 
 }  // namespace
