@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -20,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/own_controls.h"
 #include "app/ui/page_list.h"
 #include "app/ui/status_bar.h"
 #include "gui/gui_app.h"
@@ -419,6 +421,38 @@ TEST_F(MainWindowFrame, MenuKeyOpensTheListMenuForAFileRow) {
     QApplication::sendEvent(grid, &key);
     EXPECT_EQ(menu->isVisible(), row == file_row) << row;
     menu->hide();
+  }
+}
+
+TEST_F(MainWindowFrame, DroppedLinkOpensItsTargetWhenLinksAreResolved) {
+  QByteArray list = testing::ReadFile(QStringLiteral(TWINBANE_TEST_DATA_DIR "/golden/list.twl"));
+  list.replace("@VERSION@", ListFileVersion().toUtf8());
+  const QString target = testing::WriteFile(home_.Path() + QStringLiteral("/real.twl"), list);
+  // Named as a settings file: opened as itself it would be read as settings.
+  const QString link = home_.Path() + QStringLiteral("/link.tws");
+  ASSERT_TRUE(QFile::link(target, link));
+  Control<QCheckBox>("chbResolveShortcuts")->setChecked(true);
+  window_->FilesDropped({link}, QPoint());
+  EXPECT_EQ(window_->List().CountList().groups, 2);
+}
+
+TEST_F(MainWindowFrame, SaveSettingsOnExitItemInvertsTheOption) {
+  auto* option = Control<TZuCheckBox>("chbSaveSettings");
+  int clicks = 0;
+  QObject::connect(option, &TZuCheckBox::Click, [&clicks] { ++clicks; });
+  QMenu* file = FindControl<QMenu>(window_.get(), "mniFile");
+  QAction* item = Action("mniSaveSettingsOnExit");
+  for (bool on : {true, false}) {
+    option->SetChecked(on);
+    clicks = 0;
+    // Opening the File menu shows the option's state on the item.
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->isChecked(), on);
+    item->trigger();
+    EXPECT_EQ(option->isChecked(), !on);
+    // The option's own handler runs, as for a click on the box.
+    EXPECT_EQ(clicks, 1);
   }
 }
 
