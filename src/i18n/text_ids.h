@@ -190,4 +190,8 @@ constexpr int kBreakAnyway = 292;      // "Stop anyway?"
 constexpr int kLoadIntoProgram = 340;  // "Load into Twinbane" (settings files)
 constexpr int kOpenWithProgram = 341;  // "Open with Twinbane" (list files)
 
+// ---- Languages ----
+constexpr int kAttrReadOnly = 55;       // "Read-only" (then hidden 56, system 57, archive 58)
+constexpr int kLanguagesCaption = 523;  // "Help and tips language" (before ": " and the name)
+
 }  // namespace twinbane::tid

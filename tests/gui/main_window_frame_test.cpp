@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/language_mapping.h"
 #include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_list.h"
@@ -102,7 +103,7 @@ TEST_F(MainWindowFrame, HeaderHintIsTheNavigatorHintAfterItsFirstLineBreak) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hint);
     Navigator()->item(kPageExclusions)->setText(QStringLiteral("Ausschlüsse"));
-    Navigator()->item(kPageExclusions)->setToolTip(QString::fromUtf8(c.hint));
+    SetNavigatorHint(Navigator(), kPageExclusions, QString::fromUtf8(c.hint));
     // Showing the page that is already shown refreshes its header (a new language).
     window_->ShowPage(kPageExclusions);
     window_->ShowPage(kPageExclusions);

@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include "app/ui/dropped_paths.h"
+#include "app/ui/language_mapping.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_exclusions.h"
@@ -296,8 +297,8 @@ void TfrmTwinbaneMain::BuildNavigator() {
   for (int i = 0; i < kPageCount; ++i) {
     const TNavEntry& entry = kNavigator[i];
     const QIcon icon = ThemeIcon(this, entry.icon, entry.fallback);
-    auto* item = new QListWidgetItem(icon, QString::fromLatin1(entry.caption), navigator_);
-    item->setToolTip(QString::fromLatin1(entry.hint));
+    new QListWidgetItem(icon, QString::fromLatin1(entry.caption), navigator_);
+    SetNavigatorHint(navigator_, i, QString::fromLatin1(entry.hint));
     // The page buttons carry the page index as their tag; they are not shown, the
     // navigator and the Window menu click them.
     auto* button = new QAction(icon, QString::fromLatin1(entry.caption), nav_buttons_);
@@ -585,7 +586,7 @@ void TfrmTwinbaneMain::ShowPage(int index) {
   }
   header_picture_->setPixmap(picture);
   header_title_->setText(item->text());
-  header_hint_->setText(HintAfterFirstLineBreak(item->toolTip()));
+  header_hint_->setText(HintAfterFirstLineBreak(item->data(kNavigatorHintRole).toString()));
   pages_panel_->setBackgroundRole(index == kPageList ? QPalette::Window : QPalette::Base);
 }
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "i18n/language_files.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
 #include "settings/recent_files.h"
@@ -31,6 +32,7 @@ class QToolBar;
 namespace twinbane {
 
 class TRegistryStore;
+class TfrmLanguages;
 class TPageScanDrives;
 class TPageFilesFolders;
 class TPageExclusions;
@@ -155,6 +157,26 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
 
   // ---- languages (main_window_language.cpp) -------------------------------------------
+  // Makes language `index` (1..LanguageCount, the order of the Language menu) current,
+  // checks its item in the Language menu and puts its texts on every window of the
+  // program: the captions, hints and list entries of LanguageTargets(), the captions of the
+  // list's columns, the navigator's hints (see kNavigatorHintRole), the access keys of the
+  // main menu and of the pop-up menus pumDupFiles and pumToggle. The selected priority of
+  // cbxPriority stays selected. An index outside the loaded languages does nothing.
+  void ApplyLanguage(int index);
+  // A click on a language item of the Language menu: applies the language; another
+  // language than before forgets the remembered help and tips choice; then frmLanguages
+  // is shown (modal) so the user can choose the help and tips language.
+  void LanguageItemClicked(int index);
+  // The help and tips language choice; its HelpLanguageName and TipLanguageName are the
+  // settings of those names.
+  TLanguageChoice& LanguageChoice() { return language_choice_; }
+  // The setting CurrentLanguageName: the section name of the current language (with no
+  // language loaded, the name the settings asked for, so a run without language files does
+  // not forget the user's choice).
+  QString CurrentLanguageName() const;
+  // frmLanguages, made on first use.
+  TfrmLanguages& LanguagesDialog();
 
  private:
   TRegistryStore& store_;
@@ -213,6 +235,12 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
 
   // ---- languages (main_window_language.cpp) -------------------------------------------
+  // Puts one item per loaded language above the Language menu's first item.
+  void BuildLanguageMenu();
+  TLanguageChoice language_choice_;
+  QString asked_language_name_;
+  QActionGroup* language_items_ = nullptr;
+  TfrmLanguages* frm_languages_ = nullptr;
 };
 
 }  // namespace twinbane
