@@ -30,6 +30,7 @@
 #include <cmath>
 
 #include "app/ui/dropped_paths.h"
+#include "app/ui/language_mapping.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_exclusions.h"
@@ -56,7 +57,7 @@ QIcon ThemeIcon(const QWidget* widget, const char* name, QStyle::StandardPixmap 
 }
 
 // One navigator item with its page button and Window menu item.
-struct TNavSpec {
+struct TNavEntry {
   const char* button;
   const char* menu_item;
   const char* caption;
@@ -65,7 +66,7 @@ struct TNavSpec {
   QStyle::StandardPixmap fallback;
 };
 
-constexpr TNavSpec kNavigator[kPageCount] = {
+constexpr TNavEntry kNavigator[kPageCount] = {
     {"btnScanDrives", "mniScanDrives", "Scan drives",
      "Choose the drives to search for duplicate files", "drive-harddisk", QStyle::SP_DriveHDIcon},
     {"btnFilesFolders", "mniFilesFolders", "Files and folders",
@@ -88,7 +89,7 @@ constexpr TNavSpec kNavigator[kPageCount] = {
 
 // A menu command: its name, built-in English caption, icon, key and whether it
 // works now. Commands of work still to come exist and stay disabled.
-struct TCommandSpec {
+struct TCommandEntry {
   const char* name;
   const char* caption;
   const char* icon;
@@ -99,15 +100,15 @@ struct TCommandSpec {
 
 constexpr QStyle::StandardPixmap kNoIcon = QStyle::SP_CustomBase;
 
-QAction* MakeCommand(QWidget* owner, QMenu* menu, const TCommandSpec& spec) {
-  auto* action = new QAction(QString::fromLatin1(spec.caption), menu);
-  action->setObjectName(QString::fromLatin1(spec.name));
-  if (spec.fallback != kNoIcon || spec.icon[0] != '\0') {
-    action->setIcon(spec.fallback == kNoIcon ? QIcon::fromTheme(QString::fromLatin1(spec.icon))
-                                             : ThemeIcon(owner, spec.icon, spec.fallback));
+QAction* MakeCommand(QWidget* owner, QMenu* menu, const TCommandEntry& entry) {
+  auto* action = new QAction(QString::fromLatin1(entry.caption), menu);
+  action->setObjectName(QString::fromLatin1(entry.name));
+  if (entry.fallback != kNoIcon || entry.icon[0] != '\0') {
+    action->setIcon(entry.fallback == kNoIcon ? QIcon::fromTheme(QString::fromLatin1(entry.icon))
+                                              : ThemeIcon(owner, entry.icon, entry.fallback));
   }
-  if (spec.key[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(spec.key)));
-  action->setEnabled(spec.enabled);
+  if (entry.key[0] != '\0') action->setShortcut(QKeySequence(QString::fromLatin1(entry.key)));
+  action->setEnabled(entry.enabled);
   menu->addAction(action);
   return action;
 }
@@ -294,14 +295,14 @@ void TfrmTwinbaneMain::BuildNavigator() {
   nav_buttons_ = new QActionGroup(this);
   nav_buttons_->setExclusive(true);
   for (int i = 0; i < kPageCount; ++i) {
-    const TNavSpec& spec = kNavigator[i];
-    const QIcon icon = ThemeIcon(this, spec.icon, spec.fallback);
-    auto* item = new QListWidgetItem(icon, QString::fromLatin1(spec.caption), navigator_);
-    item->setToolTip(QString::fromLatin1(spec.hint));
+    const TNavEntry& entry = kNavigator[i];
+    const QIcon icon = ThemeIcon(this, entry.icon, entry.fallback);
+    new QListWidgetItem(icon, QString::fromLatin1(entry.caption), navigator_);
+    SetNavigatorHint(navigator_, i, QString::fromLatin1(entry.hint));
     // The page buttons carry the page index as their tag; they are not shown, the
     // navigator and the Window menu click them.
-    auto* button = new QAction(icon, QString::fromLatin1(spec.caption), nav_buttons_);
-    button->setObjectName(QString::fromLatin1(spec.button));
+    auto* button = new QAction(icon, QString::fromLatin1(entry.caption), nav_buttons_);
+    button->setObjectName(QString::fromLatin1(entry.button));
     button->setCheckable(true);
     button->setData(i);
     connect(button, &QAction::triggered, this, [this, button] { NavButtonClick(button); });
@@ -358,22 +359,22 @@ void TfrmTwinbaneMain::BuildMenus() {
   bar->setObjectName(QStringLiteral("mnuMain"));
 
   QMenu* file = MakeMenu(this, "mniFile", "File");
-  for (const TCommandSpec& spec : {
-           TCommandSpec{"mniLoadListMain", "Load list...", "document-open",
-                        QStyle::SP_DialogOpenButton, "Ctrl+O", false},
-           TCommandSpec{"mniSaveListMain", "Save list...", "document-save",
-                        QStyle::SP_DialogSaveButton, "Ctrl+S", false},
+  for (const TCommandEntry& entry : {
+           TCommandEntry{"mniLoadListMain", "Load list...", "document-open",
+                         QStyle::SP_DialogOpenButton, "Ctrl+O", false},
+           TCommandEntry{"mniSaveListMain", "Save list...", "document-save",
+                         QStyle::SP_DialogSaveButton, "Ctrl+S", false},
        }) {
-    MakeCommand(this, file, spec);
+    MakeCommand(this, file, entry);
   }
   file->addSeparator();
-  for (const TCommandSpec& spec : {
-           TCommandSpec{"mniHtmlPreview", "HTML preview...", "text-html", kNoIcon, "", false},
-           TCommandSpec{"mniPrintPreview", "Print preview...", "document-print-preview", kNoIcon,
-                        "", false},
-           TCommandSpec{"mniPrint", "Print...", "document-print", kNoIcon, "Ctrl+P", false},
+  for (const TCommandEntry& entry : {
+           TCommandEntry{"mniHtmlPreview", "HTML preview...", "text-html", kNoIcon, "", false},
+           TCommandEntry{"mniPrintPreview", "Print preview...", "document-print-preview", kNoIcon,
+                         "", false},
+           TCommandEntry{"mniPrint", "Print...", "document-print", kNoIcon, "Ctrl+P", false},
        }) {
-    MakeCommand(this, file, spec);
+    MakeCommand(this, file, entry);
   }
   file->addSeparator();
   MakeCommand(this, file,
@@ -437,10 +438,10 @@ void TfrmTwinbaneMain::BuildMenus() {
   window_items_ = new QActionGroup(window_menu);
   window_items_->setExclusive(true);
   for (int i = 0; i < kPageCount; ++i) {
-    const TNavSpec& spec = kNavigator[i];
-    auto* item = new QAction(ThemeIcon(this, spec.icon, spec.fallback),
-                             QString::fromLatin1(spec.caption), window_items_);
-    item->setObjectName(QString::fromLatin1(spec.menu_item));
+    const TNavEntry& entry = kNavigator[i];
+    auto* item = new QAction(ThemeIcon(this, entry.icon, entry.fallback),
+                             QString::fromLatin1(entry.caption), window_items_);
+    item->setObjectName(QString::fromLatin1(entry.menu_item));
     item->setCheckable(true);
     item->setData(i);
     window_menu->addAction(item);
@@ -498,7 +499,7 @@ void TfrmTwinbaneMain::BuildListMenu() {
     bold.setBold(true);
     item->setFont(bold);
   };
-  auto command = [&](const TCommandSpec& spec) { return MakeCommand(this, menu, spec); };
+  auto command = [&](const TCommandEntry& entry) { return MakeCommand(this, menu, entry); };
 
   caption("mniCurrentFileCap", ":: CURRENT FILE ::");
   command({"mniRun", "Open", "system-run", kNoIcon, "Return", false});
@@ -576,10 +577,16 @@ void TfrmTwinbaneMain::ShowPage(int index) {
   }
   QListWidgetItem* item = navigator_->item(index);
   const int picture_size = ScaledPixels(this, 32);
-  header_picture_->setPixmap(
-      nav_buttons_->actions().at(index)->icon().pixmap(QSize(picture_size, picture_size)));
+  QPixmap picture =
+      nav_buttons_->actions().at(index)->icon().pixmap(QSize(picture_size, picture_size));
+  // A theme without a large picture gives a small one: the header keeps its size.
+  if (!picture.isNull() && picture.height() < picture_size) {
+    picture =
+        picture.scaled(picture_size, picture_size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  }
+  header_picture_->setPixmap(picture);
   header_title_->setText(item->text());
-  header_hint_->setText(HintAfterFirstLineBreak(item->toolTip()));
+  header_hint_->setText(HintAfterFirstLineBreak(item->data(kNavigatorHintRole).toString()));
   pages_panel_->setBackgroundRole(index == kPageList ? QPalette::Window : QPalette::Base);
 }
 
@@ -667,10 +674,15 @@ void TfrmTwinbaneMain::dragMoveEvent(QDragMoveEvent* event) {
 
 void TfrmTwinbaneMain::dropEvent(QDropEvent* event) {
   if (ScanRunning()) return;
-  QStringList paths =
+  const QStringList paths =
       LocalPathsFromUriList(event->mimeData()->data(QStringLiteral("text/uri-list")));
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
+  FilesDropped(paths, mapToGlobal(event->pos()));
+}
+
+void TfrmTwinbaneMain::FilesDropped(QStringList paths, const QPoint& cursor) {
+  if (paths.isEmpty()) return;
   auto* resolve = FindControl<QAbstractButton>(this, "chbResolveShortcuts");
   if (resolve != nullptr && resolve->isChecked()) {
     // A link with no target stays the link itself.
@@ -679,7 +691,6 @@ void TfrmTwinbaneMain::dropEvent(QDropEvent* event) {
       if (!target.isEmpty()) path = target;
     }
   }
-  const QPoint cursor = mapToGlobal(event->pos());
   (void)cursor;
   // DropOnLists (drop_on_lists.h) joins here: the path and mask list under the
   // cursor takes the drop first, and only a drop no list took opens the file.

@@ -111,6 +111,11 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // the text (a percentage in it shows the bar, anything else none).
   void SetProgress(int percent);
 
+  // Files and folders dropped on the window at the cursor (screen position): the path
+  // and mask list under the cursor takes them, or else the first one is opened (a
+  // list or settings file). Links are followed when "resolve shortcuts" is on.
+  void FilesDropped(QStringList paths, const QPoint& cursor);
+
   // The 100 ms timer of the enabling and visibility rules.
   void tmrCheckButtonsTimer();
   QTimer* CheckButtonsTimer() const { return tmr_check_buttons_; }

@@ -22,7 +22,7 @@ namespace twinbane {
 
 namespace {
 
-struct TToolSpec {
+struct TToolEntry {
   const char* name;
   const char* caption;
   const char* hint;
@@ -32,7 +32,7 @@ struct TToolSpec {
 };
 
 // The list tool buttons with their built-in English captions and hints.
-constexpr TToolSpec kTools[] = {
+constexpr TToolEntry kTools[] = {
     {"tlbDelete", "Delete", "", "user-trash", QStyle::SP_TrashIcon, false},
     {"tlbDeleteSelected", "Delete checked files", "", "edit-delete", QStyle::SP_DialogDiscardButton,
      false},
@@ -57,16 +57,16 @@ TPageList::TPageList(QWidget* parent) : QWidget(parent) {
   tool_bar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   tool_bar_->setFloatable(false);
   tool_bar_->setMovable(false);
-  for (const TToolSpec& spec : kTools) {
+  for (const TToolEntry& entry : kTools) {
     auto* button = new QToolButton(tool_bar_);
-    button->setObjectName(QString::fromLatin1(spec.name));
-    button->setText(QString::fromLatin1(spec.caption));
-    button->setToolTip(QString::fromLatin1(spec.hint));
-    button->setAccessibleDescription(QString::fromLatin1(spec.hint));
+    button->setObjectName(QString::fromLatin1(entry.name));
+    button->setText(QString::fromLatin1(entry.caption));
+    button->setToolTip(QString::fromLatin1(entry.hint));
+    button->setAccessibleDescription(QString::fromLatin1(entry.hint));
     button->setIcon(
-        QIcon::fromTheme(QString::fromLatin1(spec.icon), style()->standardIcon(spec.fallback)));
+        QIcon::fromTheme(QString::fromLatin1(entry.icon), style()->standardIcon(entry.fallback)));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setCheckable(spec.checkable);
+    button->setCheckable(entry.checkable);
     tool_bar_->addWidget(button);
   }
   auto* upper_layout = new QHBoxLayout(upper_buttons_);
@@ -136,14 +136,16 @@ void TPageList::BindTool(const char* tool_name, QAction* action) {
   auto* button = FindControl<QToolButton>(this, tool_name);
   if (button == nullptr || action == nullptr) return;
   connect(button, &QToolButton::clicked, this, [this, action] {
+    // A command that cannot run now does not run from its button either.
+    if (!action->isEnabled()) return;
     action->trigger();
     grid_->setFocus(Qt::OtherFocusReason);
   });
 }
 
 void TPageList::SetListToolsEnabled(bool on) {
-  for (const TToolSpec& spec : kTools) {
-    if (auto* button = FindControl<QToolButton>(this, spec.name)) button->setEnabled(on);
+  for (const TToolEntry& entry : kTools) {
+    if (auto* button = FindControl<QToolButton>(this, entry.name)) button->setEnabled(on);
   }
   tool_bar_->setEnabled(on);
 }
