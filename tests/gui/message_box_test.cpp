@@ -7,11 +7,13 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 #include "app/ui/language_mapping.h"
 #include "app/ui/message_box_dialog.h"
@@ -59,19 +61,31 @@ T* WaitForModal() {
 }
 
 // Runs code while the next modal dialog is open. A dialog still open when the time
-// limit ends is closed with kResultOfGuard, so a test fails instead of hanging.
+// limit ends is closed with kResultOfGuard, so a test fails instead of hanging. The
+// guard belongs to this one call: a reused dialog's later calls and a box opened on
+// top of this one have their own.
 template <typename T>
 void WhileOpen(std::function<void(T&)> action, bool* acted) {
-  // Dialogs are reused: a guard belongs to its own call only.
-  static int calls = 0;
-  const int call = ++calls;
+  struct TOpenCall {
+    QPointer<QDialog> dialog;
+    bool finished = false;
+  };
+  auto call = std::make_shared<TOpenCall>();
   QTimer::singleShot(kTimeLimitMs, [call] {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (call == calls && dialog) dialog->done(kResultOfGuard);
+    if (call->finished) return;
+    QDialog* dialog = call->dialog ? call->dialog.data()
+                                   : qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (dialog) dialog->done(kResultOfGuard);
   });
-  QTimer::singleShot(0, [action, acted] {
+  QTimer::singleShot(0, [action, acted, call] {
     T* dialog = WaitForModal<T>();
     if (!dialog) return;
+    call->dialog = dialog;
+    auto ended = std::make_shared<QMetaObject::Connection>();
+    *ended = QObject::connect(dialog, &QDialog::finished, [call, ended] {
+      call->finished = true;
+      QObject::disconnect(*ended);
+    });
     *acted = true;
     action(*dialog);
   });
