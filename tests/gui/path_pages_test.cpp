@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -255,7 +256,7 @@ TEST_F(PathPagesTest, AddEditAndRemoveGoThroughTheEntryDialog) {
   });
   page.btnEditIncludedFolder->click();
   EXPECT_EQ(Show(list), "+*/srv/Temp|NoSubfolders, +/home/me");
-  EXPECT_EQ(list.item(0)->text(), "/srv/Temp");
+  EXPECT_EQ(list.ShownText(0), "/srv/Temp");
 
   // Editing again starts from the stored option; a blank answer changes nothing.
   WhenShown(dialog, [&] {
@@ -420,7 +421,7 @@ TEST_F(PathPagesTest, CheckMenuActsOnTheListItWasOpenedFor) {
   EXPECT_TRUE(menu->mniRemoveMissingPaths->isVisible());
   menu->mniRemoveMissingPaths->trigger();
   EXPECT_EQ(Show(*page.clbIncludedFolders), S("+*" + tmp_.path() + "|NoSubfolders"));
-  EXPECT_EQ(page.clbIncludedFolders->item(0)->text(), tmp_.path());
+  EXPECT_EQ(page.clbIncludedFolders->ShownText(0), tmp_.path());
 }
 
 // A machine whose mount table the test writes; mount points are folders in a
@@ -652,6 +653,23 @@ TEST_F(DropTest, DropsBesideTheListsFallThrough) {
   const QPoint corner = list->mapToGlobal(list->contentsRect().topLeft());
   EXPECT_FALSE(DropOnLists(window_.get(), corner - QPoint(1, 1), file));
   EXPECT_TRUE(DropOnLists(window_.get(), corner, file));
+
+  // A page taller than its box shows only part of a list: the hidden part takes nothing.
+  window_->resize(900, 260);
+  QApplication::processEvents();
+  auto* folders = files_->clbIncludedFolders;
+  auto* box = FindControl<QScrollArea>(window_.get(), "scbFilesFolders");
+  ASSERT_NE(box, nullptr);
+  const QRect shown(box->viewport()->mapToGlobal(QPoint(0, 0)), box->viewport()->size());
+  const QRect client(folders->mapToGlobal(folders->contentsRect().topLeft()),
+                     folders->contentsRect().size());
+  ASSERT_GT(client.bottom(), shown.bottom());
+  const QPoint hidden_part(client.center().x(), shown.bottom() + 1);
+  EXPECT_FALSE(DropOnLists(window_.get(), hidden_part, {tmp_.path()}));
+  box->ensureWidgetVisible(folders);
+  QApplication::processEvents();
+  EXPECT_TRUE(DropOnLists(window_.get(), CentreOf("clbIncludedFolders"), {tmp_.path()}));
+  window_->resize(900, 700);
 
   // A list on a page not shown, a hidden list and a disabled list take nothing.
   Show(kPageList);

@@ -31,13 +31,14 @@ QString FolderPart(const QString& path) {
 }
 
 // The part of the list that its page shows, in screen coordinates: the list's client
-// area clipped by every widget between it and the page (a scroll box clips too).
-QRect VisibleRect(const TPathListWidget* list, const QWidget* page) {
+// area clipped by every widget it lies in, so a page that scrolls in its box shows only
+// what the box's viewport shows.
+QRect VisibleRect(const TPathListWidget* list) {
   const QRect client = list->contentsRect();
   QRect visible(list->mapToGlobal(client.topLeft()), client.size());
   for (const QWidget* w = list->parentWidget(); w != nullptr; w = w->parentWidget()) {
     visible &= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
-    if (w == page) break;
+    if (w->isWindow()) break;
   }
   return visible;
 }
@@ -64,7 +65,7 @@ bool DropOnLists(QWidget* root, QPoint global_pos, const QStringList& paths) {
     if (list == nullptr || page == nullptr || !page->isAncestorOf(list)) continue;
     // Only a list the user could reach now: on the page shown, visible and enabled.
     if (!list->isVisible() || !list->isEnabled()) continue;
-    const QRect visible = VisibleRect(list, page);
+    const QRect visible = VisibleRect(list);
     if (visible.isEmpty() || !visible.contains(global_pos)) continue;
     if (target.folders) {
       for (const QString& path : paths) {

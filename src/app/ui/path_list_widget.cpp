@@ -1,11 +1,13 @@
 #include "app/ui/path_list_widget.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include "app/ui/edit_list_dialog.h"
@@ -14,8 +16,6 @@
 namespace twinbane {
 
 namespace {
-
-constexpr int kItemTextRole = Qt::UserRole;
 
 QIcon FolderIcon(const QStyle* style, bool with_subfolders) {
   // A folder with everything below it, or the folder's own files only.
@@ -26,6 +26,23 @@ QIcon FolderIcon(const QStyle* style, bool with_subfolders) {
                           style->standardIcon(QStyle::SP_FileIcon));
 }
 
+// Draws a folder entry as its path alone, after a picture that says whether the
+// folder's subfolders belong to it; the entry's text keeps the stored form.
+class TFolderItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QStyle* style = option->widget ? option->widget->style() : QApplication::style();
+    option->text = TPathListWidget::ShownText(TPathListWidget::TKind::kFolders, text);
+    option->icon = FolderIcon(style, HasSubfolders(text));
+    option->features |= QStyleOptionViewItem::HasDecoration;
+  }
+};
+
 }  // namespace
 
 TPathListWidget::TPathListWidget(const QString& name, TKind kind, QWidget* parent)
@@ -33,27 +50,18 @@ TPathListWidget::TPathListWidget(const QString& name, TKind kind, QWidget* paren
   setObjectName(name);
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
+  if (kind_ == TKind::kFolders) setItemDelegate(new TFolderItemDelegate(this));
 }
 
-QString TPathListWidget::ItemText(int index) const {
-  return item(index)->data(kItemTextRole).toString();
+QString TPathListWidget::ShownText(TKind kind, const QString& text) {
+  return kind == TKind::kFolders ? ItemPath(text) : text;
 }
 
-void TPathListWidget::ShowItem(QListWidgetItem* entry) {
-  const QString text = entry->data(kItemTextRole).toString();
-  if (kind_ == TKind::kFolders) {
-    entry->setText(ItemPath(text));
-    entry->setIcon(FolderIcon(style(), HasSubfolders(text)));
-  } else {
-    entry->setText(text);
-  }
-}
+QString TPathListWidget::ShownText(int index) const { return ShownText(kind_, ItemText(index)); }
 
-void TPathListWidget::SetItemText(int index, const QString& text) {
-  QListWidgetItem* entry = item(index);
-  entry->setData(kItemTextRole, text);
-  ShowItem(entry);
-}
+QString TPathListWidget::ItemText(int index) const { return item(index)->text(); }
+
+void TPathListWidget::SetItemText(int index, const QString& text) { item(index)->setText(text); }
 
 void TPathListWidget::SetChecked(int index, bool checked) {
   item(index)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
@@ -62,10 +70,9 @@ void TPathListWidget::SetChecked(int index, bool checked) {
 int TPathListWidget::Append(const QString& text, bool checked) {
   auto* entry = new QListWidgetItem;
   entry->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-  entry->setData(kItemTextRole, text);
+  entry->setText(text);
   entry->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   addItem(entry);
-  ShowItem(entry);
   return count() - 1;
 }
 

@@ -38,6 +38,10 @@ class TPathListWidget : public QListWidget, public TEditablePathList {
   void Remove(int index) override;
   void Swap(int a, int b) override;
 
+  // What the entry shows: a folder's path without its option, any other text as is.
+  QString ShownText(int index) const;
+  static QString ShownText(TKind kind, const QString& text);
+
   // The entries with their marks, in list order.
   std::vector<TCheckItem> CheckItems() const;
 
@@ -49,8 +53,6 @@ class TPathListWidget : public QListWidget, public TEditablePathList {
   void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
-  void ShowItem(QListWidgetItem* item);
-
   TKind kind_;
 };
 
