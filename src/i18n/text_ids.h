@@ -159,6 +159,10 @@ constexpr int kNoFirstFilesUnchecked = 536;  // "No first files were unchecked."
 constexpr int kFirstFilesUnchecked = 537;    // "The first file was unchecked in %s groups."
 
 // ---- Settings ----
+constexpr int kAllFilesType = 183;                // "All files" (file dialog filter)
+constexpr int kLoadSettingsTitle = 270;           // "Load settings"
+constexpr int kSaveSettingsTitle = 271;           // "Save settings"
+constexpr int kSettingsFileType = 272;            // "Twinbane settings" (file dialog filter)
 constexpr int kSettingsFileNotRead = 273;         // "The settings file could not be read."
 constexpr int kSettingsFileNotWritten = 274;      // "The settings file could not be written."
 constexpr int kSettingsNotLoaded = 430;           // "The settings could not be read completely..."
@@ -170,6 +174,32 @@ constexpr int kUnsavedSettingsLost = 513;      // "Any settings you have not sav
 constexpr int kSettingsSavedAsDefaults = 514;  // "The settings were saved as user defaults."
 constexpr int kSettingsRestored = 515;         // "The settings were restored."
 constexpr int kSettingsFileDamaged = 540;      // "The settings file was damaged. ... saved as %s."
+
+// ---- Path lists and their dialogs ----
+constexpr int kExcludeFolderQuestion = 95;     // "Remove all files in this folder from the..."
+constexpr int kExcludeFolderFuture = 96;       // "Also exclude this folder from future scans"
+constexpr int kExcludeFolderCaption = 105;     // "Exclude folder"
+constexpr int kAddExcludedFolder = 139;        // "Exclude folder"
+constexpr int kAddExcludedFolderLabel = 140;   // "Folder to exclude from scans:"
+constexpr int kEditExcludedFolder = 141;       // "Edit excluded folder"
+constexpr int kEditExcludedFolderLabel = 142;  // "Folder to exclude from scans:"
+constexpr int kAddExcludedFile = 143;          // "Exclude files"
+constexpr int kAddExcludedFileLabel = 144;     // "File name mask to exclude (wildcards..."
+constexpr int kEditExcludedFile = 145;         // "Edit excluded file mask"
+constexpr int kEditExcludedFileLabel = 146;    // "File name mask to exclude (wildcards..."
+constexpr int kAddIncludedFolder = 147;        // "Add folder"
+constexpr int kAddIncludedFolderLabel = 148;   // "Folder to scan:"
+constexpr int kEditIncludedFolder = 149;       // "Edit folder"
+constexpr int kEditIncludedFolderLabel = 150;  // "Folder to scan:"
+constexpr int kEditIncludedFile = 151;         // "Edit file mask"
+constexpr int kEditIncludedFileLabel = 152;    // "File name mask to include (wildcards..."
+constexpr int kAddIncludedFile = 153;          // "Add file mask"
+constexpr int kAddIncludedFileLabel = 154;     // "File name mask to include (wildcards..."
+constexpr int kExcludeTypeQuestion = 241;      // "Remove all files of this type from the..."
+constexpr int kExcludeTypeFuture = 242;        // "Also exclude this file type from future scans"
+constexpr int kExcludeTypeCaption = 243;       // "Exclude file type"
+constexpr int kPathMaskCaption = 355;          // "Path mask"
+constexpr int kPathMaskLabel = 356;            // "Path mask (* any name, ** any path, ? one..."
 
 // ---- Drives ----
 constexpr int kDriveFloppy = 313;     // "Floppy drive"

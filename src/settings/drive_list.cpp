@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <utility>
 
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -100,6 +101,11 @@ QStringList TDriveList::CheckedRoots() const {
     if (e.checked) roots << EntryPath(e.text);
   }
   return roots;
+}
+
+void TDriveList::SetEntries(std::vector<TDriveEntry> entries, int current) {
+  entries_ = std::move(entries);
+  SetCurrentIndex(current);
 }
 
 void TDriveList::ClearDriveList() {

@@ -91,6 +91,10 @@ class TDriveList : public TPathItemListModel {
   // The checked entries' mount points, in list order: the roots a scan searches.
   QStringList CheckedRoots() const;
 
+  // Takes the entries in the order and with the marks the user gave them in the list
+  // on the screen (sorted, checked); the drive table stays as it is.
+  void SetEntries(std::vector<TDriveEntry> entries, int current);
+
   // Empties the list and the table.
   void ClearDriveList();
 

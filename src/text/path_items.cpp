@@ -1,5 +1,7 @@
 #include "text/path_items.h"
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <cstdlib>
 
@@ -64,6 +66,13 @@ void TPathItemList::SelectOnly(int index) {
   for (int i = 0; i < Count(); ++i) entries[i].selected = (i == index);
 }
 
+int TPathItemList::SelectedIndex() const {
+  for (int i = 0; i < Count(); ++i) {
+    if (entries[i].selected) return i;
+  }
+  return -1;
+}
+
 QStringList TPathItemList::CheckedTexts() const {
   QStringList result;
   for (const auto& e : entries) {
@@ -97,6 +106,92 @@ int AddPathItem(TPathItemListModel& list, const QString& item, bool compare_shor
   const int index = list.Append(path + suffix, checked_if_new);
   list.SelectOnly(index);
   return index;
+}
+
+bool ReplaceSelectedPathItem(TEditablePathList& list, const QString& item) {
+  const QString trimmed = item.trimmed();
+  const QString suffix = ItemOption(trimmed, true, false);
+  const QString path = StripTrailingSeparator(ItemPath(trimmed));
+  const int selected = list.SelectedIndex();
+  if (path.isEmpty() || selected < 0) return false;
+  list.SetItemText(selected, path + suffix);
+  list.SetChecked(selected, true);
+  return true;
+}
+
+void DeleteEntry(TEditablePathList& list, int index) {
+  if (index < 0 || index >= list.Count()) return;
+  list.Remove(index);
+  if (index < list.Count()) list.SelectOnly(index);
+}
+
+void SetCheckMarks(TEditablePathList& list, TCheckMarks marks) {
+  for (int i = 0; i < list.Count(); ++i) {
+    switch (marks) {
+      case TCheckMarks::kCheckAll:
+        list.SetChecked(i, true);
+        break;
+      case TCheckMarks::kUncheckAll:
+        list.SetChecked(i, false);
+        break;
+      case TCheckMarks::kToggleAll:
+        list.SetChecked(i, !list.IsChecked(i));
+        break;
+    }
+  }
+}
+
+void SortPathItems(TEditablePathList& list) {
+  // A plain exchange sort: the lists hold tens of entries, not thousands.
+  const int count = list.Count();
+  std::vector<QString> keys;
+  keys.reserve(count);
+  for (int i = 0; i < count; ++i) keys.push_back(list.ItemText(i).toLower());
+  for (int i = 0; i + 1 < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      if (QString::compare(keys[i], keys[j], Qt::CaseSensitive) > 0) {
+        list.Swap(i, j);
+        std::swap(keys[i], keys[j]);
+      }
+    }
+  }
+}
+
+namespace {
+
+bool PathExists(const QString& path) {
+  if (path.isEmpty() || !IsUsablePath(path)) return false;
+  struct stat st;
+  return lstat(NativePath(path).constData(), &st) == 0;
+}
+
+}  // namespace
+
+void RemoveMissingPaths(TEditablePathList& list) {
+  for (int i = list.Count() - 1; i >= 0; --i) {
+    if (!PathExists(ItemPath(list.ItemText(i)))) DeleteEntry(list, i);
+  }
+}
+
+QString FolderUp(const QString& text) {
+  QString path = text;
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  const int slash = path.lastIndexOf(QLatin1Char('/'));
+  if (slash < 0) return path;
+  if (slash == 0) return QStringLiteral("/");
+  path.truncate(slash);
+  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
+  return path;
+}
+
+QString WithAllFilesMask(const QString& text) {
+  if (text.isEmpty() || text.endsWith(QLatin1Char('/'))) return text + QStringLiteral("*.*");
+  return text + QStringLiteral("/*.*");
+}
+
+void PushHistory(QStringList& history, const QString& text) {
+  history.removeAll(text);
+  history.prepend(text);
 }
 
 }  // namespace twinbane

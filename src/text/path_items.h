@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace twinbane {
@@ -61,7 +62,21 @@ struct TPathItemEntry {
   bool selected = false;
 };
 
-class TPathItemList : public TPathItemListModel {
+// A path list the list commands can edit: its entries can be read back, removed and
+// reordered, and it has a selection. The window's list widget and TPathItemList
+// implement it.
+class TEditablePathList : public TPathItemListModel {
+ public:
+  virtual bool IsChecked(int index) const = 0;
+  // The first selected entry, or -1.
+  virtual int SelectedIndex() const = 0;
+  // Removes one entry; the other entries keep their marks and selection.
+  virtual void Remove(int index) = 0;
+  // Exchanges two entries; their check and selection marks move with them.
+  virtual void Swap(int a, int b) = 0;
+};
+
+class TPathItemList : public TEditablePathList {
  public:
   int Count() const override { return static_cast<int>(entries.size()); }
   QString ItemText(int index) const override { return entries[index].text; }
@@ -69,6 +84,10 @@ class TPathItemList : public TPathItemListModel {
   void SetChecked(int index, bool checked) override { entries[index].checked = checked; }
   int Append(const QString& text, bool checked) override;
   void SelectOnly(int index) override;
+  bool IsChecked(int index) const override { return entries[index].checked; }
+  int SelectedIndex() const override;
+  void Remove(int index) override { entries.erase(entries.begin() + index); }
+  void Swap(int a, int b) override { std::swap(entries[a], entries[b]); }
 
   QStringList CheckedTexts() const;
 
@@ -81,5 +100,35 @@ class TPathItemList : public TPathItemListModel {
 // comparison is exact (file systems here are case-sensitive).
 int AddPathItem(TPathItemListModel& list, const QString& item, bool compare_short_names,
                 bool check_existing, bool checked_if_new);
+
+// Replaces the selected entry by the item (its path without a trailing "/", then its
+// option) and checks it. An item with an empty path, or a list without a selection,
+// changes nothing; returns whether the entry was replaced. An equal entry elsewhere in
+// the list is not looked for.
+bool ReplaceSelectedPathItem(TEditablePathList& list, const QString& item);
+
+// Removes the entry and selects the one that takes its place, if any.
+void DeleteEntry(TEditablePathList& list, int index);
+
+enum class TCheckMarks { kCheckAll, kUncheckAll, kToggleAll };
+void SetCheckMarks(TEditablePathList& list, TCheckMarks marks);
+
+// Sorts the entries ascending by their lower-case text, character by character; marks
+// and selection move with their entries.
+void SortPathItems(TEditablePathList& list);
+
+// Removes, from the last entry to the first, every entry whose path names nothing
+// that exists (a dangling symbolic link still exists).
+void RemoveMissingPaths(TEditablePathList& list);
+
+// The exclusion question's "up" button: the folder one level up. "/a/b" and "/a/b/"
+// give "/a", "/a" gives "/", a text without "/" stays as it is.
+QString FolderUp(const QString& text);
+
+// The "*.*" button: appends "*.*", after a "/" unless the text is empty or ends with one.
+QString WithAllFilesMask(const QString& text);
+
+// Puts text at the top of a history, removing every entry equal to it (exactly).
+void PushHistory(QStringList& history, const QString& text);
 
 }  // namespace twinbane

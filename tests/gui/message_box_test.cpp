@@ -13,9 +13,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "app/ui/language_mapping.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "gui/gui_app.h"
+#include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "platform/dirs.h"
 
@@ -244,20 +246,22 @@ TEST_F(MessageBox, FocusButtonTakesEnterAndSpace) {
 }
 
 TEST_F(MessageBox, FocusRequestForAHiddenButtonIsIgnored) {
-  // An earlier call focused No; this one asks for Cancel, which does not show.
+  // An earlier call focused No; this one asks for Cancel, which does not show. The
+  // focus then goes where the toolkit puts it, the first shown button, not to the No
+  // of the earlier call.
   TCall first;
   first.flags = 96;
   first.focus = mb::kNo;
   RunBox(box, first, [](TfrmMessageBox& b) { b.done(0); });
   TCall call;
-  call.flags = mb::kYes | mb::kRetry;
+  call.flags = 96;
   call.focus = mb::kCancel;
-  RunBox(box, call, [](TfrmMessageBox& b) {
+  const int result = RunBox(box, call, [](TfrmMessageBox& b) {
     EXPECT_FALSE(b.Button(mb::kCancel)->isVisible());
-    EXPECT_FALSE(b.Button(mb::kCancel)->hasFocus());
-    EXPECT_FALSE(b.Button(mb::kNo)->hasFocus());
-    b.done(0);
+    EXPECT_TRUE(b.Button(mb::kYes)->hasFocus());
+    Press(b, Qt::Key_Return);
   });
+  EXPECT_EQ(result, mr::kYes);
 }
 
 TEST_F(MessageBox, FreeButtonsTakeTheCallersCaptionsAndWidths) {
@@ -432,6 +436,36 @@ TEST_F(MessageBox, NothingOfAnEarlierCallSurvives) {
   });
 }
 
+TEST_F(MessageBox, ABoxAskedForWhileOneIsOpenGetsItsOwnWindow) {
+  box.Button(mb::kYes)->setText(QStringLiteral("Da"));
+  TCall outer;
+  outer.text = QStringLiteral("Outer question");
+  outer.flags = 96;
+  outer.focus = mb::kNo;
+  int inner_result = 0;
+  const int outer_result = RunBox(box, outer, [&](TfrmMessageBox& b) {
+    TCall inner;
+    inner.text = QStringLiteral("Inner message");
+    inner.caption = QStringLiteral("Inner");
+    inner.flags = mb::kYes | mb::kNo | mb::kIconWarning;
+    inner_result = RunBox(b, inner, [&](TfrmMessageBox& spare) {
+      EXPECT_NE(&spare, &b);
+      EXPECT_EQ(spare.ShownLines(), QStringList{QStringLiteral("Inner message")});
+      EXPECT_EQ(spare.Button(mb::kYes)->text(), QStringLiteral("Da"));
+      QTest::mouseClick(spare.Button(mb::kYes), Qt::LeftButton);
+    });
+    // The open box is as it was.
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("Caption"));
+    EXPECT_EQ(b.ShownLines(), QStringList{QStringLiteral("Outer question")});
+    EXPECT_TRUE(b.IsCancelButton(mb::kNo));
+    Press(b, Qt::Key_Escape);
+  });
+  EXPECT_EQ(inner_result, mr::kYes);
+  EXPECT_EQ(outer_result, mr::kNo);
+  EXPECT_EQ(sounds.size(), 2);
+}
+
 struct TIconCase {
   int32_t flags;
   TfrmMessageBox::TIcon icon;
@@ -588,6 +622,8 @@ TEST(WindowMessageBoxHost, AsksForANewNameInTheRenameDialog) {
   acted = false;
   WhileOpen<TfrmRename>(
       [](TfrmRename& d) {
+        EXPECT_TRUE(d.Edit()->hasFocus());
+        EXPECT_EQ(d.Edit()->text(), QStringLiteral("a.txt"));
         d.Edit()->setText(QStringLiteral(" b.txt "));
         QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("btnOk")), Qt::LeftButton);
       },
@@ -623,6 +659,54 @@ TEST(WindowMessageBoxHost, AsksForAFolderInTheFolderDialog) {
   WhileOpen<QFileDialog>([](QFileDialog& dialog) { static_cast<QDialog&>(dialog).reject(); },
                          &acted);
   EXPECT_EQ(host->AskFolder(QStringLiteral("Copy to"), root.path()), std::nullopt);
+  EXPECT_TRUE(acted);
+}
+
+TEST(WindowMessageBoxHost, ALanguageReachesTheDialogsAndTheBoxSizesToItsCaptions) {
+  GuiApp();
+  QWidget window;
+  std::unique_ptr<TMessageBoxHost> host = CreateWindowMessageBoxHost(&window);
+  auto table = std::make_unique<TStringTable>();
+  LoadLanguages(*table, {QStringLiteral(TWINBANE_SOURCE_DATA_DIR)});
+  int russian = 0;
+  for (int i = 1; i <= table->LanguageCount; ++i) {
+    if (table->LanguageName(i) == QLatin1String("Russian")) russian = i;
+  }
+  ASSERT_NE(russian, 0);
+  ApplyLanguageTexts({&window}, [&](int id) { return table->Slot(russian, id); });
+
+  auto* box = window.findChild<TfrmMessageBox*>(QStringLiteral("frmMessageBox"));
+  ASSERT_NE(box, nullptr);
+  box->SetSoundPlayer([](const QString&) {});
+  bool acted = false;
+  WhileOpen<TfrmMessageBox>(
+      [&](TfrmMessageBox& b) {
+        const QFontMetrics metrics(b.font());
+        for (const auto& [id, text] : {std::pair{mb::kYes, 93}, {mb::kNo, 94}, {mb::kCancel, 91}}) {
+          const QString caption = table->Slot(russian, text);
+          EXPECT_EQ(b.Button(id)->text(), caption);
+          EXPECT_EQ(b.Button(id)->width(),
+                    std::max(b.Px(72), metrics.horizontalAdvance(caption) + b.Px(34)));
+        }
+        EXPECT_EQ(b.Button(mb::kYesToAll)->text(), table->Slot(russian, 465));
+        Press(b, Qt::Key_Escape);
+      },
+      &acted);
+  EXPECT_EQ(host->ShowMessageBox(QStringLiteral("?"), QStringLiteral("Twinbane"), 610, mb::kNo, 0),
+            mr::kCancel);
+  EXPECT_TRUE(acted);
+
+  acted = false;
+  WhileOpen<TfrmRename>(
+      [&](TfrmRename& d) {
+        EXPECT_EQ(d.windowTitle(), table->Slot(russian, 286));
+        EXPECT_EQ(d.Edit()->accessibleName(), table->Slot(russian, 286));
+        EXPECT_EQ(d.findChild<QPushButton*>(QStringLiteral("btnCancel"))->text(),
+                  table->Slot(russian, 91));
+        d.reject();
+      },
+      &acted);
+  EXPECT_EQ(host->AskRename(QStringLiteral("a.txt")), std::nullopt);
   EXPECT_TRUE(acted);
 }
 

@@ -28,6 +28,7 @@
 #include "settings/settings_store.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {
@@ -167,6 +168,35 @@ TEST(StatisticsPage, ShowsTheLogLinesAsTheyArrive) {
             (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
+TEST(StatisticsPage, ShowsTheLogItIsGiven) {
+  GuiApp();
+  TempHome home;
+  TLogLines lines;
+  TActivityLog log(lines);
+  lines.AddRawLogLine(QStringLiteral("before"));
+  TPageStatistics page;
+  page.LogLines().AddRawLogLine(QStringLiteral("own"));
+  page.SetActivityLog(&log);
+  EXPECT_EQ(&page.LogLines(), &lines);
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("before")});
+  lines.AddRawLogLine(QStringLiteral("after"));
+  EXPECT_EQ(ShownLines(page), (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+
+  // The buttons act on that log.
+  Control<QPushButton>(&page, "btnViewLog")->click();
+  EXPECT_FALSE(log.CanViewEntireLog());
+  Control<QPushButton>(&page, "btnClearLog")->click();
+  EXPECT_EQ(lines.Lines().size(), 3);
+  EXPECT_EQ(ShownLines(page), lines.Lines());
+
+  // Back to its own log, which the other no longer reaches.
+  page.SetActivityLog(nullptr);
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("own")});
+  EXPECT_TRUE(Control<QPushButton>(&page, "btnViewLog")->isEnabled());
+  lines.AddRawLogLine(QStringLiteral("elsewhere"));
+  EXPECT_EQ(ShownLines(page), QStringList{QStringLiteral("own")});
+}
+
 TEST(StatisticsPage, ViewEntireLogShowsTheOldFileOnce) {
   GuiApp();
   TempHome home;
@@ -220,6 +250,52 @@ TEST(StatisticsPage, ClearLogThatCannotWriteTheFileSaysSo) {
   Control<QPushButton>(&page, "btnClearLog")->click();
   ASSERT_EQ(boxes.Calls().size(), 1u);
   EXPECT_EQ(boxes.Calls()[0].text, Text(tid::kLogNotWritten));
+}
+
+// Gives the edit the focus in its shown, active window, replaces its text as a user
+// would, and leaves it for another control.
+void TypeInto(QLineEdit* edit, QWidget* next, const QString& text) {
+  edit->setFocus(Qt::MouseFocusReason);
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  next->setFocus(Qt::TabFocusReason);
+}
+
+TEST(StatisticsPage, SizeEditsAcceptTheirRangeOnly) {
+  GuiApp();
+  TPageOtherSettings other;
+  TPageStatistics statistics;
+  Control<TZuCheckBox>(&other, "chbViewerMaxSize")->SetChecked(true);
+  struct Case {
+    QWidget* page;
+    const char* edit;
+    const char* next;
+    const char* typed;
+    QString shown;
+  };
+  const Case cases[] = {
+      {&statistics, "edtAppend", "btnClearLog", "0", FormatSize(100)},
+      {&statistics, "edtAppend", "btnClearLog", "2000", FormatSize(100)},
+      {&statistics, "edtAppend", "btnClearLog", "1024", FormatSize(1024)},
+      {&statistics, "edtAppend", "btnClearLog", "5", FormatSize(5)},
+      {&statistics, "edtAppend", "btnClearLog", "kb", FormatSize(5)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "12abc34", FormatSize(1234)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "none", FormatSize(1234)},
+      {&other, "edtViewerMaxSize", "chbViewerMaxSize", "0", FormatSize(0)},
+  };
+  for (QWidget* page : {static_cast<QWidget*>(&other), static_cast<QWidget*>(&statistics)}) {
+    page->show();
+    QApplication::setActiveWindow(page);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page, 5000));
+    for (const Case& c : cases) {
+      if (c.page != page) continue;
+      auto* edit = Control<QLineEdit>(page, c.edit);
+      TypeInto(edit, Control<QWidget>(page, c.next), QString::fromLatin1(c.typed));
+      EXPECT_EQ(edit->text(), c.shown) << c.edit << " " << c.typed;
+    }
+    page->hide();
+  }
+  EXPECT_EQ(statistics.AppendKb(), 5);
 }
 
 TEST(StatisticsPage, AppendEditGivesTheLogLimit) {
@@ -347,7 +423,10 @@ TEST(OtherSettingsPage, SettingsButtonsRunTheSettingsCommands) {
   TRegistryStore store;
   TPlainSettings target;
   ScriptedMessageBox boxes;
-  ConnectSettingsCommands(page, store, target, boxes);
+  // Outside a main window and without a context the buttons have nowhere to work.
+  Control<QPushButton>(&page, "btnRestoreSettings")->click();
+  EXPECT_TRUE(boxes.Calls().empty());
+  page.SetSettingsContext(&store, &target, &boxes);
 
   // Program defaults, after the question.
   target.Int(TSetting::AppendBytes) = 7;
@@ -477,6 +556,39 @@ TEST(OtherPages, EveryNamedControlHasAnAccessibleName) {
           << name.toStdString();
     }
   }
+  // Edits are named by their labels; a drop-down speaks its entry and is labelled by
+  // its label (or its group), so a new language names them too.
+  auto name_of = [](QWidget* control) {
+    return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+  };
+  auto label_of = [](QWidget* control) {
+    const auto labels =
+        QAccessible::queryAccessibleInterface(control)->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+  };
+  struct Named {
+    QWidget* page;
+    const char* control;
+    const char* name;
+    bool by_label;
+  };
+  for (const Named& named :
+       {Named{&other, "clbSelection", "selection", true},
+        Named{&other, "clbNotFound", "not  found", true},
+        Named{&other, "cbxPriority", "Scan priority:", true},
+        Named{&other, "edtPlainTextExts", "Plain text extensions:", false},
+        Named{&other, "edtViewerMaxSize", "Preview only files up to (bytes)", false},
+        Named{&statistics, "edtAppend", "max log size", false}}) {
+    QWidget* control = Control<QWidget>(named.page, named.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(named.by_label ? label_of(control) : name_of(control), QString::fromUtf8(named.name))
+        << named.control;
+  }
+  auto* max_size = Control<TZuCheckBox>(&other, "chbViewerMaxSize");
+  max_size->setText(QString::fromUtf8("Показывать только файлы размером до"));
+  other.UpdateControlStates();
+  EXPECT_EQ(name_of(Control<QWidget>(&other, "edtViewerMaxSize")),
+            QString::fromUtf8("Показывать только файлы размером до (bytes)"));
 }
 
 }  // namespace

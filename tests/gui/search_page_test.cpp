@@ -285,11 +285,16 @@ TEST(SearchPage, CompareHasTwoEntries) {
   EXPECT_EQ(page.CompareIndex(), 1);
 }
 
+// The application object exists before a fixture makes its windows (each test may
+// run alone in its own process).
+struct WithApp {
+  WithApp() { GuiApp(); }
+};
+
 // The page in a shown, active window, so focus moves are real.
-class ShownPage : public ::testing::Test {
+class ShownPage : public ::testing::Test, private WithApp {
  protected:
   void SetUp() override {
-    GuiApp();
     page_.show();
     QApplication::setActiveWindow(&page_);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&page_, 5000));
@@ -362,14 +367,14 @@ TEST_F(ShownPage, SameTypeButtonShowsTheDialogModally) {
 
 // ---- the same-type dialog ----------------------------------------------------------
 
-class SameType : public ::testing::Test {
+class SameType : public ::testing::Test, private WithApp {
  protected:
-  void SetUp() override { GuiApp(); }
   QString Memo() { return dialog_.Memo()->toPlainText(); }
   TfrmSameType dialog_;
 };
 
 struct TStoredCase {
+  const char* name;
   const char* stored;
   const char* lines;
   const char* stored_again;
@@ -384,18 +389,20 @@ TEST_P(SameTypeStored, ReadAndWrittenBack) {
   EXPECT_EQ(dialog_.GetSameTypeText(), QString::fromUtf8(c.stored_again));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SameTypeStored,
-                         ::testing::Values(TStoredCase{"*.jpg *.jpe *.jpeg | *.bmp *.wbmp",
-                                                       "*.jpg *.jpe *.jpeg\n*.bmp *.wbmp",
-                                                       "*.jpg *.jpe *.jpeg|*.bmp *.wbmp"},
-                                           TStoredCase{"*.a", "*.a", "*.a"},
-                                           TStoredCase{"", "", ""},
-                                           // Everything after an empty group is dropped.
-                                           TStoredCase{"*.a||*.b", "*.a", "*.a"},
-                                           TStoredCase{"*.a|  |*.b", "*.a", "*.a"},
-                                           TStoredCase{"|*.a", "", ""},
-                                           TStoredCase{"*.a|*.b|", "*.a\n*.b", "*.a|*.b"},
-                                           TStoredCase{"  *.a  |\t*.b ", "*.a\n*.b", "*.a|*.b"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, SameTypeStored,
+    ::testing::Values(TStoredCase{"TheDefault", "*.jpg *.jpe *.jpeg | *.bmp *.wbmp",
+                                  "*.jpg *.jpe *.jpeg\n*.bmp *.wbmp",
+                                  "*.jpg *.jpe *.jpeg|*.bmp *.wbmp"},
+                      TStoredCase{"OneGroup", "*.a", "*.a", "*.a"},
+                      TStoredCase{"Empty", "", "", ""},
+                      // Everything after an empty group is dropped.
+                      TStoredCase{"TwoBars", "*.a||*.b", "*.a", "*.a"},
+                      TStoredCase{"BlankGroup", "*.a|  |*.b", "*.a", "*.a"},
+                      TStoredCase{"LeadingBar", "|*.a", "", ""},
+                      TStoredCase{"TrailingBar", "*.a|*.b|", "*.a\n*.b", "*.a|*.b"},
+                      TStoredCase{"Blanks", "  *.a  |\t*.b ", "*.a\n*.b", "*.a|*.b"}),
+    [](const ::testing::TestParamInfo<TStoredCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SameType, EmptiesTheMemoBeforeFilling) {
   dialog_.Memo()->setPlainText(QStringLiteral("*.old"));

@@ -97,5 +97,142 @@ TEST(AddPathItem, CanonicalFormsNameTheSameFolder) {
   EXPECT_EQ(CanonicalPath(dir.path() + "/missing"), "");
 }
 
+// A list from "text" (unchecked), "+text" (checked); "*" after the mark selects.
+TPathItemList ListOf(std::initializer_list<const char*> texts) {
+  TPathItemList list;
+  for (const char* t : texts) {
+    QString text = QString::fromUtf8(t);
+    TPathItemEntry e;
+    if (text.startsWith('+')) {
+      e.checked = true;
+      text.remove(0, 1);
+    }
+    if (text.startsWith('*')) {
+      e.selected = true;
+      text.remove(0, 1);
+    }
+    e.text = text;
+    list.entries.push_back(e);
+  }
+  return list;
+}
+
+QString Show(const TPathItemList& list) {
+  QStringList parts;
+  for (const auto& e : list.entries) {
+    parts << QString(e.checked ? "+" : "") + (e.selected ? "*" : "") + e.text;
+  }
+  return parts.join(", ");
+}
+
+TEST(ReplaceSelectedPathItem, RewritesAndChecksTheSelectedEntryOnly) {
+  struct Case {
+    const char* item;
+    const char* after;
+    bool replaced;
+  } cases[] = {
+      {" /data/new/ ", "/a, +*/data/new, +/c", true},
+      {"/data/new/|NoSubfolders", "/a, +*/data/new|NoSubfolders, +/c", true},
+      // An item naming another entry is taken as it is: two equal entries.
+      {"/c", "/a, +*/c, +/c", true},
+      {"   |NoSubfolders", "/a, *b, +/c", false},
+      {"", "/a, *b, +/c", false},
+  };
+  for (const auto& c : cases) {
+    TPathItemList list = ListOf({"/a", "*b", "+/c"});
+    EXPECT_EQ(ReplaceSelectedPathItem(list, QString::fromUtf8(c.item)), c.replaced) << c.item;
+    EXPECT_EQ(Show(list), QString::fromUtf8(c.after)) << c.item;
+  }
+  TPathItemList none = ListOf({"/a"});
+  EXPECT_FALSE(ReplaceSelectedPathItem(none, "/b"));
+  EXPECT_EQ(Show(none), "/a");
+}
+
+TEST(DeleteEntry, SelectsTheEntryThatTakesThePlace) {
+  TPathItemList list = ListOf({"+a", "*b", "c"});
+  DeleteEntry(list, 1);
+  EXPECT_EQ(Show(list), "+a, *c");
+  DeleteEntry(list, 1);  // the last one: nothing takes its place
+  EXPECT_EQ(Show(list), "+a");
+  DeleteEntry(list, 5);
+  DeleteEntry(list, -1);
+  EXPECT_EQ(Show(list), "+a");
+}
+
+TEST(SortPathItems, SortsByLowerCaseTextWithMarksFollowing) {
+  TPathItemList list = ListOf({"b", "+A", "*c"});
+  SortPathItems(list);
+  EXPECT_EQ(Show(list), "+A, b, *c");
+
+  // Equal keys keep their order; options are part of the text.
+  TPathItemList equal = ListOf({"+/X|NoSubfolders", "/x", "+/x", "/a/b", "/a"});
+  SortPathItems(equal);
+  EXPECT_EQ(Show(equal), "/a, /a/b, /x, +/x, +/X|NoSubfolders");
+  TPathItemList empty;
+  SortPathItems(empty);
+  EXPECT_EQ(empty.Count(), 0);
+}
+
+TEST(SetCheckMarks, ChecksUnchecksAndToggles) {
+  TPathItemList list = ListOf({"+a", "b", "+c"});
+  SetCheckMarks(list, TCheckMarks::kToggleAll);
+  EXPECT_EQ(Show(list), "a, +b, c");
+  SetCheckMarks(list, TCheckMarks::kCheckAll);
+  EXPECT_EQ(Show(list), "+a, +b, +c");
+  SetCheckMarks(list, TCheckMarks::kUncheckAll);
+  EXPECT_EQ(Show(list), "a, b, c");
+}
+
+TEST(RemoveMissingPaths, KeepsWhatExistsWhateverItsOption) {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  ASSERT_TRUE(QDir(d).mkpath("kept"));
+  ASSERT_TRUE(QFile::link(d + "/nowhere", d + "/dangling"));
+  QFile file(d + "/file.txt");
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  TPathItemList list;
+  for (const QString& text : {d + "/gone", d + "/kept|NoSubfolders", d + "/file.txt",
+                              d + "/dangling", d + "/gone2", QString("*.tmp"), d + "/kept/ "}) {
+    list.Append(text, true);
+  }
+  list.SelectOnly(4);
+  RemoveMissingPaths(list);
+  QStringList left;
+  for (const auto& e : list.entries) left << e.text;
+  EXPECT_EQ(left, QStringList(
+                      {d + "/kept|NoSubfolders", d + "/file.txt", d + "/dangling", d + "/kept/ "}));
+}
+
+TEST(ExclusionQuestionTexts, UpMaskAndHistory) {
+  struct Case {
+    const char* text;
+    const char* up;
+    const char* mask;
+  } cases[] = {
+      {"/a/b", "/a", "/a/b/*.*"},
+      {"/a/b/", "/a", "/a/b/*.*"},
+      {"/a", "/", "/a/*.*"},
+      {"/", "/", "/*.*"},
+      {"a/b", "a", "a/b/*.*"},
+      {"a", "a", "a/*.*"},
+      {"", "", "*.*"},
+      {"/a//b", "/a", "/a//b/*.*"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FolderUp(QString::fromUtf8(c.text)), QString::fromUtf8(c.up)) << c.text;
+    EXPECT_EQ(WithAllFilesMask(QString::fromUtf8(c.text)), QString::fromUtf8(c.mask)) << c.text;
+  }
+
+  QStringList history{"*.tmp", "/x/*", "*.TMP", "*.tmp"};
+  PushHistory(history, "*.tmp");
+  EXPECT_EQ(history, QStringList({"*.tmp", "/x/*", "*.TMP"}));
+  PushHistory(history, "/x/*");
+  EXPECT_EQ(history, QStringList({"/x/*", "*.tmp", "*.TMP"}));
+  PushHistory(history, "new");
+  EXPECT_EQ(history, QStringList({"new", "/x/*", "*.tmp", "*.TMP"}));
+}
+
 }  // namespace
 }  // namespace twinbane

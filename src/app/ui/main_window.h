@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <memory>
+#include <optional>
 
 #include "app/ui/splash_window.h"
 #include "i18n/language_files.h"
@@ -155,6 +157,24 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   void RefreshDependentControls() override;
   void ResetCheckListSelections() override;
 
+  // The File menu's "save settings" and "load settings": a file dialog, then every
+  // setting written to or read from the chosen ".tws" file (any other file chosen to
+  // load opens as a duplicate list). Failures are shown in boxes.
+  void SaveSettingsFile();
+  void LoadSettingsFile();
+  // Connects the File menu's "save settings" and "load settings" and the settings
+  // buttons and colour boxes of the "other settings" page to their commands. Called
+  // once, after the menus and pages are built.
+  void BindSettingsCommands();
+  // The rows the list restores after the autosaved list is loaded (read at start-up).
+  int SavedSelectedRow() const { return saved_selected_row_; }
+  int SavedTopRow() const { return saved_top_row_; }
+  // The program-default bounds of the HTML preview (its bounds when the main window is
+  // first shown, before the first load) and of the viewer (beside the main window's
+  // right edge, taken after the first load).
+  void RememberHtmlPreviewDefaultBounds();
+  void RememberViewerDefaultBounds();
+
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
   // The program's start, right after the window is made: the splash, the activity log
   // of earlier runs, and the load sequence armed for the window's first showing. A
@@ -282,6 +302,24 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TPageList* page_list_ = nullptr;
 
   // ---- settings target (main_window_settings.cpp) -------------------------------------
+  // The working copies that no control of the main window holds.
+  std::array<int32_t, 7> list_colors_{};  // ColorSelection .. ColorNotFound, as stored
+  int saved_selected_row_ = 1;
+  int saved_top_row_ = 1;
+  int navigator_width_ = 109;
+  QString copy_to_folder_dir_;
+  QString move_to_folder_dir_;
+  bool viewer_docked_ = false;
+  bool plain_text_word_wrap_ = false;
+  bool plain_text_auto_char_table_ = true;
+  int char_table_index_ = 0;
+  int tip_number_ = -1;
+  QString current_tip_text_;
+  std::array<QStringList, 4> line_lists_;  // by TLineList
+  TBounds viewer_bounds_;
+  TBounds html_preview_bounds_{160, 120, 640, 480};
+  std::optional<TBounds> viewer_default_bounds_;
+  std::optional<TBounds> html_preview_default_bounds_;
 
   // ---- start-up, shutdown, forwarded parameters (main_window_startup.cpp) -------------
   void ShowSplashPanel(bool on);

@@ -148,10 +148,10 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent) : QDialog(parent) {
   icon_column->addWidget(icon_label_);
   icon_column->addStretch(1);
 
-  auto* text_area = new QHBoxLayout;
-  text_area->setSpacing(0);
-  text_area->addLayout(icon_column);
-  text_area->addWidget(message_, 0, Qt::AlignTop);
+  text_area_ = new QHBoxLayout;
+  text_area_->setSpacing(0);
+  text_area_->addLayout(icon_column);
+  text_area_->addWidget(message_, 0, Qt::AlignTop);
 
   button_row_ = new QHBoxLayout;
   button_row_->addStretch(1);
@@ -172,7 +172,7 @@ TfrmMessageBox::TfrmMessageBox(QWidget* parent) : QDialog(parent) {
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
   root->setSpacing(0);
-  root->addLayout(text_area);
+  root->addLayout(text_area_);
   root->addLayout(button_row_);
   // The size follows the content of each call and the user cannot change it.
   root->setSizeConstraint(QLayout::SetFixedSize);
@@ -185,13 +185,6 @@ QPushButton* TfrmMessageBox::Button(int32_t id) const {
     if (Slots()[i].id == id) return buttons_[i];
   }
   return nullptr;
-}
-
-int TfrmMessageBox::ResultOf(int32_t id) {
-  for (const TButtonSlot& slot : Slots()) {
-    if (slot.id == id) return slot.result;
-  }
-  return 0;
 }
 
 int TfrmMessageBox::Px(int pixels) const {
@@ -213,6 +206,17 @@ int TfrmMessageBox::ShowMessageBox(const QString& text, const QString& caption, 
                                    int32_t focus_button, int32_t cancel_button,
                                    const QString& button1, const QString& button2,
                                    const QString& button3) {
+  if (isVisible()) {
+    // A box is asked for while this one is open (an event handled during its modal
+    // loop): this call must neither rebuild the open box nor fail, so a second box
+    // with the same fixed captions and sound answers it.
+    TfrmMessageBox spare(parentWidget());
+    spare.setObjectName(QStringLiteral("frmMessageBoxSpare"));
+    spare.sound_player_ = sound_player_;
+    for (int i = 0; i < kButtonCount; ++i) spare.buttons_[i]->setText(buttons_[i]->text());
+    return spare.ShowMessageBox(text, caption, flags, focus_button, cancel_button, button1, button2,
+                                button3);
+  }
   Prepare(text, caption, flags, focus_button, cancel_button, button1, button2, button3);
   PlaySound(flags);
   return exec();
@@ -258,7 +262,9 @@ void TfrmMessageBox::Prepare(const QString& text, const QString& caption, int32_
   static const QStyle::StandardPixmap kPixmaps[] = {
       QStyle::SP_MessageBoxWarning, QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxInformation,
       QStyle::SP_MessageBoxQuestion};
+  static const char* const kIconNames[] = {"Warning", "Error", "Information", "Question"};
   const QIcon picture = style()->standardIcon(kPixmaps[icon_], nullptr, this);
+  icon_label_->setAccessibleName(QString::fromLatin1(kIconNames[icon_]));
   icon_label_->setPixmap(picture.pixmap(QSize(Px(kIconSize), Px(kIconSize))));
 
   Button(mb::kButton1)->setText(button1);
@@ -311,8 +317,7 @@ void TfrmMessageBox::ArrangeSizes(const QString& text) {
                                Px(kTextPadding) - Px(kTextPadding) / 2, 0);
   message_->setFixedSize(wrap_width + Px(kTextPadding), text_height);
   icon_label_->setFixedSize(Px(kIconColumn), Px(kIconArea));
-  auto* text_area = static_cast<QHBoxLayout*>(layout()->itemAt(0)->layout());
-  text_area->setContentsMargins(0, Px(kStrip), Px(kStrip), 0);
+  text_area_->setContentsMargins(0, Px(kStrip), Px(kStrip), 0);
 
   layout()->activate();
   adjustSize();

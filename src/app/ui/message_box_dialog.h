@@ -42,8 +42,6 @@ class TfrmMessageBox : public QDialog {
   // The button with this identifier (mb::kOk ... mb::kButton3), nullptr for any other
   // value. Its objectName is its control name (btnOk, btnYes, ...).
   QPushButton* Button(int32_t id) const;
-  // The result number a button gives (mr::), 0 for an unknown identifier.
-  static int ResultOf(int32_t id);
   // The icon the current (or last) call shows.
   TIcon Icon() const { return icon_; }
   // Whether the button is a cancel button in the current call (Escape may press it).
@@ -92,6 +90,7 @@ class TfrmMessageBox : public QDialog {
   std::array<QPushButton*, kButtonCount> buttons_{};
   QLabel* icon_label_ = nullptr;
   QLabel* message_ = nullptr;
+  QHBoxLayout* text_area_ = nullptr;
   QHBoxLayout* button_row_ = nullptr;
   TIcon icon_ = kIconQuestion;
   int32_t cancel_buttons_ = 0;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/color_box.h"
+#include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "platform/registry_store.h"
 #include "settings/associations.h"
@@ -80,26 +81,36 @@ constexpr int32_t kInitialColors[] = {
     16772055, 16316664, StoredSystemColor(5), StoredSystemColor(15), StoredSystemColor(8),
     16711680, 8421504};
 
+// The accessible name a caption gives the control it labels: without its access
+// key mark and its closing colon.
+QString NameFromCaption(QString caption) {
+  caption.remove(QLatin1Char('&'));
+  caption = caption.trimmed();
+  if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+  return caption.trimmed();
+}
+
+void SetAccessibleNameOnce(QWidget* control, const QString& name) {
+  if (control->accessibleName() != name) control->setAccessibleName(name);
+}
+
 }  // namespace
 
 TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tbsOtherSettings"));
   qRegisterMetaType<TSetting>();
 
-  auto* left = new QVBoxLayout;
-  left->addWidget(BuildGeneralGroup());
-  left->addWidget(BuildSettingsGroup());
-  left->addWidget(BuildPriorityGroup());
-  left->addWidget(BuildStatisticsGroup());
-  left->addWidget(BuildFileTypesGroup());
-  left->addStretch(1);
-  auto* right = new QVBoxLayout;
-  right->addWidget(BuildListGroup());
-  right->addWidget(BuildColorsGroup());
-  right->addStretch(1);
-  auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 1);
-  layout->addLayout(right, 1);
+  // One column: the page scrolls down, and is never wider than its widest line, so
+  // it fits beside the navigator on a small screen.
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(BuildGeneralGroup());
+  layout->addWidget(BuildSettingsGroup());
+  layout->addWidget(BuildPriorityGroup());
+  layout->addWidget(BuildStatisticsGroup());
+  layout->addWidget(BuildListGroup());
+  layout->addWidget(BuildColorsGroup());
+  layout->addWidget(BuildFileTypesGroup());
+  layout->addStretch(1);
 
   connect(chbEnableViewer, &TZuCheckBox::Click, this, &TPageOtherSettings::EnableViewerClicked);
   connect(chbViewerMaxSize, &TZuCheckBox::Click, this, &TPageOtherSettings::ViewerMaxSizeClicked);
@@ -109,21 +120,46 @@ TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
           &TPageOtherSettings::StatisticsFinishClicked);
   connect(chbListFinish, &TZuCheckBox::Click, this, &TPageOtherSettings::ListFinishClicked);
 
-  connect(btnSaveUserSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::SaveUserSettingsClicked);
-  connect(btnRestoreUserSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::RestoreUserSettingsClicked);
-  connect(btnRestoreSettings, &QPushButton::clicked, this,
-          &TPageOtherSettings::RestoreProgramDefaultsClicked);
-  connect(btnLoadDefaultColors, &QPushButton::clicked, this,
-          &TPageOtherSettings::LoadDefaultColorsClicked);
-  connect(btnCleanMRU, &QPushButton::clicked, this, &TPageOtherSettings::CleanRecentFilesClicked);
+  connect(btnSaveUserSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore& store, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      SaveUserDefaultsCommand(store, target, boxes);
+    });
+  });
+  connect(btnRestoreUserSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore& store, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      RestoreUserDefaultsCommand(store, target, boxes);
+    });
+  });
+  connect(btnRestoreSettings, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost& boxes) {
+      RestoreProgramDefaultsCommand(target, boxes);
+    });
+  });
+  connect(btnLoadDefaultColors, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      ApplyDefaultColors(target);
+    });
+  });
+  // The entries stay in memory; only the count is dropped, so the menu shows none and
+  // the next save writes none.
+  connect(btnCleanMRU, &QPushButton::clicked, this, [this] {
+    RunSettingsCommand([](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      target.RecentFiles().count = 0;
+    });
+  });
+  connect(this, &TPageOtherSettings::ListColorChosen, this, [this](TSetting id, int32_t stored) {
+    RunSettingsCommand([id, stored](TRegistryStore&, TSettingsTarget& target, TMessageBoxHost&) {
+      target.SetInt(id, stored);
+      target.ShowColors();
+    });
+  });
   connect(btnUseViewerPlugins, &QPushButton::clicked, this,
           &TPageOtherSettings::ViewerPluginsClicked);
   connect(btnRestoreAssociations, &QPushButton::clicked, this,
           [this] { RestoreAssociations(chbDupFileList->isChecked(), chbTWSettings->isChecked()); });
 
   EnableViewerClicked();
+  UpdateControlStates();
 }
 
 QWidget* TPageOtherSettings::BuildGeneralGroup() {
@@ -180,7 +216,6 @@ QWidget* TPageOtherSettings::BuildPriorityGroup() {
       QStringLiteral("Priority of the scan. Priorities above Normal need administrator rights"));
   cbxPriority = new QComboBox(grbPriority);
   cbxPriority->setObjectName(QStringLiteral("cbxPriority"));
-  cbxPriority->setAccessibleName(QStringLiteral("Scan priority"));
   for (const char* entry : {"Real-time", "Highest", "Higher", "Normal", "Lower", "Lowest", "Idle"})
     cbxPriority->addItem(QString::fromLatin1(entry));
   cbxPriority->setCurrentIndex(3);
@@ -232,14 +267,13 @@ QWidget* TPageOtherSettings::BuildListGroup() {
   const QString max_size_hint = QStringLiteral("Files larger than this are not previewed");
   chbViewerMaxSize = NewCheckBox("chbViewerMaxSize", "Preview only files up to", false, grbList);
   chbViewerMaxSize->setToolTip(max_size_hint);
-  edtViewerMaxSize = new QLineEdit(FormatSize(1048576), grbList);
+  edtViewerMaxSize = new TNumberEdit(TNumberKind::kBytes, grbList);
   edtViewerMaxSize->setObjectName(QStringLiteral("edtViewerMaxSize"));
+  edtViewerMaxSize->SetBytes(1048576);
   edtViewerMaxSize->setToolTip(max_size_hint);
   SizeNumberEdit(edtViewerMaxSize, FormatSize(2147483647));
   lblViewerMaxSize = new QLabel(QStringLiteral("bytes"), grbList);
   lblViewerMaxSize->setObjectName(QStringLiteral("lblViewerMaxSize"));
-  // The edit is named by the check box before it and the unit after it.
-  edtViewerMaxSize->setAccessibleName(QStringLiteral("Preview only files up to (bytes)"));
 
   chbUseViewerPlugins =
       NewCheckBox("chbUseViewerPlugins", "Use plug-ins", true, grbList,
@@ -343,7 +377,13 @@ void TPageOtherSettings::SetViewerPluginsPresent(bool present) {
   EnableViewerClicked();
 }
 
-void TPageOtherSettings::UpdateControlStates() {}
+void TPageOtherSettings::UpdateControlStates() {
+  // The size edit has no label of its own: it is named by the check box before it and
+  // the unit after it, again whenever a language replaces their captions.
+  SetAccessibleNameOnce(edtViewerMaxSize,
+                        NameFromCaption(chbViewerMaxSize->text()) + QStringLiteral(" (") +
+                            NameFromCaption(lblViewerMaxSize->text()) + QLatin1Char(')'));
+}
 
 void TPageOtherSettings::EnableViewerClicked() {
   const bool on = chbEnableViewer->isChecked();
@@ -384,25 +424,20 @@ void TPageOtherSettings::ListFinishClicked() {
   chbStatisticsFinish->SetChecked(options.StatisticsFinish);
 }
 
-void ConnectSettingsCommands(TPageOtherSettings& page, TRegistryStore& store,
-                             TSettingsTarget& target, TMessageBoxHost& boxes) {
-  QObject::connect(&page, &TPageOtherSettings::SaveUserSettingsClicked, &page,
-                   [&] { SaveUserDefaultsCommand(store, target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::RestoreUserSettingsClicked, &page,
-                   [&] { RestoreUserDefaultsCommand(store, target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::RestoreProgramDefaultsClicked, &page,
-                   [&] { RestoreProgramDefaultsCommand(target, boxes); });
-  QObject::connect(&page, &TPageOtherSettings::LoadDefaultColorsClicked, &page,
-                   [&] { ApplyDefaultColors(target); });
-  // The entries stay in memory; only the count is dropped, so the menu shows none
-  // and the next save writes none.
-  QObject::connect(&page, &TPageOtherSettings::CleanRecentFilesClicked, &page,
-                   [&] { target.RecentFiles().count = 0; });
-  QObject::connect(&page, &TPageOtherSettings::ListColorChosen, &page,
-                   [&](TSetting id, int32_t stored) {
-                     target.SetInt(id, stored);
-                     target.ShowColors();
-                   });
+void TPageOtherSettings::SetSettingsContext(TRegistryStore* store, TSettingsTarget* target,
+                                            TMessageBoxHost* boxes) {
+  store_ = store;
+  target_ = target;
+  boxes_ = boxes;
+}
+
+void TPageOtherSettings::RunSettingsCommand(
+    const std::function<void(TRegistryStore&, TSettingsTarget&, TMessageBoxHost&)>& command) {
+  if (store_ != nullptr && target_ != nullptr && boxes_ != nullptr) {
+    command(*store_, *target_, *boxes_);
+  } else if (auto* main = qobject_cast<TfrmTwinbaneMain*>(window())) {
+    command(main->Store(), *main, main->Boxes());
+  }
 }
 
 }  // namespace twinbane

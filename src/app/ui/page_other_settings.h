@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "settings/activity_log.h"
 #include "settings/settings_target.h"
@@ -18,14 +19,16 @@ namespace twinbane {
 
 class TColorBox;
 class TMessageBoxHost;
+class TNumberEdit;
 class TRegistryStore;
 class TZuCheckBox;
 
 // Everything else: priority, list colours, viewer, file types, saving settings.
 //
-// The buttons whose work needs the settings store or the window's settings only
-// signal; ConnectSettingsCommands (below) connects them to the settings commands.
-// "Restore associations now" works alone.
+// The settings buttons run the settings commands on the page's settings context (the
+// main window unless set): the user-defaults and program-defaults buttons (each asks
+// first), "load default colors", "clean MRU"; a colour chosen in a box becomes the
+// list colour and is shown. "Restore associations now" needs nothing else.
 class TPageOtherSettings : public QWidget {
   Q_OBJECT
  public:
@@ -43,17 +46,19 @@ class TPageOtherSettings : public QWidget {
   void SetViewerPluginsPresent(bool present);
   bool ViewerPluginsPresent() const { return viewer_plugins_present_; }
 
-  // Called every 100 ms: enables and shows the page's controls by the options.
+  // Called every 100 ms: enables and shows the page's controls by the options, and
+  // names the size edit after the captions around it.
   void UpdateControlStates();
 
+  // Where the settings buttons and the colour boxes work: the settings store, the
+  // settings' working copies and the boxes that ask and report. Without one set here,
+  // the main window the page sits in; with neither, the buttons do nothing.
+  void SetSettingsContext(TRegistryStore* store, TSettingsTarget* target, TMessageBoxHost* boxes);
+
  Q_SIGNALS:
-  void SaveUserSettingsClicked();        // btnSaveUserSettings
-  void RestoreUserSettingsClicked();     // btnRestoreUserSettings
-  void RestoreProgramDefaultsClicked();  // btnRestoreSettings
-  void LoadDefaultColorsClicked();       // btnLoadDefaultColors
-  void CleanRecentFilesClicked();        // btnCleanMRU
-  void ViewerPluginsClicked();           // btnUseViewerPlugins
-  // The user chose a colour in one of the seven boxes (id: ColorSelection ...).
+  void ViewerPluginsClicked();  // btnUseViewerPlugins: the viewer plug-in dialog is wanted
+  // The user chose a colour in one of the seven boxes (id: ColorSelection ...); it is
+  // already the list colour then.
   void ListColorChosen(twinbane::TSetting id, int32_t stored);
 
  private:
@@ -69,6 +74,13 @@ class TPageOtherSettings : public QWidget {
   void UseViewerPluginsClicked();
   void StatisticsFinishClicked();
   void ListFinishClicked();
+  // Runs a settings command when the page has a settings context.
+  void RunSettingsCommand(
+      const std::function<void(TRegistryStore&, TSettingsTarget&, TMessageBoxHost&)>& command);
+
+  TRegistryStore* store_ = nullptr;
+  TSettingsTarget* target_ = nullptr;
+  TMessageBoxHost* boxes_ = nullptr;
 
   bool viewer_plugins_present_ = false;
 
@@ -105,7 +117,7 @@ class TPageOtherSettings : public QWidget {
   QLabel* lblPlainTextExts = nullptr;
   QLineEdit* edtPlainTextExts = nullptr;
   TZuCheckBox* chbViewerMaxSize = nullptr;
-  QLineEdit* edtViewerMaxSize = nullptr;
+  TNumberEdit* edtViewerMaxSize = nullptr;
   QLabel* lblViewerMaxSize = nullptr;
   TZuCheckBox* chbUseViewerPlugins = nullptr;
   QPushButton* btnUseViewerPlugins = nullptr;
@@ -121,13 +133,6 @@ class TPageOtherSettings : public QWidget {
   TZuCheckBox* chbRestoreAssociations = nullptr;
   QPushButton* btnRestoreAssociations = nullptr;
 };
-
-// Connects the page's settings buttons to the settings commands on the given store
-// and target (the main window): the user-defaults and program-defaults buttons (each
-// asks first), "load default colors", "clean MRU", and a colour chosen in a box,
-// which becomes the list colour and is shown.
-void ConnectSettingsCommands(TPageOtherSettings& page, TRegistryStore& store,
-                             TSettingsTarget& target, TMessageBoxHost& boxes);
 
 }  // namespace twinbane
 

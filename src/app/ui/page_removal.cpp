@@ -49,17 +49,17 @@ TPageRemoval::TPageRemoval(QWidget* parent) : QWidget(parent) {
 
   grbRemoval = new QGroupBox(QStringLiteral("Confirmations"), this);
   grbRemoval->setObjectName(QStringLiteral("grbRemoval"));
-  chbConfirmRemoval =
-      NewCheckBox("chbConfirmRemoval", "Confirm before removing files", true, grbRemoval);
   chbConfirmRemovalRO = NewCheckBox("chbConfirmRemovalRO",
                                     "Confirm before removing read-only files", true, grbRemoval);
+  chbConfirmRemoval =
+      NewCheckBox("chbConfirmRemoval", "Confirm before removing files", true, grbRemoval);
   chbConfirmFoldersRemoval =
       NewCheckBox("chbConfirmFoldersRemoval", "confirm before removing folders", true, grbRemoval);
   chbConfirmContainingFiles =
       NewCheckBox("chbConfirmContainingFiles", "only if folder contains files", true, grbRemoval);
   auto* confirm_layout = new QVBoxLayout(grbRemoval);
-  confirm_layout->addWidget(chbConfirmRemoval);
   confirm_layout->addWidget(chbConfirmRemovalRO);
+  confirm_layout->addWidget(chbConfirmRemoval);
   confirm_layout->addWidget(chbConfirmFoldersRemoval);
   confirm_layout->addLayout(Indented(chbConfirmContainingFiles));
 

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/ui/main_window.h"
+#include "app/ui/own_controls.h"
 #include "text/message_box.h"
 #include "text/number_texts.h"
 
@@ -26,7 +27,10 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
   memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
   memLog->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   // The rules and the time stamps line up only in a fixed-width font.
-  memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  fixed.setStyleHint(QFont::TypeWriter);
+  fixed.setFixedPitch(true);
+  memLog->setFont(fixed);
 
   btnViewLog = new QPushButton(QStringLiteral("View Entire Log"), this);
   btnViewLog->setObjectName(QStringLiteral("btnViewLog"));
@@ -35,10 +39,12 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
 
   lblMaxLogSize = new QLabel(QStringLiteral("max log size"), this);
   lblMaxLogSize->setObjectName(QStringLiteral("lblMaxLogSize"));
-  edtAppend = new QLineEdit(this);
+  // The log's limit in kilobytes: 1 to 1024; an unreadable text counts as 100.
+  edtAppend = new TNumberEdit(TNumberKind::kBytes, this);
   edtAppend->setObjectName(QStringLiteral("edtAppend"));
-  edtAppend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  edtAppend->setText(FormatSize(100));
+  edtAppend->SetRange(1, 1024);
+  edtAppend->SetFocusDefault(100);
+  edtAppend->SetBytes(100);
   edtAppend->setMaximumWidth(edtAppend->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) +
                              edtAppend->fontMetrics().height());
   lblMaxLogSize->setBuddy(edtAppend);
@@ -57,20 +63,27 @@ TPageStatistics::TPageStatistics(QWidget* parent) : QWidget(parent) {
   layout->addWidget(memLog, 1);
   layout->addLayout(buttons);
 
-  connect(&log_lines_, &TLogLines::LineAdded, this, &TPageStatistics::ShowAddedLine);
-  connect(&log_lines_, &TLogLines::LinesReset, this, &TPageStatistics::ShowAllLines);
+  SetActivityLog(nullptr);
   connect(btnViewLog, &QPushButton::clicked, this, &TPageStatistics::ViewLogClicked);
   connect(btnClearLog, &QPushButton::clicked, this, &TPageStatistics::ClearLogClicked);
 }
 
-int64_t TPageStatistics::AppendKb() const { return ParseSize(edtAppend->text(), 0); }
-
-void TPageStatistics::UpdateControlStates() {
-  btnViewLog->setEnabled(activity_log_.CanViewEntireLog());
+void TPageStatistics::SetActivityLog(TActivityLog* log) {
+  disconnect(line_added_);
+  disconnect(lines_reset_);
+  log_ = log != nullptr ? log : &own_log_;
+  line_added_ = connect(&LogLines(), &TLogLines::LineAdded, this, &TPageStatistics::ShowAddedLine);
+  lines_reset_ = connect(&LogLines(), &TLogLines::LinesReset, this, &TPageStatistics::ShowAllLines);
+  ShowAllLines();
+  UpdateControlStates();
 }
 
+int64_t TPageStatistics::AppendKb() const { return ParseSize(edtAppend->text(), 0); }
+
+void TPageStatistics::UpdateControlStates() { btnViewLog->setEnabled(log_->CanViewEntireLog()); }
+
 void TPageStatistics::ShowAllLines() {
-  const QStringList& lines = log_lines_.Lines();
+  const QStringList& lines = LogLines().Lines();
   memLog->setPlainText(lines.join(QLatin1Char('\n')));
   shown_lines_ = lines.size();
   memLog->verticalScrollBar()->setValue(memLog->verticalScrollBar()->maximum());
@@ -91,11 +104,11 @@ void TPageStatistics::ShowAddedLine(const QString& line) {
 
 void TPageStatistics::ViewLogClicked() {
   btnViewLog->setEnabled(false);
-  activity_log_.ViewEntireLog();
+  log_->ViewEntireLog();
 }
 
 void TPageStatistics::ClearLogClicked() {
-  const TResult result = activity_log_.ClearLog();
+  const TResult result = log_->ClearLog();
   if (result.Ok()) return;
   if (TMessageBoxHost* boxes = Boxes()) ShowFailures(*boxes, result);
 }

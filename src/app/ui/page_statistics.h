@@ -7,25 +7,27 @@
 #include "text/log_lines.h"
 
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 namespace twinbane {
 
 class TMessageBoxHost;
+class TNumberEdit;
 
-// The activity log and its size. The page owns the log: memLog is its memo, and the
-// old file's lines wait in the log until "View entire log" brings them into view.
-// Start-up loads the old file (ActivityLog().LoadLogFile()), exit saves it with
-// AppendKb() as the limit.
+// The activity log and its size. memLog shows the lines of an activity log: the one
+// the window keeps (SetActivityLog), or until then one of the page's own. "View
+// entire log" and "Clear log" act on that log.
 class TPageStatistics : public QWidget {
   Q_OBJECT
  public:
   explicit TPageStatistics(QWidget* parent = nullptr);
 
-  TLogLines& LogLines() { return log_lines_; }
-  TActivityLog& ActivityLog() { return activity_log_; }
+  // Shows this log from now on (nullptr: the page's own); it must outlive the page or
+  // be unset first.
+  void SetActivityLog(TActivityLog* log);
+  TActivityLog& ActivityLog() { return *log_; }
+  TLogLines& LogLines() { return log_->MemLog(); }
 
   // The number in edtAppend as a count (0 when it holds none): the log's limit in KB.
   int64_t AppendKb() const;
@@ -43,8 +45,11 @@ class TPageStatistics : public QWidget {
   void ClearLogClicked();
   TMessageBoxHost* Boxes();
 
-  TLogLines log_lines_;
-  TActivityLog activity_log_{log_lines_};
+  TLogLines own_lines_;
+  TActivityLog own_log_{own_lines_};
+  TActivityLog* log_ = &own_log_;
+  QMetaObject::Connection line_added_;
+  QMetaObject::Connection lines_reset_;
   TMessageBoxHost* boxes_ = nullptr;
   int shown_lines_ = 0;
 
@@ -52,7 +57,7 @@ class TPageStatistics : public QWidget {
   QPushButton* btnViewLog = nullptr;
   QPushButton* btnClearLog = nullptr;
   QLabel* lblMaxLogSize = nullptr;
-  QLineEdit* edtAppend = nullptr;
+  TNumberEdit* edtAppend = nullptr;
   QLabel* lblAppend = nullptr;
 };
 

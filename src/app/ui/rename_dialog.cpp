@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace twinbane {
@@ -39,9 +40,14 @@ std::optional<QString> TfrmRename::AskRename(const QString& name) {
   edtRename_->setAccessibleName(windowTitle());
   edtRename_->setText(name.trimmed());
   edtRename_->selectAll();
-  edtRename_->setFocus();
   if (exec() != QDialog::Accepted) return std::nullopt;
   return edtRename_->text();
+}
+
+void TfrmRename::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  // The name is what the dialog is for: it has the focus every time it opens.
+  edtRename_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace twinbane

@@ -22,6 +22,9 @@ class TfrmRename : public QDialog {
 
   QLineEdit* Edit() const { return edtRename_; }
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QLineEdit* edtRename_ = nullptr;
   QPushButton* btnOk_ = nullptr;
