@@ -142,7 +142,8 @@ void TfrmTwinbaneMain::ShowResult(const TResult& result, bool unattended) {
 }
 
 void TfrmTwinbaneMain::FormActivate() {
-  if (!started_ || activation_started_) return;
+  // An end that came before the load (a signal right at the start) leaves nothing to load.
+  if (!started_ || activation_started_ || shutdown_done_) return;
   activation_started_ = true;
   repaint();
   SplashProgress(14);
@@ -261,10 +262,12 @@ void TfrmTwinbaneMain::EndSession() {
     QCoreApplication::quit();
     return;
   }
-  // A list operation is broken off (a running scan is stopped by the close and
-  // closes the window itself); try again once it has ended.
+  // A running scan has been stopped by the close; its hand-over closes the window.
+  // A list operation is broken off, and the load sequence finishes: then again.
   if (Busy()) list_.Abort();
-  QTimer::singleShot(kEndRetryMs, this, &TfrmTwinbaneMain::EndSession);
+  if (Busy() || (activation_started_ && !first_activation_done_)) {
+    QTimer::singleShot(kEndRetryMs, this, &TfrmTwinbaneMain::EndSession);
+  }
 }
 
 void TfrmTwinbaneMain::Shutdown(bool unattended) {
