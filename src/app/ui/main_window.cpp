@@ -31,6 +31,7 @@
 
 #include "app/ui/dropped_paths.h"
 #include "app/ui/language_mapping.h"
+#include "app/ui/drop_on_lists.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_exclusions.h"
@@ -127,21 +128,6 @@ QString HintAfterFirstLineBreak(const QString& hint) {
   if (line_break < 0) return hint;
   return hint.mid(line_break + 1).trimmed();
 }
-
-// Lists chosen on the command line, dropped or forwarded open through the list file
-// reader; its failures are shown at once.
-class TWindowListOpener : public TListFileOpener {
- public:
-  TWindowListOpener(TDupList& list, TMessageBoxHost& boxes) : list_(list), boxes_(boxes) {}
-  void OpenListFile(const QString& file_name) override {
-    TListFile file(list_);
-    ShowFailures(boxes_, file.LoadListFile(file_name, false, true));
-  }
-
- private:
-  TDupList& list_;
-  TMessageBoxHost& boxes_;
-};
 
 }  // namespace
 
@@ -691,17 +677,12 @@ void TfrmTwinbaneMain::FilesDropped(QStringList paths, const QPoint& cursor) {
       if (!target.isEmpty()) path = target;
     }
   }
-  (void)cursor;
-  // DropOnLists (drop_on_lists.h) joins here: the path and mask list under the
-  // cursor takes the drop first, and only a drop no list took opens the file.
-  const bool taken_by_lists = false;
-  if (!taken_by_lists) OpenDroppedFile(paths.first());
+  // The path and mask list under the cursor takes the drop first; only a drop no list
+  // took opens the file.
+  if (!DropOnLists(this, cursor, paths)) OpenDroppedFile(paths.first());
 }
 
-void TfrmTwinbaneMain::OpenDroppedFile(const QString& path) {
-  TWindowListOpener lists(list_, *boxes_);
-  ShowFailures(*boxes_, OpenPassedFile(path, store_, *this, lists));
-}
+void TfrmTwinbaneMain::OpenDroppedFile(const QString& path) { OpenPassedParameter(path); }
 
 void TfrmTwinbaneMain::PagesWheel(QWheelEvent* event, int page) {
   QScrollBar* bar = page_scrolls_[page]->verticalScrollBar();

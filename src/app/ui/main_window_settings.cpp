@@ -241,20 +241,6 @@ class TListWidgetItems : public TPathItemListModel {
   QListWidget& list_;
 };
 
-// Opens a file given to load settings that turns out to be a duplicate list.
-class TWindowListOpener : public TListFileOpener {
- public:
-  TWindowListOpener(TDupList& list, TMessageBoxHost& boxes) : list_(list), boxes_(boxes) {}
-  void OpenListFile(const QString& file_name) override {
-    TListFile file(list_);
-    ShowFailures(boxes_, file.LoadListFile(file_name, /*autosave=*/false, /*show_list=*/true));
-  }
-
- private:
-  TDupList& list_;
-  TMessageBoxHost& boxes_;
-};
-
 QString SettingsFileFilter() {
   return Text(tid::kSettingsFileType) + QStringLiteral(" (*.tws);;") + Text(tid::kAllFilesType) +
          QStringLiteral(" (*)");
@@ -768,8 +754,7 @@ void TfrmTwinbaneMain::LoadSettingsFile() {
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(QStringLiteral("tws"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  TWindowListOpener lists(list_, Boxes());
-  ShowFailures(Boxes(), OpenPassedFile(dialog.selectedFiles().constFirst(), store_, *this, lists));
+  OpenPassedParameter(dialog.selectedFiles().constFirst());
 }
 
 }  // namespace twinbane
