@@ -768,8 +768,10 @@ bool SaveUserDefaultsCommand(TRegistryStore& store, TSettingsTarget& target,
                            mb::kYes | mb::kNo, mr::kYes, mr::kNo) != mr::kYes) {
     return false;
   }
-  ShowFailures(boxes, SaveAllSettings(store, target, QLatin1String(kUserSet), true));
-  boxes.ShowInformation(Text(tid::kSettingsSavedAsDefaults));
+  const TResult saved = SaveAllSettings(store, target, QLatin1String(kUserSet), true);
+  ShowFailures(boxes, saved);
+  // "Saved" only when they were: after a failure the box above is the whole story.
+  if (saved.Ok()) boxes.ShowInformation(Text(tid::kSettingsSavedAsDefaults));
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <QLocale>
 #include <algorithm>
 #include <limits>
@@ -576,6 +579,28 @@ TEST_F(SettingsValues, UserDefaultsButtonsAskFirst) {
   EXPECT_EQ(boxes_.Calls()[4].text, QStringLiteral("Saved"));
   EXPECT_EQ(boxes_.Calls()[6].text, QStringLiteral("Restored"));
   EXPECT_EQ(boxes_.Calls()[8].text, QStringLiteral("Restored"));
+}
+
+TEST_F(SettingsValues, UserDefaultsNotWrittenAreNotReportedAsSaved) {
+  Strings().Slot(1, tid::kSettingsSavedAsDefaults) = QStringLiteral("Saved");
+  Strings().Slot(1, tid::kSettingsNotSaved) = QStringLiteral("Not saved");
+  // The store's file lies below a plain file, so it can never be written.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile blocker(dir.filePath(QStringLiteral("blocker")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  TRegistryStore store(dir.filePath(QStringLiteral("blocker/registry.reg")));
+  TPlainSettings t = Fresh();
+  ApplyProgramDefaults(t);
+  boxes_.Answers({mr::kYes, mr::kOk, mr::kOk});
+  EXPECT_TRUE(SaveUserDefaultsCommand(store, t, boxes_));
+  QStringList texts;
+  for (const auto& call : boxes_.Calls()) texts.append(call.text);
+  EXPECT_TRUE(texts.contains(QStringLiteral("Not saved")))
+      << texts.join(QLatin1Char('|')).toStdString();
+  EXPECT_FALSE(texts.contains(QStringLiteral("Saved")))
+      << texts.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(SettingsValues, LanguageIsChosenOnlyAtStartUp) {
