@@ -459,3 +459,48 @@ TEST_F(MainWindowFrame, SaveSettingsOnExitItemInvertsTheOption) {
 
 }  // namespace
 }  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+TEST_F(MainWindowFrame, FileMenuShowsTheRecentListFiles) {
+  const QString present = home_.Path() + QStringLiteral("/present.twl");
+  QFile file(present);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  const QString gone = home_.Path() + QStringLiteral("/gone & lost.twl");
+  TRecentFiles& recent = window_->RecentFiles();
+  recent[1] = present;
+  recent[2] = gone;
+  recent.count = 2;
+  auto* file_menu = FindControl<QMenu>(window_.get(), "mniFile");
+  ASSERT_NE(file_menu, nullptr);
+  auto* check = Control<QCheckBox>("chbCheckMRU");
+
+  const struct {
+    bool check_files;
+    bool second_enabled;
+  } cases[] = {{false, true}, {true, false}};
+  for (const auto& c : cases) {
+    check->setChecked(c.check_files);
+    Q_EMIT file_menu->aboutToShow();
+    EXPECT_TRUE(Action("mniSep5")->isVisible());
+    EXPECT_TRUE(Action("mniMRU1")->isVisible());
+    EXPECT_TRUE(Action("mniMRU1")->isEnabled());
+    EXPECT_EQ(Action("mniMRU1")->text(), QStringLiteral("&1 ") + present);
+    EXPECT_TRUE(Action("mniMRU2")->isVisible());
+    EXPECT_EQ(Action("mniMRU2")->isEnabled(), c.second_enabled) << c.check_files;
+    EXPECT_EQ(Action("mniMRU2")->text(),
+              QStringLiteral("&2 ") + home_.Path() + QStringLiteral("/gone && lost.twl"));
+    EXPECT_FALSE(Action("mniMRU3")->isVisible());
+  }
+
+  // "clean MRU": no recent items and no separator.
+  recent.count = 0;
+  Q_EMIT file_menu->aboutToShow();
+  EXPECT_FALSE(Action("mniSep5")->isVisible());
+  EXPECT_FALSE(Action("mniMRU1")->isVisible());
+}
+
+}  // namespace
+}  // namespace twinbane

@@ -382,6 +382,7 @@ void TfrmTwinbaneMain::BuildMenus() {
     auto* box = FindControl<QAbstractButton>(this, "chbSaveSettings");
     save_on_exit->setEnabled(box != nullptr);
     save_on_exit->setChecked(box != nullptr && box->isChecked());
+    ShowRecentFiles();
   });
   file->addSeparator();
   QAction* exit = MakeCommand(
@@ -398,6 +399,9 @@ void TfrmTwinbaneMain::BuildMenus() {
     recent->setData(i);
     recent->setVisible(false);
     file->addAction(recent);
+    connect(recent, &QAction::triggered, this, [this, i] {
+      if (i <= recent_files_.count) OpenListFile(recent_files_[i]);
+    });
   }
   bar->addMenu(file);
 
@@ -680,6 +684,24 @@ void TfrmTwinbaneMain::FilesDropped(QStringList paths, const QPoint& cursor) {
   // The path and mask list under the cursor takes the drop first; only a drop no list
   // took opens the file.
   if (!DropOnLists(this, cursor, paths)) OpenDroppedFile(paths.first());
+}
+
+void TfrmTwinbaneMain::ShowRecentFiles() {
+  // The recent items follow the list only while no scan runs.
+  if (ScanRunning()) return;
+  auto* check = FindControl<QAbstractButton>(this, "chbCheckMRU");
+  const TRecentMenu menu = RecentMenuState(recent_files_, check != nullptr && check->isChecked());
+  if (auto* separator = FindControl<QAction>(this, "mniSep5")) {
+    separator->setVisible(menu.separator_visible);
+  }
+  for (int i = 1; i <= TRecentFiles::kMaxCount; ++i) {
+    auto* item = findChild<QAction*>(QStringLiteral("mniMRU%1").arg(i));
+    if (item == nullptr) continue;
+    const TRecentMenu::Item& state = menu.items[i];
+    item->setVisible(state.visible);
+    item->setEnabled(state.enabled);
+    if (state.visible) item->setText(state.caption);
+  }
 }
 
 void TfrmTwinbaneMain::OpenDroppedFile(const QString& path) { OpenPassedParameter(path); }

@@ -271,6 +271,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   void NavButtonClick(QAction* button);
   void btnExitClick();
   void OpenDroppedFile(const QString& path);
+  // The File menu's recent list files, from the recent files and "check MRU".
+  void ShowRecentFiles();
   void PagesWheel(QWheelEvent* event, int page);
 
  protected:
