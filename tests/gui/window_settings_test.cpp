@@ -83,16 +83,18 @@ void ExpectSameValues(const TRegistryStore& expected, const TRegistryStore& actu
 }
 
 // Values that depend on the machine or on the moment rather than on the settings:
-// the drives mounted here, the list's rows, the language chosen at start-up.
-std::set<QString> MachineValues(const TRegistryStore& store) {
+// the drives mounted here (in either store), the list's rows, the languages chosen here.
+std::set<QString> MachineValues(const TRegistryStore& store, const TRegistryStore& other) {
   std::set<QString> out{QStringLiteral("list\\selectedrow"), QStringLiteral("list\\toprow"),
                         QStringLiteral("others\\currentlanguagename"),
                         QStringLiteral("others\\helplanguagename"),
                         QStringLiteral("others\\tiplanguagename")};
-  for (const auto& [name, value] : Values(store)) {
-    if (name.startsWith(QLatin1String("scandrives\\drive")) ||
-        name.startsWith(QLatin1String("scandrives\\checkeddrive"))) {
-      out.insert(name);
+  for (const TRegistryStore* each : {&store, &other}) {
+    for (const auto& [name, value] : Values(*each)) {
+      if (name.startsWith(QLatin1String("scandrives\\drive")) ||
+          name.startsWith(QLatin1String("scandrives\\checkeddrive"))) {
+        out.insert(name);
+      }
     }
   }
   return out;
@@ -273,7 +275,7 @@ TEST_F(WindowSettings, EveryValueRoundTripsThroughTwoWindows) {
     ASSERT_TRUE(SaveAllSettings(first_saved, first, QString(), false).Ok());
   }
   // The window held every changed value: what it saved is what it was given.
-  ExpectSameValues(changed, first_saved, MachineValues(changed));
+  ExpectSameValues(changed, first_saved, MachineValues(changed, first_saved));
   {
     TfrmTwinbaneMain second(first_saved);
     ASSERT_TRUE(LoadAllSettings(first_saved, second, QString(), false).Ok());
@@ -295,7 +297,7 @@ TEST_F(WindowSettings, AnEmptyStoreGivesTheProgramDefaults) {
   TRegistryStore plain_saved;
   ASSERT_TRUE(LoadAllSettings(empty, plain, QString(), false).Ok());
   ASSERT_TRUE(SaveAllSettings(plain_saved, plain, QString(), false).Ok());
-  std::set<QString> ignored = MachineValues(saved);
+  std::set<QString> ignored = MachineValues(saved, plain_saved);
   // Placing the windows depends on the screen; the placing itself is the store's.
   for (const char* name :
        {"formx", "formy", "formw", "formh", "viewerx", "viewery", "viewerw", "viewerh",
@@ -346,7 +348,7 @@ TEST_F(WindowSettings, ASettingsFileChosenInTheDialogsCarriesTheSettings) {
   }
   // A file carries everything but the list rows and the language, which only a
   // start-up reads.
-  ExpectSameValues(first_saved, second_saved, MachineValues(first_saved));
+  ExpectSameValues(first_saved, second_saved, MachineValues(first_saved, second_saved));
   // "Temp" lives only while the file is written or read.
   EXPECT_FALSE(store.KeyExists(kRoot + QStringLiteral("\\Temp")));
 }

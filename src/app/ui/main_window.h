@@ -167,9 +167,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // load opens as a duplicate list). Failures are shown in boxes.
   void SaveSettingsFile();
   void LoadSettingsFile();
-  // Connects the File menu's "save settings" and "load settings" and the settings
-  // buttons and colour boxes of the "other settings" page to their commands. Called
-  // once, after the menus and pages are built.
+  // Connects the File menu's "save settings" and "load settings" to the two above.
+  // Called once, after the menus are built.
   void BindSettingsCommands();
   // The rows the list restores after the autosaved list is loaded (read at start-up).
   int SavedSelectedRow() const { return saved_selected_row_; }

@@ -28,10 +28,12 @@
 #include "app/ui/page_other_settings.h"
 #include "app/ui/page_scan_drives.h"
 #include "app/ui/page_search_settings.h"
+#include "app/ui/path_list_widget.h"
 #include "app/ui/same_type_dialog.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_file.h"
+#include "settings/drive_list.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
 #include "text/log_lines.h"
@@ -533,8 +535,17 @@ void TfrmTwinbaneMain::SetBytes(TSetting id, int64_t value) {
 // ---- check lists and line lists ------------------------------------------------------
 
 std::vector<TCheckItem> TfrmTwinbaneMain::GetCheckList(TCheckList list) {
+  if (list == TCheckList::Drives) {
+    std::vector<TCheckItem> items;
+    for (const TDriveEntry& entry : page_scan_drives_->Drives().Entries()) {
+      items.push_back({entry.text, entry.checked});
+    }
+    return items;
+  }
   auto* widget = FindControl<QListWidget>(this, CheckListName(list));
   if (widget == nullptr) ThrowMissing(CheckListName(list));
+  // A path list shows some entries differently from how they are stored.
+  if (auto* paths = qobject_cast<TPathListWidget*>(widget)) return paths->CheckItems();
   std::vector<TCheckItem> items;
   items.reserve(widget->count());
   for (int i = 0; i < widget->count(); ++i) {
@@ -553,8 +564,16 @@ void TfrmTwinbaneMain::ClearCheckList(TCheckList list) {
 }
 
 void TfrmTwinbaneMain::AddCheckItem(TCheckList list, const QString& text, bool checked) {
+  if (list == TCheckList::Drives) {
+    page_scan_drives_->AddStoredDrive(text, checked);
+    return;
+  }
   auto* widget = FindControl<QListWidget>(this, CheckListName(list));
   if (widget == nullptr) return;
+  if (auto* paths = qobject_cast<TPathListWidget*>(widget)) {
+    AddPathItem(*paths, text, /*compare_short_names=*/false, /*check_existing=*/true, checked);
+    return;
+  }
   TListWidgetItems items(*widget);
   AddPathItem(items, text, /*compare_short_names=*/false, /*check_existing=*/true, checked);
 }
