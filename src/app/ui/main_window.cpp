@@ -158,6 +158,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BuildMenus();
   BuildListMenu();
   BuildStatusBar();
+  BindSettingsCommands();
 
   page_list_->SetModel(list_model_.get());
   page_list_->Grid()->installEventFilter(this);

@@ -25,6 +25,8 @@
 
 #include "app/ui/color_box.h"
 #include "app/ui/main_window.h"
+
+#include "app/ui/exclude_dialog.h"
 #include "app/ui/page_other_settings.h"
 #include "app/ui/page_scan_drives.h"
 #include "app/ui/page_search_settings.h"
@@ -578,16 +580,27 @@ void TfrmTwinbaneMain::AddCheckItem(TCheckList list, const QString& text, bool c
   AddPathItem(items, text, /*compare_short_names=*/false, /*check_existing=*/true, checked);
 }
 
+// The mask history lives in the exclusion dialog, which adds to it as masks are chosen.
 QStringList TfrmTwinbaneMain::GetLines(TLineList list) {
+  if (list == TLineList::ExcludeHistory) {
+    if (TfrmExclude* dialog = ExcludeDialogOf(this)) return dialog->History();
+  }
   return line_lists_[static_cast<size_t>(list)];
 }
 
 void TfrmTwinbaneMain::ClearLines(TLineList list) {
   line_lists_[static_cast<size_t>(list)].clear();
+  if (list == TLineList::ExcludeHistory) {
+    if (TfrmExclude* dialog = ExcludeDialogOf(this)) dialog->SetHistory({});
+  }
 }
 
 void TfrmTwinbaneMain::AppendLine(TLineList list, const QString& line) {
-  line_lists_[static_cast<size_t>(list)].append(line);
+  QStringList& lines = line_lists_[static_cast<size_t>(list)];
+  lines.append(line);
+  if (list == TLineList::ExcludeHistory) {
+    if (TfrmExclude* dialog = ExcludeDialogOf(this)) dialog->SetHistory(lines);
+  }
 }
 
 // ---- window bounds -------------------------------------------------------------------
