@@ -748,7 +748,7 @@ void TfrmTwinbaneMain::BindSettingsCommands() {
   if (auto* item = FindControl<QAction>(this, "mniLoadSettings")) {
     connect(item, &QAction::triggered, this, &TfrmTwinbaneMain::LoadSettingsFile);
   }
-  ConnectSettingsCommands(*page_other_settings_, store_, *this, Boxes());
+  // The other settings page's settings buttons find this window by themselves.
 }
 
 void TfrmTwinbaneMain::SaveSettingsFile() {
