@@ -430,9 +430,12 @@ TEST_F(ProgramProcess, WithoutADisplayItSaysWhatToUseInOneLine) {
 
 TEST_F(ProgramProcess, SigtermRunsTheShutdownAndFreesTheInstance) {
   env_.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  // The argument reaches the window as it was given and opens as a list.
+  const QString list = WriteFile(home_.Path() + QStringLiteral("/given list.twl"),
+                                 ListFileBytes(QStringLiteral("/given/")));
   QProcess process;
   process.setProcessEnvironment(env_);
-  process.start(program_, {});
+  process.start(program_, {list});
   ASSERT_TRUE(process.waitForStarted(kPatienceMs));
   // The instance listens once its load sequence has finished.
   ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(InstanceSocketPath()); }, kPatienceMs))
@@ -447,6 +450,7 @@ TEST_F(ProgramProcess, SigtermRunsTheShutdownAndFreesTheInstance) {
   EXPECT_TRUE(written.ValueExists(settings_keys::kRoot + QStringLiteral("\\AdvancedOptions"),
                                   QStringLiteral("SaveOnExit")));
   EXPECT_TRUE(QFile::exists(TActivityLog::LogFilePath()));
+  EXPECT_TRUE(ReadFile(TListFile::AutosavePath()).contains("/given/a/"));
 }
 
 }  // namespace

@@ -132,6 +132,6 @@ int RunWindow(int argc, char** argv, const QStringList& arguments) {
 int main(int argc, char** argv) {
   // Arguments are file names: bytes, kept as they are through the one lossless mapping.
   QStringList arguments;
-  for (int i = 1; i < argc; ++i) arguments << twinbane::PathFromBytes(argv[i], -1);
+  for (int i = 1; i < argc; ++i) arguments << twinbane::PathFromBytes(argv[i]);
   return twinbane::RunAsSingleInstance(arguments, [&] { return RunWindow(argc, argv, arguments); });
 }

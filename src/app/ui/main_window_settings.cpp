@@ -766,6 +766,7 @@ void TfrmTwinbaneMain::BindSettingsCommands() {
   if (auto* item = FindControl<QAction>(this, "mniLoadSettings")) {
     connect(item, &QAction::triggered, this, &TfrmTwinbaneMain::LoadSettingsFile);
   }
+  // The other settings page's settings buttons find this window by themselves.
 }
 
 void TfrmTwinbaneMain::SaveSettingsFile() {

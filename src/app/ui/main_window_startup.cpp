@@ -265,6 +265,9 @@ void TfrmTwinbaneMain::EndSession() {
   // A running scan has been stopped by the close; its hand-over closes the window.
   // A list operation is broken off, and the load sequence finishes: then again.
   if (Busy()) list_.Abort();
+  // An open box would keep the load or the operation waiting for an answer that no
+  // one gives any more: it is answered as its close button answers it.
+  if (QWidget* box = QApplication::activeModalWidget()) box->close();
   if (Busy() || (activation_started_ && !first_activation_done_)) {
     QTimer::singleShot(kEndRetryMs, this, &TfrmTwinbaneMain::EndSession);
   }
