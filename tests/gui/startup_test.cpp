@@ -142,10 +142,20 @@ TEST_F(StartupTest, OnlyTheLatestForwardedParameterIsOpenedWhenIdle) {
                                                      QStringLiteral("/second/b/same.txt")}));
   EXPECT_TRUE(window.PendingParameter().isEmpty());
 
+  // The list that was read is the most recent file now.
+  EXPECT_EQ(window.RecentFiles().count, 1);
+  EXPECT_EQ(window.RecentFiles()[1], second);
+
   // Nothing pending: the next tick changes nothing.
   window.tmrCheckMessageTimer();
   EXPECT_EQ(ListedPaths(window.List()).size(), 2);
   EXPECT_TRUE(boxes_.Texts().isEmpty()) << boxes_.Texts().join(QLatin1Char('|')).toStdString();
+
+  // A list that cannot be read is reported and not remembered.
+  window.ParameterReceived(home_.Path() + QStringLiteral("/missing.twl"));
+  window.tmrCheckMessageTimer();
+  EXPECT_EQ(boxes_.Texts().size(), 1);
+  EXPECT_EQ(window.RecentFiles().count, 1);
   Close();
 }
 

@@ -146,6 +146,7 @@ void TfrmTwinbaneMain::FormActivate() {
   if (!started_ || activation_started_ || shutdown_done_) return;
   activation_started_ = true;
   repaint();
+  RememberHtmlPreviewDefaultBounds();
   SplashProgress(14);
   // Plug-ins join here once the program has a loader for them.
   SplashProgress(15);
@@ -162,6 +163,7 @@ void TfrmTwinbaneMain::FormActivate() {
     RestoreAssociations(GetBool(TSetting::AssociateLists), GetBool(TSetting::AssociateSettings));
   }
   SplashProgress(92);
+  RememberViewerDefaultBounds();
   SplashProgress(93);
   list_.ApplyCaptions();
   SplashProgress(94);
@@ -223,7 +225,10 @@ void TfrmTwinbaneMain::OpenPassedParameter(const QString& file_name) {
 }
 
 void TfrmTwinbaneMain::OpenListFile(const QString& file_name) {
-  ShowResult(list_file_.LoadListFile(file_name, false, true), false);
+  const TResult loaded = list_file_.LoadListFile(file_name, false, true);
+  // A list the user opened and that was read goes to the top of the recent files.
+  if (loaded.Ok()) PushRecentFile(recent_files_, file_name);
+  ShowResult(loaded, false);
 }
 
 bool TfrmTwinbaneMain::FormCloseQuery() {
