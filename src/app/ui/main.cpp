@@ -122,6 +122,9 @@ int RunWindow(int argc, char** argv, const QStringList& arguments) {
     });
   }
 
+  // The window only says that the session is over; ending the program is ours.
+  QObject::connect(&window, &twinbane::TfrmTwinbaneMain::SessionEnded, &app,
+                   &QCoreApplication::quit);
   window.FormCreate();
   window.show();
   return app.exec();

@@ -201,6 +201,7 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // Ends the program from outside (SIGTERM, the desktop's log-out) with the same
   // shutdown as a close; a list operation is broken off first.
   void EndSession();
+  Q_SIGNAL void SessionEnded();  // the window is closed after EndSession: the program may end
   // A parameter handed over by a later start; it replaces one still pending.
   void ParameterReceived(const QString& parameter);
   QString PendingParameter() const { return pending_parameter_; }

@@ -260,11 +260,11 @@ void TfrmTwinbaneMain::EndSession() {
   unattended_end_ = true;
   if (shutdown_done_ || !started_) {
     close();
-    QCoreApplication::quit();
+    Q_EMIT SessionEnded();
     return;
   }
   if (close()) {
-    QCoreApplication::quit();
+    Q_EMIT SessionEnded();
     return;
   }
   // A running scan has been stopped by the close; its hand-over closes the window.
