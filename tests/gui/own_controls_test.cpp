@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QLocale>
 #include <QPointer>
@@ -169,6 +171,8 @@ struct TByteCase {
   const char* after;  // in the C locale
 };
 
+void PrintTo(const TByteCase& c, std::ostream* os) { *os << c.name; }
+
 class ByteEdits : public OwnControls, public ::testing::WithParamInterface<TByteCase> {};
 
 TEST_P(ByteEdits, AcceptOrRevertOnLeaving) {
@@ -233,6 +237,8 @@ struct TPercentCase {
   const char* typed;
   const char* after;  // "99.5" was in the edit before
 };
+
+void PrintTo(const TPercentCase& c, std::ostream* os) { *os << c.name; }
 
 class PercentEdit : public OwnControls, public ::testing::WithParamInterface<TPercentCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -98,6 +100,8 @@ struct TInterlockCase {
   std::vector<std::pair<const char*, bool>> enabled;
   std::vector<std::pair<const char*, bool>> checked;
 };
+// The case's name, so that test names stay the same from one build to the next.
+void PrintTo(const TInterlockCase& c, std::ostream* os) { *os << c.name; }
 
 class Interlocks : public ::testing::TestWithParam<TInterlockCase> {};
 
@@ -379,6 +383,7 @@ struct TStoredCase {
   const char* lines;
   const char* stored_again;
 };
+void PrintTo(const TStoredCase& c, std::ostream* os) { *os << c.name; }
 
 class SameTypeStored : public SameType, public ::testing::WithParamInterface<TStoredCase> {};
 
