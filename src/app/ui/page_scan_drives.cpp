@@ -197,7 +197,7 @@ TPageScanDrives::TPageScanDrives(TSystemPaths paths, QWidget* parent)
   const TZuCheckBox* shows[] = {chbShowFdd,    chbShowRemovable, chbShowCDRom,
                                 chbShowRemote, chbShowVirtual,   chbShowRam};
   for (int i = 0; i < 6; ++i) {
-    options->addWidget(const_cast<TZuCheckBox*>(shows[i]), i / 3, i % 3);
+    options->addWidget(const_cast<TZuCheckBox*>(shows[i]), i / 2, i % 2);
   }
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(chbNoRNDrivesUpdate, 1);
