@@ -6,6 +6,14 @@
 
 namespace twinbane {
 
+// Gives a control its name (the name the settings, the languages and the tests find it
+// by) and hands it back, so a control is made and named in one expression.
+template <typename T>
+T* Named(T* control, const char* name) {
+  control->setObjectName(QString::fromLatin1(name));
+  return control;
+}
+
 // The check box of nearly every option: its Click signal fires whenever the check
 // mark changes, by the user or by the program (loading settings, defaults), so the
 // controls that depend on it always follow. Setting the value it already has fires

@@ -10,16 +10,6 @@
 
 namespace twinbane {
 
-namespace {
-
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
-}  // namespace
-
 TPageExclusions::TPageExclusions(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tbsExclusions"));
 

@@ -13,16 +13,6 @@
 
 namespace twinbane {
 
-namespace {
-
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
-}  // namespace
-
 TPageFilesFolders::TPageFilesFolders(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("tbsFilesFolders"));
   // The window's shared check pop-up menu and entry dialogs live here, made once at

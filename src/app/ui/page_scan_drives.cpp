@@ -21,12 +21,6 @@ namespace twinbane {
 
 namespace {
 
-template <typename T>
-T* Named(T* control, const char* name) {
-  control->setObjectName(QString::fromLatin1(name));
-  return control;
-}
-
 QStyle::StandardPixmap FallbackDriveIcon(TDriveKind kind) {
   switch (kind) {
     case TDriveKind::kFloppy:
