@@ -159,6 +159,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BuildListMenu();
   BuildStatusBar();
   BindSettingsCommands();
+  BindListFileCommands();
 
   page_list_->SetModel(list_model_.get());
   page_list_->Grid()->installEventFilter(this);
@@ -622,6 +623,7 @@ void TfrmTwinbaneMain::tmrCheckButtonsTimer() {
   page_removal_->UpdateControlStates();
   page_statistics_->UpdateControlStates();
   page_list_->UpdateControlStates();
+  UpdateListFileCommands();
 
   // The list sits on the button face, the settings pages on the window colour.
   const QPalette::ColorRole role = PageIndex() == kPageList ? QPalette::Window : QPalette::Base;

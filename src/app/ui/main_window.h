@@ -12,6 +12,7 @@
 #include "i18n/language_files.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
+#include "list/html_export.h"
 #include "list/list_file.h"
 #include "settings/recent_files.h"
 #include "settings/settings_target.h"
@@ -41,6 +42,7 @@ class TFileOperations;
 class TInstanceServer;
 class TLogLines;
 class TfrmLanguages;
+class TfrmHtmlPreview;
 class TPageScanDrives;
 class TPageFilesFolders;
 class TPageExclusions;
@@ -354,6 +356,32 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   QString asked_language_name_;
   QActionGroup* language_items_ = nullptr;
   TfrmLanguages* frm_languages_ = nullptr;
+
+  // ---- list files: load, save, HTML preview (main_window_listfiles.cpp) ---------------
+ public:
+  // Connects the File menu's "load list", "save list" and "HTML preview". Called once,
+  // after the menus are built.
+  void BindListFileCommands();
+  // The enabling rule of the three (on the 100 ms timer): loading needs no scan and no
+  // list operation; saving and the preview also need a list that holds a group.
+  void UpdateListFileCommands();
+  // The menu commands with their file dialogs.
+  void mniLoadListMainClick();
+  void mniSaveListMainClick();
+  // Writes the list as the save dialog's filter (1 list, 2 CSV, 3 HTML, 4 all files)
+  // makes of the chosen name; a list or CSV file that was written goes to the recent
+  // files. Failures are shown.
+  void SaveListAs(const QString& chosen_name, int filter_index);
+  // "HTML preview": the list exported to the preview file and shown in frmHtmlPreview
+  // (modal), which keeps its bounds with the settings and is blanked when closed.
+  void mniHtmlPreviewClick();
+  // The colours of an exported page: the list's colours, system colours looked up now.
+  THtmlColors HtmlColors() const;
+  // frmHtmlPreview, made on first use.
+  TfrmHtmlPreview& HtmlPreview();
+
+ private:
+  TfrmHtmlPreview* frm_html_preview_ = nullptr;
 };
 
 }  // namespace twinbane

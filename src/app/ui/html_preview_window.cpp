@@ -1,0 +1,42 @@
+#include "app/ui/html_preview_window.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+namespace twinbane {
+
+TPreviewBrowser::TPreviewBrowser(QWidget* parent) : QTextBrowser(parent) {
+  setOpenLinks(false);
+  setOpenExternalLinks(false);
+}
+
+void TPreviewBrowser::Navigate(const QString& path) {
+  if (path.isEmpty() || path == QLatin1String("about:blank")) {
+    clear();
+    return;
+  }
+  setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+}
+
+QVariant TPreviewBrowser::loadResource(int type, const QUrl& name) {
+  // Only the page itself and files beside it are read; anything with a host or a
+  // scheme other than a local file stays unloaded.
+  if (!name.isLocalFile() && !name.isRelative()) return {};
+  if (!name.host().isEmpty()) return {};
+  return QTextBrowser::loadResource(type, name);
+}
+
+TfrmHtmlPreview::TfrmHtmlPreview(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("frmHtmlPreview"));
+  setWindowTitle(QStringLiteral("HTML preview"));
+  setWindowFlags(Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                 Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
+  browser_ = new TPreviewBrowser(this);
+  browser_->setObjectName(QStringLiteral("wbrHtmlPreview"));
+  browser_->setAccessibleName(QStringLiteral("HTML preview"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(browser_);
+}
+
+}  // namespace twinbane

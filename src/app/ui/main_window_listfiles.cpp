@@ -1,0 +1,140 @@
+// The File menu's list commands: loading and saving the duplicate list, and the HTML
+// preview of it.
+#include <QAction>
+#include <QFileDialog>
+#include <QStringList>
+
+#include "app/ui/color_box.h"
+#include "app/ui/html_preview_window.h"
+#include "app/ui/main_window.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/html_export.h"
+#include "list/list_file.h"
+#include "settings/recent_files.h"
+
+namespace twinbane {
+
+namespace {
+
+// Texts of the list file dialogs and the preview.
+constexpr int kCsvFilesType = 127;        // "CSV files"
+constexpr int kLoadListTitle = 135;       // "Load list"
+constexpr int kSaveListTitle = 161;       // "Save list"
+constexpr int kHtmlPagesType = 257;       // "HTML pages"
+constexpr int kHtmlPreviewCaption = 258;  // "HTML preview"
+constexpr int kPreparingPreview = 259;    // "Preparing the preview"
+constexpr int kListFilesType = 372;       // "Twinbane duplicate lists"
+
+// The save dialog's filters, in the order whose 1-based index SaveTargetForFilter takes.
+QStringList SaveFilters() {
+  return {Text(kListFilesType) + QStringLiteral(" (*.twl)"),
+          Text(kCsvFilesType) + QStringLiteral(" (*.csv)"),
+          Text(kHtmlPagesType) + QStringLiteral(" (*.html)"),
+          Text(tid::kAllFilesType) + QStringLiteral(" (*)")};
+}
+
+QStringList OpenFilters() {
+  return {Text(kListFilesType) + QStringLiteral(" (*.twl)"),
+          Text(kCsvFilesType) + QStringLiteral(" (*.csv)"),
+          Text(tid::kAllFilesType) + QStringLiteral(" (*)")};
+}
+
+}  // namespace
+
+void TfrmTwinbaneMain::BindListFileCommands() {
+  if (auto* load = FindControl<QAction>(this, "mniLoadListMain"))
+    connect(load, &QAction::triggered, this, [this] { mniLoadListMainClick(); });
+  if (auto* save = FindControl<QAction>(this, "mniSaveListMain"))
+    connect(save, &QAction::triggered, this, [this] { mniSaveListMainClick(); });
+  if (auto* preview = FindControl<QAction>(this, "mniHtmlPreview"))
+    connect(preview, &QAction::triggered, this, [this] { mniHtmlPreviewClick(); });
+  UpdateListFileCommands();
+}
+
+void TfrmTwinbaneMain::UpdateListFileCommands() {
+  const bool idle = !ScanRunning() && !Busy();
+  TGroupBounds group;
+  const bool has_group = idle && list_.NextGroup(0, &group);
+  if (auto* load = FindControl<QAction>(this, "mniLoadListMain")) load->setEnabled(idle);
+  if (auto* save = FindControl<QAction>(this, "mniSaveListMain")) save->setEnabled(has_group);
+  if (auto* preview = FindControl<QAction>(this, "mniHtmlPreview")) preview->setEnabled(has_group);
+}
+
+void TfrmTwinbaneMain::mniLoadListMainClick() {
+  if (ScanRunning() || Busy()) return;
+  QFileDialog dialog(this, Text(kLoadListTitle), QString(),
+                     OpenFilters().join(QStringLiteral(";;")));
+  dialog.setObjectName(QStringLiteral("opdOpenList"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setDefaultSuffix(QStringLiteral("twl"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  OpenListFile(dialog.selectedFiles().constFirst());
+}
+
+void TfrmTwinbaneMain::mniSaveListMainClick() {
+  if (ScanRunning() || Busy()) return;
+  const QStringList filters = SaveFilters();
+  QFileDialog dialog(this, Text(kSaveListTitle), QString(), filters.join(QStringLiteral(";;")));
+  dialog.setObjectName(QStringLiteral("svdSaveList"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  // No default suffix here: the chosen filter decides the extension, and a ".twl"
+  // added by the dialog would turn a CSV export into "name.twl.csv".
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const int filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  SaveListAs(dialog.selectedFiles().constFirst(), filter_index > 0 ? filter_index : 1);
+}
+
+void TfrmTwinbaneMain::SaveListAs(const QString& chosen_name, int filter_index) {
+  const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
+  const TResult saved = SaveWithFilter(list_file_, list_, chosen_name, filter_index, HtmlColors());
+  // A list the user saved can be opened again from the recent files; a page cannot.
+  if (saved.Ok() && target.kind == TSaveKind::kList)
+    PushRecentFile(recent_files_, target.file_name);
+  ShowResult(saved, false);
+}
+
+THtmlColors TfrmTwinbaneMain::HtmlColors() const {
+  const QPalette pal = palette();
+  THtmlColors colors;
+  colors.background = ResolveStoredColorRgb(list_colors_[2], pal);
+  colors.caption = ResolveStoredColorRgb(list_colors_[3], pal);
+  colors.text = ResolveStoredColorRgb(list_colors_[4], pal);
+  colors.low_match = ResolveStoredColorRgb(list_colors_[5], pal);
+  return colors;
+}
+
+TfrmHtmlPreview& TfrmTwinbaneMain::HtmlPreview() {
+  if (frm_html_preview_ == nullptr) {
+    frm_html_preview_ = new TfrmHtmlPreview(this);
+    frm_html_preview_->setWindowTitle(Text(kHtmlPreviewCaption));
+    if (auto* item = FindControl<QAction>(this, "mniHtmlPreview"))
+      frm_html_preview_->setWindowIcon(item->icon());
+  }
+  return *frm_html_preview_;
+}
+
+void TfrmTwinbaneMain::mniHtmlPreviewClick() {
+  if (ScanRunning() || Busy()) return;
+  const QString page = PreviewFilePath();
+  const TResult exported = ExportHtml(list_, page, Text(kPreparingPreview), HtmlColors());
+  // An aborted page is not shown; neither is one that could not be written, since the
+  // browser would show an older page or none in its place.
+  if (!exported.Ok()) {
+    ShowResult(exported, false);
+    return;
+  }
+  TfrmHtmlPreview& preview = HtmlPreview();
+  const TBounds bounds = GetBounds(TWindowKind::HtmlPreview);
+  if (bounds.width > 0 && bounds.height > 0)
+    preview.setGeometry(bounds.left, bounds.top, bounds.width, bounds.height);
+  preview.Browser()->Navigate(page);
+  preview.exec();
+  const QRect kept = preview.geometry();
+  SetBounds(TWindowKind::HtmlPreview, {kept.x(), kept.y(), kept.width(), kept.height()});
+  preview.Browser()->Navigate(QStringLiteral("about:blank"));
+}
+
+}  // namespace twinbane
