@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_app.h"
 #include "engine/dup_file.h"
+#include "gui/gui_app.h"
+#include "i18n/language_files.h"
+#include "i18n/string_table.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
 #include "support/temp_home.h"
@@ -222,8 +224,8 @@ TEST_F(ListGrid, CaptionClicksSortAndBorderPullsDoNot) {
   const QPoint border(header->sectionViewportPosition(kColType) + before - 1, header->height() / 2);
   QTest::mousePress(header->viewport(), Qt::LeftButton, {}, border);
   for (const QPoint& step : {border + QPoint(30, 0), border + QPoint(2, 0)}) {
-    QMouseEvent move(QEvent::MouseMove, step, header->viewport()->mapToGlobal(step),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, step, header->viewport()->mapToGlobal(step), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(header->viewport(), &move);
   }
   QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, border + QPoint(2, 0));
@@ -297,18 +299,31 @@ TEST_F(ListGrid, FillerColumnTakesTheFreeRoom) {
   EXPECT_EQ(grid->LeftColumn(), 0);
 }
 
-TEST_F(ListGrid, PictureOfAFilledList) {
+TEST_F(ListGrid, PicturesOfAFilledList) {
+  // The list's own texts (captions, group headers) in both languages, default colours.
+  TStringTable& table = Strings();
+  const int kept_language = table.CurrentLanguage;
+  LoadLanguages(table, {QStringLiteral(TWINBANE_SOURCE_DATA_DIR)});
+  model_->SetColors(TListColors());
   auto grid = ShownGrid();
-  for (int col = kColFolder; col < kColMarker; ++col) grid->resizeColumnToContents(col);
-  grid->setColumnWidth(kColFolder, 160);
-  list_.SetChecked(RowOf(QStringLiteral("a.txt")), true);
-  list_.SelectRow(RowOf(QStringLiteral("c.txt")));
-  grid->FollowCurrentRow();
-  QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                    CaptionPoint(grid->horizontalHeader(), kColName));
   const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
   QDir().mkpath(shots);
-  EXPECT_TRUE(grid->grab().save(shots + QStringLiteral("/list_grid.png")));
+  for (int language = 1; language <= table.LanguageCount; ++language) {
+    table.CurrentLanguage = language;
+    list_.ApplyCaptions();
+    for (int col = kColFolder; col < kColMarker; ++col) grid->resizeColumnToContents(col);
+    grid->setColumnWidth(kColFolder, 160);
+    list_.SetChecked(RowOf(QStringLiteral("a.txt")), true);
+    list_.SelectRow(RowOf(QStringLiteral("c.txt")));
+    grid->FollowCurrentRow();
+    if (!list_.SortState().Sorted()) {
+      QTest::mouseClick(grid->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                        CaptionPoint(grid->horizontalHeader(), kColName));
+    }
+    EXPECT_TRUE(grid->grab().save(shots + QStringLiteral("/list_grid_") +
+                                  table.LanguageName(language) + QStringLiteral(".png")));
+  }
+  table.CurrentLanguage = kept_language;
 }
 
 }  // namespace

@@ -80,10 +80,9 @@ void TListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     return;
   }
   const QRect rect = option.rect;
-  const TCellLook look =
-      DecideCellLook(*model, index, rect.width(), [&](const QString& text, bool bold) {
-        return FontTextWidth(option.font, text, bold);
-      });
+  const TCellLook look = DecideCellLook(
+      *model, index, rect.width(),
+      [&](const QString& text, bool bold) { return FontTextWidth(option.font, text, bold); });
   painter->save();
   painter->fillRect(rect, look.background);
   const QWidget* widget = option.widget;
@@ -92,8 +91,8 @@ void TListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     QStyleOptionButton box;
     const int w = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget);
     const int h = style->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, widget);
-    box.rect = QRect(rect.left() + (rect.width() - w) / 2, rect.top() + (rect.height() - h) / 2, w,
-                     h);
+    box.rect =
+        QRect(rect.left() + (rect.width() - w) / 2, rect.top() + (rect.height() - h) / 2, w, h);
     box.state = QStyle::State_Enabled | (look.checked ? QStyle::State_On : QStyle::State_Off);
     box.palette = option.palette;
     box.palette.setColor(QPalette::Window, look.background);
@@ -102,9 +101,9 @@ void TListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   }
   if (index.column() == kColFolder && model->data(index, TDupListModel::kIsFileRowRole).toBool()) {
     // Icons are asked of the system for the painted rows only, and only when wanted.
-    auto* show_icons =
-        widget != nullptr ? FindControl<QAbstractButton>(widget->window(), "chbShowIcons")
-                          : nullptr;
+    auto* show_icons = widget != nullptr
+                           ? FindControl<QAbstractButton>(widget->window(), "chbShowIcons")
+                           : nullptr;
     if (show_icons != nullptr && show_icons->isChecked()) {
       static QFileIconProvider provider;
       const QString path = model->List().FullPath(TDupListModel::ListRow(index));
@@ -127,6 +126,20 @@ void TListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
   painter->restore();
 }
 
+QSize TListGridDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const TDupListModel* model = ListModelOf(index);
+  if (model == nullptr) return size;
+  const int row = TDupListModel::ListRow(index);
+  const bool header = model->data(index, TDupListModel::kIsGroupHeaderRole).toBool();
+  const QString display = model->data(index, Qt::DisplayRole).toString();
+  // A text fits when it needs less than the cell's width.
+  size.setWidth(FontTextWidth(option.font, display, header) +
+                CellTextRoom(index.column(), row, header) + 1);
+  return size;
+}
+
 // ---- caption row ---------------------------------------------------------------------
 
 TListGridHeader::TListGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -142,10 +155,10 @@ void TListGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
   if (source == nullptr) return;
   const auto* list_model = dynamic_cast<const TDupListModel*>(source);
   painter->save();
-  const QColor background =
-      RgbColor(source->headerData(logical_index, Qt::Horizontal, TDupListModel::kBackgroundRgbRole));
-  const QColor foreground =
-      RgbColor(source->headerData(logical_index, Qt::Horizontal, TDupListModel::kForegroundRgbRole));
+  const QColor background = RgbColor(
+      source->headerData(logical_index, Qt::Horizontal, TDupListModel::kBackgroundRgbRole));
+  const QColor foreground = RgbColor(
+      source->headerData(logical_index, Qt::Horizontal, TDupListModel::kForegroundRgbRole));
   painter->fillRect(rect, background);
   // A thin line keeps the columns apart, as the grid's vertical lines do.
   painter->setPen(palette().color(QPalette::Mid));
@@ -182,6 +195,14 @@ void TListGridHeader::paintSection(QPainter* painter, const QRect& rect, int log
     }
   }
   painter->restore();
+}
+
+QSize TListGridHeader::sectionSizeFromContents(int logical_index) const {
+  QSize size = QHeaderView::sectionSizeFromContents(logical_index);
+  if (model() == nullptr) return size;
+  const QString caption = model()->headerData(logical_index, Qt::Horizontal).toString();
+  size.setWidth(FontTextWidth(font(), caption, false) + CellTextRoom(logical_index, 0, false) + 1);
+  return size;
 }
 
 void TListGridHeader::mousePressEvent(QMouseEvent* event) {
@@ -403,8 +424,7 @@ bool TListGrid::viewportEvent(QEvent* event) {
     } else {
       // The hint covers the cell's text; moving to another cell shows that cell's.
       const QRect cell = visualRect(indexAt(help->pos()));
-      QToolTip::showText(viewport()->mapToGlobal(where), hint, viewport(), cell,
-                         kHintMilliseconds);
+      QToolTip::showText(viewport()->mapToGlobal(where), hint, viewport(), cell, kHintMilliseconds);
     }
     event->accept();
     return true;

@@ -18,10 +18,10 @@ class TDupListModel;
 // and whether a check box is painted. Kept apart from the painting so it can be
 // checked without looking at pixels.
 struct TCellLook {
-  QString text;            // display text, shortened with "..." to fit
-  int x = 0;               // text offset from the cell's left edge
+  QString text;  // display text, shortened with "..." to fit
+  int x = 0;     // text offset from the cell's left edge
   bool right_aligned = false;
-  bool bold = false;       // group header rows
+  bool bold = false;  // group header rows
   QColor background;
   QColor foreground;
   bool check_box = false;  // column 0 of a file row
@@ -44,6 +44,8 @@ class TListGridDelegate : public QStyledItemDelegate {
   explicit TListGridDelegate(QObject* parent = nullptr) : QStyledItemDelegate(parent) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // Fitting a column to its contents makes room for the icon or check box too.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 // The caption row: caption colour, the captions and the sort mark. A click on a
@@ -59,6 +61,7 @@ class TListGridHeader : public QHeaderView {
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override;
+  QSize sectionSizeFromContents(int logical_index) const override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
 
