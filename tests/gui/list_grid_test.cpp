@@ -238,12 +238,16 @@ TEST_F(ListGrid, CheckColumnClicksAndSpaceSwitchTheMark) {
   auto grid = ShownGrid();
   const int row = RowOf(QStringLiteral("b.txt"));
   const bool start = list_.IsChecked(row);
-  const QPoint check = grid->visualRect(model_->IndexOf(row, kColCheck)).center();
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, check);
-  EXPECT_EQ(list_.CurrentRow(), row);
-  EXPECT_EQ(list_.IsChecked(row), !start);
-  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, check);
-  EXPECT_EQ(list_.IsChecked(row), start);
+  // Anywhere in the cell, the box in its middle or the cell's left edge, one click
+  // switches the mark once.
+  const QRect cell = grid->visualRect(model_->IndexOf(row, kColCheck));
+  for (const QPoint& check : {cell.center(), cell.topLeft() + QPoint(6, cell.height() / 2)}) {
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, check);
+    EXPECT_EQ(list_.CurrentRow(), row);
+    EXPECT_EQ(list_.IsChecked(row), !start);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, check);
+    EXPECT_EQ(list_.IsChecked(row), start);
+  }
 
   // A click elsewhere in the row only selects it.
   const QPoint name = grid->visualRect(model_->IndexOf(row, kColName)).center();
@@ -280,6 +284,18 @@ TEST_F(ListGrid, HintsShowForCutTextsAndForSizes) {
   grid->setColumnWidth(kColFolder, 100);
   grid->setColumnWidth(kColSize, 300);
   EXPECT_FALSE(grid->HintAt(grid->visualRect(size).center()).isEmpty());
+}
+
+TEST_F(ListGrid, TheViewFollowsTheListsCurrentRow) {
+  auto grid = ShownGrid();
+  const int row = RowOf(QStringLiteral("y.bin"));
+  list_.SelectRow(row);
+  EXPECT_EQ(TDupListModel::ListRow(grid->currentIndex()), row);
+  // And a row chosen in the view becomes the list's current row.
+  const int other = RowOf(QStringLiteral("a.txt"));
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                    grid->visualRect(model_->IndexOf(other, kColName)).center());
+  EXPECT_EQ(list_.CurrentRow(), other);
 }
 
 TEST_F(ListGrid, FillerColumnTakesTheFreeRoom) {

@@ -140,6 +140,11 @@ QSize TListGridDelegate::sizeHint(const QStyleOptionViewItem& option,
   return size;
 }
 
+bool TListGridDelegate::editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&,
+                                    const QModelIndex&) {
+  return false;
+}
+
 // ---- caption row ---------------------------------------------------------------------
 
 TListGridHeader::TListGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -269,6 +274,13 @@ void TListGrid::SetListModel(TDupListModel* model) {
     connect(model, &QAbstractItemModel::modelReset, this, [this] {
       FollowCurrentRow();
       FitLastColumn();
+    });
+    // The list moves its current row itself too (find, removals): the view follows.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] {
+      if (model_ != nullptr &&
+          TDupListModel::ListRow(currentIndex()) != model_->List().CurrentRow()) {
+        FollowCurrentRow();
+      }
     });
     connect(model, &QAbstractItemModel::layoutChanged, this, [this] {
       FollowCurrentRow();

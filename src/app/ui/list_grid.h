@@ -46,6 +46,10 @@ class TListGridDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   // Fitting a column to its contents makes room for the icon or check box too.
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Check marks are switched by the grid alone (press in column 0, Space); the
+  // delegate's own check handling would switch a mark a second time.
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
 };
 
 // The caption row: caption colour, the captions and the sort mark. A click on a
