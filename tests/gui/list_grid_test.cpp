@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/ui/main_window.h"
 #include "engine/dup_file.h"
 #include "gui/gui_app.h"
 #include "i18n/language_files.h"
@@ -296,6 +299,67 @@ TEST_F(ListGrid, TheViewFollowsTheListsCurrentRow) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
                     grid->visualRect(model_->IndexOf(other, kColName)).center());
   EXPECT_EQ(list_.CurrentRow(), other);
+}
+
+TEST_F(ListGrid, ARightClickOnAFileRowOpensTheReadiedListMenu) {
+  QWidget window;
+  auto* layout = new QVBoxLayout(&window);
+  auto* grid = new TListGrid(&window);
+  layout->addWidget(grid);
+  grid->SetListModel(model_.get());
+  auto* menu = new QMenu(&window);
+  menu->setObjectName(QStringLiteral("pumDupFiles"));
+  QFont bold = menu->font();
+  bold.setBold(true);
+  struct TItem {
+    const char* name;
+    const char* text;
+  };
+  for (const TItem& item : {TItem{"mniCurrentFileCap", "  - current file: -"},
+                            TItem{"mniRun", "Open the file with its program  "},
+                            TItem{"mniFindNext", "Find next"}, TItem{"mniListCap", "- list: -"}}) {
+    QAction* action = menu->addAction(QString::fromLatin1(item.text));
+    action->setObjectName(QString::fromLatin1(item.name));
+    if (QByteArray(item.name).endsWith("Cap")) action->setFont(bold);
+  }
+  window.resize(900, 400);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 5000));
+
+  // On a group header no menu opens; on a file row it does, readied.
+  const int header_row = GroupHeaderRow();
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
+                    grid->visualRect(model_->IndexOf(header_row, kColName)).center());
+  EXPECT_EQ(list_.CurrentRow(), header_row);
+  EXPECT_FALSE(menu->isVisible());
+  const int row = RowOf(QStringLiteral("b.txt"));
+  QTest::mouseClick(grid->viewport(), Qt::RightButton, {},
+                    grid->visualRect(model_->IndexOf(row, kColName)).center());
+  EXPECT_EQ(list_.CurrentRow(), row);
+  ASSERT_TRUE(menu->isVisible());
+  menu->close();
+
+  auto* find_next = FindControl<QAction>(menu, "mniFindNext");
+  EXPECT_FALSE(find_next->isVisible());
+  EXPECT_EQ(FindControl<QAction>(menu, "mniRun")->text(),
+            QStringLiteral("Open the file with its program"));
+  const int widest = QFontMetrics(menu->font())
+                         .horizontalAdvance(QStringLiteral("Open the file with its program"));
+  for (const char* name : {"mniCurrentFileCap", "mniListCap"}) {
+    const QString text = FindControl<QAction>(menu, name)->text();
+    const QString bare = text.trimmed();
+    const QFontMetrics metrics(bold);
+    const int blanks = (widest - metrics.horizontalAdvance(bare)) / 2 /
+                       metrics.horizontalAdvance(QLatin1Char(' '));
+    EXPECT_GT(blanks, 0) << name;
+    EXPECT_EQ(text, QString(blanks, QLatin1Char(' ')) + bare) << name;
+  }
+  // After a search "Find next" shows; preparing again keeps the captions centred.
+  list_.Search().text = QStringLiteral("b");
+  PrepareListMenu(menu, true);
+  EXPECT_TRUE(find_next->isVisible());
+  EXPECT_EQ(FindControl<QAction>(menu, "mniListCap")->text().trimmed(),
+            QStringLiteral("- list: -"));
 }
 
 TEST_F(ListGrid, FillerColumnTakesTheFreeRoom) {

@@ -456,10 +456,32 @@ void TListGrid::SortBy(int column) {
 void TListGrid::OpenListMenu(const QPoint& global_pos) {
   auto* menu = FindControl<QMenu>(window(), "pumDupFiles");
   if (menu == nullptr) return;
-  if (auto* find_next = FindControl<QAction>(menu, "mniFindNext")) {
-    find_next->setVisible(!model_->List().Search().text.isEmpty());
-  }
+  PrepareListMenu(menu, !model_->List().Search().text.isEmpty());
   menu->popup(global_pos);
+}
+
+void PrepareListMenu(QMenu* menu, bool has_search_text) {
+  if (auto* find_next = FindControl<QAction>(menu, "mniFindNext")) {
+    find_next->setVisible(has_search_text);
+  }
+  auto* viewer = FindControl<QAction>(menu, "mniViewer");
+  auto* enable_viewer = FindControl<QAbstractButton>(menu->window(), "chbEnableViewer");
+  if (viewer != nullptr && enable_viewer != nullptr) viewer->setChecked(enable_viewer->isChecked());
+  // The section captions are centred over the widest item with leading blanks.
+  int widest = 0;
+  for (QAction* item : menu->actions()) {
+    if (item->isSeparator()) continue;
+    item->setText(item->text().trimmed());
+    widest = std::max(widest, QFontMetrics(item->font()).horizontalAdvance(item->text()));
+  }
+  for (const char* name : {"mniCurrentFileCap", "mniSelectedFilesCap", "mniListCap"}) {
+    auto* caption = FindControl<QAction>(menu, name);
+    if (caption == nullptr) continue;
+    const QFontMetrics metrics(caption->font());
+    const int blank = std::max(1, metrics.horizontalAdvance(QLatin1Char(' ')));
+    const int blanks = (widest - metrics.horizontalAdvance(caption->text())) / 2 / blank;
+    caption->setText(QString(std::max(0, blanks), QLatin1Char(' ')) + caption->text());
+  }
 }
 
 }  // namespace twinbane

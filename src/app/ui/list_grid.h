@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <functional>
 
+class QMenu;
+
 namespace twinbane {
 
 class TDupList;
@@ -32,6 +34,11 @@ struct TCellLook {
 // cell_width pixels; text_width measures a text in the grid's font (bold or not).
 TCellLook DecideCellLook(const TDupListModel& model, const QModelIndex& index, int cell_width,
                          const std::function<int(const QString&, bool)>& text_width);
+
+// Readies the list's menu pumDupFiles before it opens: "Find next" only after a
+// search, the viewer item shows the viewer option, every caption trimmed and the
+// three section captions centred with blanks.
+void PrepareListMenu(QMenu* menu, bool has_search_text);
 
 // Width of the icon (or sort mark) area in front of a folder cell or a caption.
 constexpr int kIconRoom = 21;
