@@ -269,6 +269,28 @@ TEST_F(LanguageApply, PopUpMenusGetAccessKeysAfterEverySwitch) {
   EXPECT_FALSE(c.list_cap->text().contains(QLatin1Char('&')));
 }
 
+TEST_F(LanguageApply, ControlsWithoutCaptionsAreNamedInTheCurrentLanguage) {
+  TRegistryStore store;
+  TfrmTwinbaneMain window(store);
+  // Each control that has no caption of its own, and the caption it is named after.
+  const struct {
+    const char* control;
+    int text;
+  } cases[] = {{"clbIncludedFiles", 4},  {"clbIncludedFolders", 10}, {"clbExcludedFiles", 16},
+               {"clbExcludedFolders", 19}, {"clbDrives", 2},         {"edtMore", 33},
+               {"edtLess", 34},           {"edtDiffer", 35},         {"sldSimilarName", 383}};
+  for (int language : {russian_, english_}) {
+    window.ApplyLanguage(language);
+    for (const auto& c : cases) {
+      auto* control = FindControl<QWidget>(&window, c.control);
+      ASSERT_NE(control, nullptr) << c.control;
+      QString expected = T(language, c.text).remove(QLatin1Char('&')).trimmed();
+      if (expected.endsWith(QLatin1Char(':'))) expected.chop(1);
+      EXPECT_EQ(control->accessibleName(), expected.trimmed()) << c.control;
+    }
+  }
+}
+
 TEST_F(LanguageApply, LanguageMenuListsTheLanguagesAndSwitches) {
   TRegistryStore store;
   TfrmTwinbaneMain window(store);

@@ -1,4 +1,5 @@
 #include "app/ui/languages_dialog.h"
+#include "app/ui/accessible_names.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -13,7 +14,7 @@ namespace {
 QComboBox* ListIn(QGroupBox* box, const char* name) {
   auto* list = new QComboBox(box);
   list->setObjectName(QString::fromLatin1(name));
-  list->setAccessibleName(box->title());
+  NameAfter(list, box);
   auto* layout = new QVBoxLayout(box);
   layout->addWidget(list);
   return list;
@@ -66,8 +67,8 @@ void TfrmLanguages::FillLists() {
   Show(cbxHelp, choice_.HelpEntries, choice_.HelpIndex);
   Show(cbxTips, choice_.TipEntries, choice_.TipIndex);
   // The group boxes carry the language's captions by now; the lists are named after them.
-  cbxHelp->setAccessibleName(gbxHelp->title());
-  cbxTips->setAccessibleName(gbxTips->title());
+  NameAfter(cbxHelp, gbxHelp);
+  NameAfter(cbxTips, gbxTips);
 }
 
 void TfrmLanguages::CommitChoice() {

@@ -32,6 +32,7 @@
 #include "app/ui/dropped_paths.h"
 #include "app/ui/language_mapping.h"
 #include "app/ui/drop_on_lists.h"
+#include "app/ui/list_grid.h"
 #include "app/ui/message_box_dialog.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_exclusions.h"
@@ -734,6 +735,7 @@ bool TfrmTwinbaneMain::eventFilter(QObject* watched, QEvent* event) {
     if (menu_event->reason() == QContextMenuEvent::Keyboard) {
       const QModelIndex current = page_list_->Grid()->currentIndex();
       if (current.isValid() && current.data(TDupListModel::kIsFileRowRole).toBool()) {
+        PrepareListMenu(pum_dup_files_, !list_.Search().text.isEmpty());
         pum_dup_files_->popup(QCursor::pos());
       }
       return true;

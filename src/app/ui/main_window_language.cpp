@@ -10,6 +10,8 @@
 #include "app/ui/language_mapping.h"
 #include "app/ui/languages_dialog.h"
 #include "app/ui/main_window.h"
+
+#include "app/ui/accessible_names.h"
 #include "i18n/kept_texts.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -136,6 +138,9 @@ void TfrmTwinbaneMain::ApplyLanguage(int index) {
   AssignMenuAccessKeys(FindControl<QMenu>(this, "pumToggle"));
   // menuWidget(), not menuBar(): the latter would make a menu bar where there is none.
   AssignMenuBarAccessKeys(qobject_cast<QMenuBar*>(menuWidget()));
+
+  // Controls named after a caption take the caption's new text.
+  for (QWidget* window : windows) RefreshAccessibleNames(window);
 
   // The kinds of the drives are language texts.
   RebuildDriveList();

@@ -1,4 +1,5 @@
 #include "app/ui/page_exclusions.h"
+#include "app/ui/accessible_names.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -56,8 +57,8 @@ TPageExclusions::TPageExclusions(QWidget* parent) : QWidget(parent) {
       QStringLiteral("File name masks such as *.tmp or photo?.jpg. Right-click for more commands"));
   clbExcludedFolders->setToolTip(
       QStringLiteral("Folders; only checked entries are used. Right-click for more commands"));
-  clbExcludedFiles->setAccessibleName(grbExcludedFiles->title());
-  clbExcludedFolders->setAccessibleName(grbExcludedFolders->title());
+  NameAfter(clbExcludedFiles, grbExcludedFiles);
+  NameAfter(clbExcludedFolders, grbExcludedFolders);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grbExcludedFiles, 1);

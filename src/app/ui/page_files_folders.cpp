@@ -1,4 +1,5 @@
 #include "app/ui/page_files_folders.h"
+#include "app/ui/accessible_names.h"
 
 #include <QGroupBox>
 #include <QPushButton>
@@ -94,8 +95,8 @@ TPageFilesFolders::TPageFilesFolders(QWidget* parent) : QWidget(parent) {
       QStringLiteral("File name masks such as *.tmp or photo?.jpg. Right-click for more commands"));
   clbIncludedFolders->setToolTip(
       QStringLiteral("Folders; only checked entries are used. Right-click for more commands"));
-  clbIncludedFiles->setAccessibleName(grbIncludedFiles->title());
-  clbIncludedFolders->setAccessibleName(grbIncludedFolders->title());
+  NameAfter(clbIncludedFiles, grbIncludedFiles);
+  NameAfter(clbIncludedFolders, grbIncludedFolders);
 
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(grbIncludedFiles, 1);

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "list/dup_list_model.h"
 
@@ -93,17 +94,13 @@ TPageList::TPageList(QWidget* parent) : QWidget(parent) {
   info_layout->addStretch(1);
   info_panel_->hide();
 
-  grid_ = new QTableView(this);
+  grid_ = new TListGrid(this);
   grid_->setObjectName(QStringLiteral("stgDupFiles"));
   grid_->setAccessibleName(QStringLiteral("Duplicate files"));
-  grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-  grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  grid_->setShowGrid(false);
-  grid_->setWordWrap(false);
-  grid_->verticalHeader()->hide();
-  grid_->horizontalHeader()->setHighlightSections(false);
   grid_->setContextMenuPolicy(Qt::DefaultContextMenu);
+  // A file row as the current row makes the list tools useful.
+  connect(grid_, &TListGrid::CurrentRowChanged, this,
+          [this](int, bool file_row) { SetListToolsEnabled(file_row); });
 
   viewer_dock_ = new QFrame(this);
   viewer_dock_->setObjectName(QStringLiteral("pnlViewerDock"));
@@ -128,7 +125,7 @@ TPageList::TPageList(QWidget* parent) : QWidget(parent) {
   layout->addWidget(grid_split_, 1);
 }
 
-void TPageList::SetModel(TDupListModel* model) { grid_->setModel(model); }
+void TPageList::SetModel(TDupListModel* model) { grid_->SetListModel(model); }
 
 QWidget* TPageList::ViewerDock() const { return viewer_dock_; }
 

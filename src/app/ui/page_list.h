@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/ui/list_grid.h"
+
 class QAction;
 class QFrame;
 class QLabel;
@@ -27,6 +29,7 @@ class TPageList : public QWidget {
 
   void SetModel(TDupListModel* model);
   QTableView* Grid() const { return grid_; }
+  TListGrid* ListGrid() const { return grid_; }
   QWidget* ViewerDock() const;
 
   // Binds a tool button to the menu command it runs: a click triggers the action and
@@ -47,7 +50,7 @@ class TPageList : public QWidget {
   QFrame* info_panel_ = nullptr;      // pnlInfoMessage
   QLabel* info_message_ = nullptr;    // lblInfoMessage
   QSplitter* grid_split_ = nullptr;   // the grid and the dock panel side by side
-  QTableView* grid_ = nullptr;        // stgDupFiles
+  TListGrid* grid_ = nullptr;         // stgDupFiles
   QFrame* viewer_dock_ = nullptr;     // pnlViewerDock
 };
 

@@ -1,5 +1,7 @@
 #include "app/ui/page_other_settings.h"
 
+#include "app/ui/accessible_names.h"
+
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -80,15 +82,6 @@ int ColorRowOf(TSetting id) {
 constexpr int32_t kInitialColors[] = {
     16772055, 16316664, StoredSystemColor(5), StoredSystemColor(15), StoredSystemColor(8),
     16711680, 8421504};
-
-// The accessible name a caption gives the control it labels: without its access
-// key mark and its closing colon.
-QString NameFromCaption(QString caption) {
-  caption.remove(QLatin1Char('&'));
-  caption = caption.trimmed();
-  if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
-  return caption.trimmed();
-}
 
 void SetAccessibleNameOnce(QWidget* control, const QString& name) {
   if (control->accessibleName() != name) control->setAccessibleName(name);

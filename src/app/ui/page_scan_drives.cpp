@@ -1,4 +1,5 @@
 #include "app/ui/page_scan_drives.h"
+#include "app/ui/accessible_names.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -164,7 +165,7 @@ TPageScanDrives::TPageScanDrives(TSystemPaths paths, QWidget* parent)
   grbScanDrives = Named(new QGroupBox(QStringLiteral("Drives to scan"), this), "grbScanDrives");
   clbDrives = new TPathListWidget(QStringLiteral("clbDrives"), TPathListWidget::TKind::kDrives,
                                   grbScanDrives);
-  clbDrives->setAccessibleName(grbScanDrives->title());
+  NameAfter(clbDrives, grbScanDrives);
   clbDrives->setToolTip(grbScanDrives->title());
   clbDrives->setItemDelegate(new TDriveDelegate(drive_list_, clbDrives));
   clbDrives->setUniformItemSizes(false);

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "app/ui/accessible_names.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/same_type_dialog.h"
 
@@ -157,7 +158,7 @@ void TPageSearchSettings::BuildSameGroup(QWidget* group) {
   similar_slider_->setPageStep(10);
   similar_slider_->setTickPosition(QSlider::TicksBelow);
   similar_slider_->setTickInterval(10);
-  similar_slider_->setAccessibleName(QStringLiteral("similar name"));
+  NameAfter(similar_slider_, similar_name_);
   similar_min_ = NewLabel("lblSimilarNameMin", "0");
   similar_max_ = NewLabel("lblSimilarNameMax", "100");
   similar_slider_->setValue(20);
@@ -236,6 +237,11 @@ QWidget* TPageSearchSettings::BuildRightColumn() {
   differ_edit_ =
       NewNumberEdit("edtDiffer", TNumberKind::kBytes, QStringLiteral("differs no more than by"));
   differ_label_ = NewLabel("lblDiffer", "bytes");
+  // The edits are named after the captions before them, in the current language.
+  NameAfter(match_, match_group);
+  NameAfter(more_edit_, more_);
+  NameAfter(less_edit_, less_);
+  NameAfter(differ_edit_, differ_);
   auto* skip_zero = NewBox("chbSkipZeroLens", "Skip zero-length files");
   auto* line = new QFrame;
   line->setFrameShape(QFrame::HLine);

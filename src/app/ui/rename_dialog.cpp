@@ -1,4 +1,5 @@
 #include "app/ui/rename_dialog.h"
+#include "app/ui/accessible_names.h"
 
 #include <QDialogButtonBox>
 #include <QFontMetrics>
@@ -37,7 +38,7 @@ TfrmRename::TfrmRename(QWidget* parent) : QDialog(parent) {
 
 std::optional<QString> TfrmRename::AskRename(const QString& name) {
   // The box is named after the window, whose title follows the language.
-  edtRename_->setAccessibleName(windowTitle());
+  NameAfter(edtRename_, this);
   edtRename_->setText(name.trimmed());
   edtRename_->selectAll();
   if (exec() != QDialog::Accepted) return std::nullopt;
