@@ -142,9 +142,10 @@ TEST_F(StartupTest, OnlyTheLatestForwardedParameterIsOpenedWhenIdle) {
                                                      QStringLiteral("/second/b/same.txt")}));
   EXPECT_TRUE(window.PendingParameter().isEmpty());
 
-  // The list that was read is the most recent file now.
+  // The list that was read is the most recent file now, and it is shown.
   EXPECT_EQ(window.RecentFiles().count, 1);
   EXPECT_EQ(window.RecentFiles()[1], second);
+  EXPECT_EQ(window.PageIndex(), kPageList);
 
   // Nothing pending: the next tick changes nothing.
   window.tmrCheckMessageTimer();

@@ -163,6 +163,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BindListFileCommands();
 
   page_list_->SetModel(list_model_.get());
+  BindListHost();
   page_list_->Grid()->installEventFilter(this);
   page_list_->BindTool("tlbDelete", FindControl<QAction>(this, "mniDelete"));
   page_list_->BindTool("tlbDeleteSelected", FindControl<QAction>(this, "mniDeleteSelected"));
@@ -186,7 +187,11 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   resize(ScaledPixels(this, 760), ScaledPixels(this, 540));
 }
 
-TfrmTwinbaneMain::~TfrmTwinbaneMain() = default;
+TfrmTwinbaneMain::~TfrmTwinbaneMain() {
+  // The list outlives its host and measure, which go first.
+  list_.SetHost(nullptr);
+  list_.SetMetrics(nullptr);
+}
 
 void TfrmTwinbaneMain::BuildPages() {
   pages_panel_ = new QWidget(this);

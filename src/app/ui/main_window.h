@@ -382,6 +382,16 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
 
  private:
   TfrmHtmlPreview* frm_html_preview_ = nullptr;
+
+  // ---- the list's host: what the list asks of the window (main_window_list_host.cpp) --
+ public:
+  // Hands the list the grid's view of the rows and the window's answers (recent
+  // files, the list page). Called once, after the list page exists.
+  void BindListHost();
+
+ private:
+  std::unique_ptr<TListHost> list_host_;
+  std::unique_ptr<TListMetrics> list_metrics_;
 };
 
 }  // namespace twinbane

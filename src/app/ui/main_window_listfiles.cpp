@@ -88,12 +88,9 @@ void TfrmTwinbaneMain::mniSaveListMainClick() {
 }
 
 void TfrmTwinbaneMain::SaveListAs(const QString& chosen_name, int filter_index) {
-  const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
-  const TResult saved = SaveWithFilter(list_file_, list_, chosen_name, filter_index, HtmlColors());
-  // A list the user saved can be opened again from the recent files; a page cannot.
-  if (saved.Ok() && target.kind == TSaveKind::kList)
-    PushRecentFile(recent_files_, target.file_name);
-  ShowResult(saved, false);
+  // A list file the user saved goes to the recent files through the list's host; a
+  // page does not, it cannot be opened again as a list.
+  ShowResult(SaveWithFilter(list_file_, list_, chosen_name, filter_index, HtmlColors()), false);
 }
 
 THtmlColors TfrmTwinbaneMain::HtmlColors() const {

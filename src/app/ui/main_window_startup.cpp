@@ -225,10 +225,8 @@ void TfrmTwinbaneMain::OpenPassedParameter(const QString& file_name) {
 }
 
 void TfrmTwinbaneMain::OpenListFile(const QString& file_name) {
-  const TResult loaded = list_file_.LoadListFile(file_name, false, true);
-  // A list the user opened and that was read goes to the top of the recent files.
-  if (loaded.Ok()) PushRecentFile(recent_files_, file_name);
-  ShowResult(loaded, false);
+  // A list that was read goes to the top of the recent files through the list's host.
+  ShowResult(list_file_.LoadListFile(file_name, false, true), false);
 }
 
 bool TfrmTwinbaneMain::FormCloseQuery() {
