@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -68,6 +70,9 @@ class DialogScript {
     file_answered_ = false;
   }
   void OnPreview(std::function<void(TfrmHtmlPreview&)> look) { look_ = std::move(look); }
+  // The next message box is answered with the button of this name; its text is kept.
+  void AnswerBox(const char* button) { box_button_ = QString::fromLatin1(button); }
+  const QStringList& BoxTexts() const { return box_texts_; }
   bool FileAnswered() const { return file_answered_; }
   bool PreviewSeen() const { return preview_seen_; }
   QStringList FilterNames() const { return filter_names_; }
@@ -90,6 +95,14 @@ class DialogScript {
       preview_seen_ = true;
       if (look_) look_(*preview);
       QMetaObject::invokeMethod(preview, "reject", Qt::QueuedConnection);
+    } else if (!box_button_.isEmpty()) {
+      auto* button = modal->findChild<QAbstractButton*>(box_button_);
+      if (button == nullptr || !button->isVisible()) return;
+      QStringList texts;
+      for (QLabel* label : modal->findChildren<QLabel*>()) texts << label->text();
+      box_texts_ << texts.join(QLatin1Char(' '));
+      box_button_.clear();
+      QMetaObject::invokeMethod(button, "click", Qt::QueuedConnection);
     } else {
       unexpected_ << modal->windowTitle();
       modal->close();
@@ -103,6 +116,8 @@ class DialogScript {
   bool preview_seen_ = false;
   QStringList filter_names_;
   std::function<void(TfrmHtmlPreview&)> look_;
+  QString box_button_;
+  QStringList box_texts_;
   QStringList unexpected_;
 };
 
@@ -214,6 +229,29 @@ TEST_F(ListFilesWindowTest, EachSaveFilterWritesWhatTheCoresWriterWrites) {
   EXPECT_TRUE(ReadFile(out + QStringLiteral("/list.txt.csv")) !=
               ReadFile(out + QStringLiteral("/plain.twl")));
   EXPECT_TRUE(script_.Unexpected().isEmpty()) << script_.Unexpected().join(u'|').toStdString();
+}
+
+TEST_F(ListFilesWindowTest, AFileTheFilterNamesIsNotReplacedUnasked) {
+  TfrmTwinbaneMain& window = Make();
+  window.OpenListFile(list_path_);
+  const QString chosen = home_.Path() + QStringLiteral("/list.txt");
+  const QString written = chosen + QStringLiteral(".csv");
+  WriteFile(written, "kept");
+
+  // No: the file that was there stays as it was.
+  script_.AnswerBox("btnNo");
+  window.SaveListAs(chosen, 2);
+  ASSERT_EQ(script_.BoxTexts().size(), 1);
+  EXPECT_TRUE(script_.BoxTexts().first().contains(QStringLiteral("list.txt.csv")))
+      << script_.BoxTexts().first().toStdString();
+  EXPECT_EQ(ReadFile(written), QByteArray("kept"));
+
+  // Yes: it is replaced by the list.
+  script_.AnswerBox("btnYes");
+  window.SaveListAs(chosen, 2);
+  EXPECT_EQ(script_.BoxTexts().size(), 2);
+  EXPECT_NE(ReadFile(written), QByteArray("kept"));
+  EXPECT_TRUE(script_.Unexpected().isEmpty()) << script_.Unexpected().join(';').toStdString();
 }
 
 TEST_F(ListFilesWindowTest, TheSaveDialogsFilterDecidesTheKindOfFile) {

@@ -7,6 +7,8 @@
 #include "app/ui/color_box.h"
 #include "app/ui/html_preview_window.h"
 #include "app/ui/main_window.h"
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/html_export.h"
@@ -88,6 +90,16 @@ void TfrmTwinbaneMain::mniSaveListMainClick() {
 }
 
 void TfrmTwinbaneMain::SaveListAs(const QString& chosen_name, int filter_index) {
+  // The dialog asked about replacing the name the user chose; when the filter adds an
+  // extension, the file really written is another one, and it is not replaced unasked.
+  const TSaveTarget target = SaveTargetForFilter(chosen_name, filter_index);
+  if (target.file_name != chosen_name && PathExists(target.file_name)) {
+    const int answer = Boxes().ShowMessageBox(
+        FormatText(Text(tid::kFileExists), {DisplayPath(target.file_name)}) +
+            QStringLiteral(".\r\n") + Text(tid::kConfirmOverwrite),
+        QStringLiteral("Twinbane"), mb::kYes | mb::kNo | mb::kIconWarning, mr::kNo, mr::kNo);
+    if (answer != mr::kYes) return;
+  }
   // A list file the user saved goes to the recent files through the list's host; a
   // page does not, it cannot be opened again as a list.
   ShowResult(SaveWithFilter(list_file_, list_, chosen_name, filter_index, HtmlColors()), false);
