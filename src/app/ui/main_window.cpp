@@ -159,6 +159,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BuildListMenu();
   BuildStatusBar();
   BindSettingsCommands();
+  BindScanCommands();
 
   page_list_->SetModel(list_model_.get());
   page_list_->Grid()->installEventFilter(this);
@@ -305,8 +306,6 @@ void TfrmTwinbaneMain::BuildNavigator() {
   btn_scan_ = new QPushButton(ThemeIcon(this, "system-search", QStyle::SP_MediaPlay),
                               QStringLiteral("Scan"), bottom);
   btn_scan_->setObjectName(QStringLiteral("btnScan"));
-  // The scan starts from here once the scan is joined to the window.
-  btn_scan_->setEnabled(false);
   btn_exit_ = new QPushButton(ThemeIcon(this, "application-exit", QStyle::SP_DialogCloseButton),
                               QStringLiteral("Exit"), bottom);
   btn_exit_->setObjectName(QStringLiteral("btnExit"));
@@ -594,8 +593,12 @@ void TfrmTwinbaneMain::mniNextWindowClick() {
 }
 
 void TfrmTwinbaneMain::btnExitClick() {
-  // During a scan this button stops it; that comes with the scan.
-  if (!ScanRunning()) close();
+  // During a scan this button stops it.
+  if (ScanRunning()) {
+    StopScan();
+  } else {
+    close();
+  }
 }
 
 void TfrmTwinbaneMain::SetStatusText(int panel, const QString& text) {
