@@ -177,21 +177,26 @@ TEST_F(ScanWindowTest, AScanFindsTheGroupsAndHandsThemToTheList) {
 TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
   constexpr int kPairs = 20;
   const QString tree = MakeTree(kPairs);
-  // The largest pair comes last and takes long to compare: two sparse files of 4 GB
+  // The largest pair comes last and takes long to compare: two sparse files of 16 GB
   // that differ only in their last byte.
   for (const char* name : {"big/1.bin", "big/2.bin"}) {
     QFile big(tree + QLatin1Char('/') + QLatin1String(name));
     QDir().mkpath(QFileInfo(big).path());
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(int64_t{4} << 30));
-    ASSERT_TRUE(big.seek((int64_t{4} << 30) - 1));
+    ASSERT_TRUE(big.resize(int64_t{16} << 30));
+    ASSERT_TRUE(big.seek((int64_t{16} << 30) - 1));
     ASSERT_TRUE(big.putChar(name[4]));
   }
   ScanFolder(tree);
   ASSERT_TRUE(window_->ScanRunning());
+  // A long comparison shows its own progress in brackets: only the big pair's does.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return window_->StatusText(0).contains(Text(tid::kComparingContents)); }, kPatienceMs))
-      << window_->StatusText(0).toStdString();
+      [&] {
+        return window_->StatusText(0).contains(Text(tid::kComparingContents)) &&
+               window_->StatusText(2).contains(QStringLiteral(" ["));
+      },
+      kPatienceMs))
+      << window_->StatusText(0).toStdString() << " | " << window_->StatusText(2).toStdString();
   ASSERT_TRUE(window_->ScanRunning()) << "the scan ended before it was stopped";
 
   auto* exit = FindControl<QAbstractButton>(window_.get(), "btnExit");
@@ -215,7 +220,7 @@ TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
 }
 
 TEST_F(ScanWindowTest, StoppingWhileCollectingEndsWithAnEmptyListAndNoBox) {
-  const QString tree = MakeTree(50);
+  const QString tree = MakeTree(1000);
   ScanFolder(tree);
   ASSERT_TRUE(window_->ScanRunning());
   window_->ScanThread()->Pause();  // held at its first check
