@@ -239,6 +239,30 @@ TEST_F(ScanWindowTest, StoppingWhileCollectingEndsWithAnEmptyListAndNoBox) {
   EXPECT_EQ(boxes_.Texts().size(), 1);
 }
 
+TEST_F(ScanWindowTest, TheScanButtonPausesAndResumesARunningScan) {
+  const QString tree = MakeTree(1000);
+  ScanFolder(tree);
+  ASSERT_TRUE(window_->ScanRunning());
+  auto* scan = FindControl<QAbstractButton>(window_.get(), "btnScan");
+  EXPECT_EQ(scan->text(), Text(tid::kPauseButton));
+  scan->click();
+  EXPECT_TRUE(window_->ScanPaused());
+  EXPECT_EQ(scan->text(), Text(tid::kResumeButton));
+  // Held, it stays running however long it is left alone.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window_->ScanThread()->Holding(); }, kPatienceMs));
+  QTest::qWait(100);
+  EXPECT_TRUE(window_->ScanRunning());
+  EXPECT_FALSE(window_->ScanThread()->Finished());
+
+  scan->click();
+  EXPECT_FALSE(window_->ScanPaused());
+  EXPECT_EQ(scan->text(), Text(tid::kPauseButton));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->ScanRunning(); }, kPatienceMs));
+  EXPECT_FALSE(window_->ScanState().ScanSettings.ScanInterrupted);
+  EXPECT_EQ(window_->List().CountList().groups, 1000);
+  EXPECT_EQ(scan->text(), Text(tid::kScanButton));
+}
+
 TEST_F(ScanWindowTest, WithNoDriveAndNoFolderNoScanStarts) {
   for (const TCheckItem& drive : window_->GetCheckList(TCheckList::Drives)) {
     ASSERT_FALSE(drive.checked) << drive.text.toStdString();
