@@ -13,6 +13,15 @@ constexpr int kLanguageAuthor = -2;      // Author=
 constexpr int kLanguageHelpSubDir = -1;  // HelpSubDir= (help folder of the language)
 constexpr int kLanguageName = 0;         // Name= (shown in the Language menu)
 
+// ---- Scan from the window ----
+constexpr int kExitButton = 72;     // "Exit"
+constexpr int kScanButton = 77;     // "Scan"
+constexpr int kStopButton = 78;     // "Stop"
+constexpr int kPauseButton = 123;   // "Pause"
+constexpr int kResumeButton = 124;  // "Resume"
+constexpr int kScanFinished = 128;  // "Scan finished"
+constexpr int kScanComplete = 130;  // "Scan complete"
+
 // ---- Shared by several parts ----
 constexpr int kPluralEnding = 115;   // "s" (appended to a counted word)
 constexpr int kErrorCaption = 358;   // "Error"

@@ -79,68 +79,72 @@ bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSetti
   return ok;
 }
 
-TScanInput ScanInputFromValues(TPlainSettings& v) {
+TScanInput ScanInputFromTarget(TSettingsTarget& v) {
   TScanInput in;
   TDupCriteria& c = in.criteria;
-  c.SameTime = v.Bool(S::SameTime);
-  c.SameName = v.Bool(S::SameName);
-  c.SameSize = v.Bool(S::SameSize);
-  c.SameType = v.Bool(S::SameType);
-  c.SameContent = v.Bool(S::SameContent);
-  c.QuickCompare = v.Bool(S::QuickCompare);
-  c.IgnoreExt = v.Bool(S::IgnoreExt);
-  c.SimilarName = v.Bool(S::SimilarName);
-  c.SimilarNameIgnoreExt = v.Bool(S::SimilarNameIgnoreExt);
-  c.UseScanPlugins = v.Bool(S::UseScanPlugins);
-  c.IgnoreExactNames = v.Bool(S::IgnoreExactNames);
-  c.SimilarNameValue = std::clamp(v.Int(S::SimilarNameValue), 0, 100);
+  c.SameTime = v.GetBool(S::SameTime);
+  c.SameName = v.GetBool(S::SameName);
+  c.SameSize = v.GetBool(S::SameSize);
+  c.SameType = v.GetBool(S::SameType);
+  c.SameContent = v.GetBool(S::SameContent);
+  c.QuickCompare = v.GetBool(S::QuickCompare);
+  c.IgnoreExt = v.GetBool(S::IgnoreExt);
+  c.SimilarName = v.GetBool(S::SimilarName);
+  c.SimilarNameIgnoreExt = v.GetBool(S::SimilarNameIgnoreExt);
+  c.UseScanPlugins = v.GetBool(S::UseScanPlugins);
+  c.IgnoreExactNames = v.GetBool(S::IgnoreExactNames);
+  c.SimilarNameValue = std::clamp(v.GetInt(S::SimilarNameValue), 0, 100);
   // Stored form: groups joined by "|"; reading stops at the first empty group.
   c.SameTypeList.clear();
-  for (const QString& piece : v.Str(S::SameTypeList).split(QLatin1Char('|'))) {
+  for (const QString& piece : v.GetText(S::SameTypeList).split(QLatin1Char('|'))) {
     const QString group = piece.trimmed();
     if (group.isEmpty()) break;
     c.SameTypeList.push_back(group.toStdString());
   }
-  c.Match = v.Float(S::Match);
-  c.SkipZeroLens = v.Bool(S::SkipZeroLens);
-  c.Compare = v.Int(S::Compare);
-  c.LessChecked = v.Bool(S::LessChecked);
-  c.MoreChecked = v.Bool(S::MoreChecked);
-  c.LessBytes = ReadNumberEdit(v.Str(S::LessBytes));
-  c.MoreBytes = ReadNumberEdit(v.Str(S::MoreBytes));
+  c.Match = v.GetFloat(S::Match);
+  c.SkipZeroLens = v.GetBool(S::SkipZeroLens);
+  c.Compare = v.GetInt(S::Compare);
+  c.LessChecked = v.GetBool(S::LessChecked);
+  c.MoreChecked = v.GetBool(S::MoreChecked);
+  c.LessBytes = ReadNumberEdit(v.GetText(S::LessBytes));
+  c.MoreBytes = ReadNumberEdit(v.GetText(S::MoreBytes));
   // The difference limit is enabled only with the content pass and without the
   // same-size pass.
-  c.DifferChecked = v.Bool(S::DifferChecked) && v.Bool(S::SameContent) && !v.Bool(S::SameSize);
-  c.DifferBytes = ReadNumberEdit(v.Str(S::DifferBytes));
-  c.Truncate32000 = v.Bool(S::Truncate32000);
-  c.ResolveShortcutsScan = v.Bool(S::ResolveShortcutsScan);
+  c.DifferChecked =
+      v.GetBool(S::DifferChecked) && v.GetBool(S::SameContent) && !v.GetBool(S::SameSize);
+  c.DifferBytes = ReadNumberEdit(v.GetText(S::DifferBytes));
+  c.Truncate32000 = v.GetBool(S::Truncate32000);
+  c.ResolveShortcutsScan = v.GetBool(S::ResolveShortcutsScan);
 
-  in.removal_mode = v.Int(S::Removal);
-  in.confirm_removal = v.Bool(S::ConfirmRemoval);
-  in.priority_index = v.Int(S::Priority);
-  in.attr_read_only = AttrStateFromFilter(v.Int(S::AttrReadOnly));
-  in.attr_hidden = AttrStateFromFilter(v.Int(S::AttrHidden));
-  in.attr_system = AttrStateFromFilter(v.Int(S::AttrSystem));
-  in.attr_archive = AttrStateFromFilter(v.Int(S::AttrArchive));
-  in.folder_read_only = AttrStateFromFilter(v.Int(S::FolderReadOnly));
-  in.folder_hidden = AttrStateFromFilter(v.Int(S::FolderHidden));
-  in.folder_system = AttrStateFromFilter(v.Int(S::FolderSystem));
-  in.folder_archive = AttrStateFromFilter(v.Int(S::FolderArchive));
+  in.removal_mode = v.GetInt(S::Removal);
+  in.confirm_removal = v.GetBool(S::ConfirmRemoval);
+  in.priority_index = v.GetInt(S::Priority);
+  in.attr_read_only = AttrStateFromFilter(v.GetInt(S::AttrReadOnly));
+  in.attr_hidden = AttrStateFromFilter(v.GetInt(S::AttrHidden));
+  in.attr_system = AttrStateFromFilter(v.GetInt(S::AttrSystem));
+  in.attr_archive = AttrStateFromFilter(v.GetInt(S::AttrArchive));
+  in.folder_read_only = AttrStateFromFilter(v.GetInt(S::FolderReadOnly));
+  in.folder_hidden = AttrStateFromFilter(v.GetInt(S::FolderHidden));
+  in.folder_system = AttrStateFromFilter(v.GetInt(S::FolderSystem));
+  in.folder_archive = AttrStateFromFilter(v.GetInt(S::FolderArchive));
 
-  in.drives = Items(v.List(TCheckList::Drives));
+  in.drives = Items(v.GetCheckList(TCheckList::Drives));
   in.included_files_mode =
-      v.Bool(S::FilesNamed) ? TIncludedFilesMode::kFilesNamed : TIncludedFilesMode::kAllFiles;
-  in.included_files = Items(v.List(TCheckList::IncludedFiles));
-  in.included_folders_mode = v.Bool(S::OnlyFoldersNamed)   ? TIncludedFoldersMode::kOnlyFoldersNamed
-                             : v.Bool(S::AlsoFoldersNamed) ? TIncludedFoldersMode::kAlsoFoldersNamed
-                                                           : TIncludedFoldersMode::kAllFolders;
-  in.included_folders_unchecked = v.Bool(S::FoldersUnchecked);
-  in.included_folders = Items(v.List(TCheckList::IncludedFolders));
-  in.exclude_files = v.Bool(S::ExcludeFiles);
-  in.excluded_files = Items(v.List(TCheckList::ExcludedFiles));
-  in.excluded_folders = Items(v.List(TCheckList::ExcludedFolders));
+      v.GetBool(S::FilesNamed) ? TIncludedFilesMode::kFilesNamed : TIncludedFilesMode::kAllFiles;
+  in.included_files = Items(v.GetCheckList(TCheckList::IncludedFiles));
+  in.included_folders_mode =
+      v.GetBool(S::OnlyFoldersNamed)   ? TIncludedFoldersMode::kOnlyFoldersNamed
+      : v.GetBool(S::AlsoFoldersNamed) ? TIncludedFoldersMode::kAlsoFoldersNamed
+                                       : TIncludedFoldersMode::kAllFolders;
+  in.included_folders_unchecked = v.GetBool(S::FoldersUnchecked);
+  in.included_folders = Items(v.GetCheckList(TCheckList::IncludedFolders));
+  in.exclude_files = v.GetBool(S::ExcludeFiles);
+  in.excluded_files = Items(v.GetCheckList(TCheckList::ExcludedFiles));
+  in.excluded_folders = Items(v.GetCheckList(TCheckList::ExcludedFolders));
   return in;
 }
+
+TScanInput ScanInputFromValues(TPlainSettings& values) { return ScanInputFromTarget(values); }
 
 TDupFilesSettings ScanSettingsFromValues(TPlainSettings& values) {
   TDupFilesSettings settings;

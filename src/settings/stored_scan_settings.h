@@ -27,6 +27,8 @@ bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSetti
 // The state of the settings pages as the scan preparation takes it (no comparers,
 // no rescan: the caller adds them when it has any).
 TScanInput ScanInputFromValues(TPlainSettings& values);
+// The same from any holder of the settings (the main window's controls).
+TScanInput ScanInputFromTarget(TSettingsTarget& target);
 // The scan record from the settings, as a scan start fills it from the window
 // (PrepareScanSettings): criteria, removal mode, attribute filters, priority, file
 // and folder lists, and the roots with nested roots pruned.

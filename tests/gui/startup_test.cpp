@@ -364,7 +364,7 @@ TEST_F(StartupTest, AWindowThatWasNeverStartedWritesNothingOfTheUsers) {
 
 // Turns on when the scan from the window exists: closing during a scan stops it, the
 // result is handed to the list, and then the window closes.
-TEST_F(StartupTest, DISABLED_ClosingDuringAScanStopsItAndClosesAfterTheHandOver) {
+TEST_F(StartupTest, ClosingDuringAScanStopsItAndClosesAfterTheHandOver) {
   const QString tree = home_.Path() + QStringLiteral("/tree");
   for (int i = 0; i < 2000; ++i) {
     WriteFile(tree + QStringLiteral("/%1/same.bin").arg(i), QByteArray(4096, 'x'));

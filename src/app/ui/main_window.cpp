@@ -161,6 +161,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BuildStatusBar();
   BindSettingsCommands();
   BindListFileCommands();
+  BindScanCommands();
 
   page_list_->SetModel(list_model_.get());
   BindListHost();
@@ -312,8 +313,6 @@ void TfrmTwinbaneMain::BuildNavigator() {
   btn_scan_ = new QPushButton(ThemeIcon(this, "system-search", QStyle::SP_MediaPlay),
                               QStringLiteral("Scan"), bottom);
   btn_scan_->setObjectName(QStringLiteral("btnScan"));
-  // The scan starts from here once the scan is joined to the window.
-  btn_scan_->setEnabled(false);
   btn_exit_ = new QPushButton(ThemeIcon(this, "application-exit", QStyle::SP_DialogCloseButton),
                               QStringLiteral("Exit"), bottom);
   btn_exit_->setObjectName(QStringLiteral("btnExit"));
@@ -601,8 +600,12 @@ void TfrmTwinbaneMain::mniNextWindowClick() {
 }
 
 void TfrmTwinbaneMain::btnExitClick() {
-  // During a scan this button stops it; that comes with the scan.
-  if (!ScanRunning()) close();
+  // During a scan this button stops it.
+  if (ScanRunning()) {
+    StopScan();
+  } else {
+    close();
+  }
 }
 
 void TfrmTwinbaneMain::SetStatusText(int panel, const QString& text) {

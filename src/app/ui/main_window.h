@@ -9,6 +9,9 @@
 #include <optional>
 
 #include "app/ui/splash_window.h"
+#include "engine/engine_state.h"
+#include "engine/queued_reporter.h"
+#include "engine/scan_thread.h"
 #include "i18n/language_files.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
@@ -102,8 +105,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // A long list operation runs (the window cannot be closed then).
   bool Busy() const { return busy_; }
   void SetBusy(bool busy) { busy_ = busy; }
-  // A scan runs (the scan from the window comes with the list's grid).
-  bool ScanRunning() const { return false; }
+  // A scan runs: from its start until its result has been handed over to the list.
+  bool ScanRunning() const { return scan_running_; }
 
   // Status bar: panel 0 the phase, 1 the counts, 2 the folder or a percentage, which
   // panel 2 draws as a progress bar under its text.
@@ -392,6 +395,43 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
  private:
   std::unique_ptr<TListHost> list_host_;
   std::unique_ptr<TListMetrics> list_metrics_;
+
+  // ---- scan from the window (main_window_scan.cpp) ------------------------------------
+ public:
+  // Connects the Scan button and the Action menu's Scan and Stop. Called once, after
+  // the menus are built.
+  void BindScanCommands();
+  // Starts a scan from the window's settings (rescan: of the files of the current
+  // list). Does nothing when a scan runs already.
+  void StartScan(bool rescan);
+  // The Scan button: starts a scan, or during one pauses or resumes it.
+  void btnScanClick();
+  // Stops a running scan (Exit button, Stop menu item, Escape); the groups finished so
+  // far are kept when the scan was in its last pass.
+  void StopScan();
+  bool ScanPaused() const {
+    return scan_thread_ != nullptr && scan_running_ && scan_thread_->Paused();
+  }
+  // The scan's state (its settings, its result until the hand-over); read it only
+  // while no scan runs.
+  const TEngineState& ScanState() const { return scan_state_; }
+  // The scanning thread of the latest scan; nullptr before the first.
+  TFindSimilarThread* ScanThread() const { return scan_thread_.get(); }
+
+ private:
+  void ScanReportArrived(const TScanReport& report);
+  void ScanHandOver();
+  // Turns the result records into list rows; false when the user broke it off.
+  bool FillListFromScan();
+  void ShowScanButtons(bool scanning);
+  void SetScanMenusVisible(bool on);
+  // The list's own status texts on the status bar.
+  void ShowListStatus();
+  TEngineState scan_state_;
+  std::unique_ptr<TQueuedReporter> scan_reporter_;
+  std::unique_ptr<TFindSimilarThread> scan_thread_;
+  bool scan_running_ = false;
+  bool end_of_scan_message_ = true;
 };
 
 }  // namespace twinbane
