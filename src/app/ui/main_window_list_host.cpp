@@ -18,7 +18,10 @@ class TWindowListHost : public TListHost {
   TWindowListHost(TfrmTwinbaneMain& window, TListGrid& grid, TRecentFiles& recent)
       : window_(window), grid_(grid), recent_(recent) {}
 
+  // While a scan runs its reports own the status bar; the hand-over shows the list's
+  // texts again.
   void StatusChanged(int panel) override {
+    if (window_.ScanRunning()) return;
     window_.SetStatusText(panel, window_.List().StatusText(panel));
   }
   void CurrentRowChanged(int row) override {
