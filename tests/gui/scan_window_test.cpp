@@ -189,14 +189,15 @@ TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
   }
   ScanFolder(tree);
   ASSERT_TRUE(window_->ScanRunning());
-  // A long comparison shows its own progress in brackets: only the big pair's does.
+  // The content pass has begun; the small pairs take milliseconds, the big one seconds.
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] {
-        return window_->StatusText(0).contains(Text(tid::kComparingContents)) &&
-               window_->StatusText(2).contains(QStringLiteral(" ["));
-      },
-      kPatienceMs))
-      << window_->StatusText(0).toStdString() << " | " << window_->StatusText(2).toStdString();
+      [&] { return window_->StatusText(0).contains(Text(tid::kComparingContents)); }, kPatienceMs))
+      << window_->StatusText(0).toStdString();
+  // A long comparison shows its own progress in brackets, and only the big pair's is
+  // long. On a busy machine the read-ahead helper may be the one reading the big pair,
+  // and it shows no brackets: then a while in the pass has to do.
+  (void)QTest::qWaitFor(
+      [&] { return window_->StatusText(2).contains(QStringLiteral(" [")); }, 3000);
   ASSERT_TRUE(window_->ScanRunning()) << "the scan ended before it was stopped";
 
   auto* exit = FindControl<QAbstractButton>(window_.get(), "btnExit");
