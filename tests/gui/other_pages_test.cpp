@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/ui/accessible_names.h"
 #include "app/ui/color_box.h"
 #include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
@@ -586,7 +587,7 @@ TEST(OtherPages, EveryNamedControlHasAnAccessibleName) {
   }
   auto* max_size = Control<TZuCheckBox>(&other, "chbViewerMaxSize");
   max_size->setText(QString::fromUtf8("Показывать только файлы размером до"));
-  other.UpdateControlStates();
+  RefreshAccessibleNames(&other);  // what applying a language does last
   EXPECT_EQ(name_of(Control<QWidget>(&other, "edtViewerMaxSize")),
             QString::fromUtf8("Показывать только файлы размером до (bytes)"));
 }

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/ui/main_window.h"
+#include "gui/box_recorder.h"
 #include "gui/gui_app.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
@@ -32,33 +33,6 @@ using testing::WriteFile;
 
 // Only keeps a broken build from hanging the suite.
 constexpr int kPatienceMs = 30000;
-
-// Closes every modal box the window shows and keeps its texts and caption.
-class BoxRecorder {
- public:
-  BoxRecorder() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) return;
-      QString said = modal->windowTitle() + QLatin1Char('\n');
-      for (QLabel* label : modal->findChildren<QLabel*>())
-        said += label->text() + QLatin1Char('\n');
-      texts_ << said;
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-    });
-    timer_.start();
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  QTimer timer_;
-  QStringList texts_;
-};
 
 class ScanWindowTest : public ::testing::Test {
  protected:
@@ -131,7 +105,7 @@ class ScanWindowTest : public ::testing::Test {
     AppFirst() { GuiApp(); }
   } app_;
   TempHome home_;
-  BoxRecorder boxes_;
+  TBoxRecorder boxes_;
   std::unique_ptr<TRegistryStore> store_;
   std::unique_ptr<TfrmTwinbaneMain> window_;
 };
@@ -196,8 +170,8 @@ TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
   // A long comparison shows its own progress in brackets, and only the big pair's is
   // long. On a busy machine the read-ahead helper may be the one reading the big pair,
   // and it shows no brackets: then a while in the pass has to do.
-  (void)QTest::qWaitFor(
-      [&] { return window_->StatusText(2).contains(QStringLiteral(" [")); }, 3000);
+  (void)QTest::qWaitFor([&] { return window_->StatusText(2).contains(QStringLiteral(" [")); },
+                        3000);
   ASSERT_TRUE(window_->ScanRunning()) << "the scan ended before it was stopped";
 
   auto* exit = FindControl<QAbstractButton>(window_.get(), "btnExit");

@@ -20,6 +20,7 @@
 
 #include "app/ui/main_window.h"
 #include "app/ui/splash_window.h"
+#include "gui/box_recorder.h"
 #include "gui/gui_app.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -63,33 +64,6 @@ QStringList ListedPaths(TDupList& list) {
   return paths;
 }
 
-// Answers every modal box of the window by closing it, and keeps what it said.
-class BoxCloser {
- public:
-  BoxCloser() {
-    timer_.setInterval(20);
-    QObject::connect(&timer_, &QTimer::timeout, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr) return;
-      QString said;
-      for (QLabel* label : modal->findChildren<QLabel*>())
-        said += label->text() + QLatin1Char('\n');
-      texts_ << said;
-      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-        dialog->reject();
-      } else {
-        modal->close();
-      }
-    });
-    timer_.start();
-  }
-  const QStringList& Texts() const { return texts_; }
-
- private:
-  QTimer timer_;
-  QStringList texts_;
-};
-
 // A started window over a store kept in the private home, as the program has it.
 class StartupTest : public ::testing::Test {
  protected:
@@ -121,7 +95,7 @@ class StartupTest : public ::testing::Test {
     AppFirst() { GuiApp(); }
   } app_;
   TempHome home_;
-  BoxCloser boxes_;
+  TBoxRecorder boxes_;
   std::unique_ptr<TRegistryStore> store_;
   std::unique_ptr<TfrmTwinbaneMain> window_;
 };

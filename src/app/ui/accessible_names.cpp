@@ -12,6 +12,7 @@ namespace twinbane {
 namespace {
 
 constexpr char kNameSourceProperty[] = "twinbaneAccessibleNameSource";
+constexpr char kNameUnitProperty[] = "twinbaneAccessibleNameUnit";
 
 QString CaptionOf(const QWidget* source) {
   if (const auto* group = qobject_cast<const QGroupBox*>(source)) return group->title();
@@ -23,7 +24,10 @@ QString CaptionOf(const QWidget* source) {
 void NameFromSource(QWidget* control) {
   const auto source = control->property(kNameSourceProperty).value<QPointer<QWidget>>();
   if (source.isNull()) return;
-  const QString name = NameFromCaption(CaptionOf(source));
+  QString name = NameFromCaption(CaptionOf(source));
+  const auto unit = control->property(kNameUnitProperty).value<QPointer<QWidget>>();
+  if (!unit.isNull())
+    name += QStringLiteral(" (") + NameFromCaption(CaptionOf(unit)) + QLatin1Char(')');
   if (!name.isEmpty() && control->accessibleName() != name) control->setAccessibleName(name);
 }
 
@@ -36,8 +40,9 @@ QString NameFromCaption(QString caption) {
   return caption.trimmed();
 }
 
-void NameAfter(QWidget* control, QWidget* source) {
+void NameAfter(QWidget* control, QWidget* source, QWidget* unit) {
   control->setProperty(kNameSourceProperty, QVariant::fromValue(QPointer<QWidget>(source)));
+  control->setProperty(kNameUnitProperty, QVariant::fromValue(QPointer<QWidget>(unit)));
   NameFromSource(control);
 }
 

@@ -624,12 +624,9 @@ void TfrmTwinbaneMain::tmrCheckButtonsTimer() {
     quick_compare->setEnabled(same_content->isChecked());
   }
 
-  page_scan_drives_->UpdateControlStates();
   page_files_folders_->UpdateControlStates();
   page_exclusions_->UpdateControlStates();
   page_search_settings_->UpdateControlStates();
-  page_other_settings_->UpdateControlStates();
-  page_removal_->UpdateControlStates();
   page_statistics_->UpdateControlStates();
   page_list_->UpdateControlStates();
   UpdateListFileCommands();

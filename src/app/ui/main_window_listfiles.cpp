@@ -1,10 +1,10 @@
 // The File menu's list commands: loading and saving the duplicate list, and the HTML
 // preview of it.
 #include <QAction>
-#include <QFileDialog>
 #include <QStringList>
 
 #include "app/ui/color_box.h"
+#include "app/ui/file_dialogs.h"
 #include "app/ui/html_preview_window.h"
 #include "app/ui/main_window.h"
 #include "platform/file_names.h"
@@ -65,28 +65,17 @@ void TfrmTwinbaneMain::UpdateListFileCommands() {
 
 void TfrmTwinbaneMain::mniLoadListMainClick() {
   if (ScanRunning() || Busy()) return;
-  QFileDialog dialog(this, Text(kLoadListTitle), QString(),
-                     OpenFilters().join(QStringLiteral(";;")));
-  dialog.setObjectName(QStringLiteral("opdOpenList"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("twl"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenListFile(dialog.selectedFiles().constFirst());
+  const auto chosen =
+      ChooseFile(this, false, Text(kLoadListTitle), OpenFilters(), QStringLiteral("twl"));
+  if (chosen) OpenListFile(chosen->file);
 }
 
 void TfrmTwinbaneMain::mniSaveListMainClick() {
   if (ScanRunning() || Busy()) return;
-  const QStringList filters = SaveFilters();
-  QFileDialog dialog(this, Text(kSaveListTitle), QString(), filters.join(QStringLiteral(";;")));
-  dialog.setObjectName(QStringLiteral("svdSaveList"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
   // No default suffix here: the chosen filter decides the extension, and a ".twl"
   // added by the dialog would turn a CSV export into "name.twl.csv".
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const int filter_index = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-  SaveListAs(dialog.selectedFiles().constFirst(), filter_index > 0 ? filter_index : 1);
+  const auto chosen = ChooseFile(this, true, Text(kSaveListTitle), SaveFilters(), QString());
+  if (chosen) SaveListAs(chosen->file, chosen->filter_index);
 }
 
 void TfrmTwinbaneMain::SaveListAs(const QString& chosen_name, int filter_index) {

@@ -10,7 +10,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,6 +26,7 @@
 #include "app/ui/main_window.h"
 
 #include "app/ui/exclude_dialog.h"
+#include "app/ui/file_dialogs.h"
 #include "app/ui/page_other_settings.h"
 #include "app/ui/page_scan_drives.h"
 #include "app/ui/page_search_settings.h"
@@ -245,9 +245,9 @@ class TListWidgetItems : public TPathItemListModel {
   QListWidget& list_;
 };
 
-QString SettingsFileFilter() {
-  return Text(tid::kSettingsFileType) + QStringLiteral(" (*.tws);;") + Text(tid::kAllFilesType) +
-         QStringLiteral(" (*)");
+QStringList SettingsFileFilters() {
+  return {Text(tid::kSettingsFileType) + QStringLiteral(" (*.tws)"),
+          Text(tid::kAllFilesType) + QStringLiteral(" (*)")};
 }
 
 }  // namespace
@@ -770,24 +770,17 @@ void TfrmTwinbaneMain::BindSettingsCommands() {
 }
 
 void TfrmTwinbaneMain::SaveSettingsFile() {
-  QFileDialog dialog(this, Text(tid::kSaveSettingsTitle), QString(), SettingsFileFilter());
-  dialog.setObjectName(QStringLiteral("svdSaveList"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setDefaultSuffix(QStringLiteral("tws"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  const QString file = WithSettingsExtension(dialog.selectedFiles().constFirst());
+  const auto chosen = ChooseFile(this, true, Text(tid::kSaveSettingsTitle), SettingsFileFilters(),
+                                 QStringLiteral("tws"));
+  if (!chosen) return;
+  const QString file = WithSettingsExtension(chosen->file);
   ShowFailures(Boxes(), SaveAllSettings(store_, *this, file, false));
 }
 
 void TfrmTwinbaneMain::LoadSettingsFile() {
-  QFileDialog dialog(this, Text(tid::kLoadSettingsTitle), QString(), SettingsFileFilter());
-  dialog.setObjectName(QStringLiteral("opdOpenList"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(QStringLiteral("tws"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  OpenPassedParameter(dialog.selectedFiles().constFirst());
+  const auto chosen = ChooseFile(this, false, Text(tid::kLoadSettingsTitle),
+                                 SettingsFileFilters(), QStringLiteral("tws"));
+  if (chosen) OpenPassedParameter(chosen->file);
 }
 
 }  // namespace twinbane

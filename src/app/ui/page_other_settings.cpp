@@ -83,10 +83,6 @@ constexpr int32_t kInitialColors[] = {
     16772055, 16316664, StoredSystemColor(5), StoredSystemColor(15), StoredSystemColor(8),
     16711680, 8421504};
 
-void SetAccessibleNameOnce(QWidget* control, const QString& name) {
-  if (control->accessibleName() != name) control->setAccessibleName(name);
-}
-
 }  // namespace
 
 TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
@@ -152,7 +148,9 @@ TPageOtherSettings::TPageOtherSettings(QWidget* parent) : QWidget(parent) {
           [this] { RestoreAssociations(chbDupFileList->isChecked(), chbTWSettings->isChecked()); });
 
   EnableViewerClicked();
-  UpdateControlStates();
+  // The size edit has no label of its own: the check box before it and the unit after
+  // it name it.
+  NameAfter(edtViewerMaxSize, chbViewerMaxSize, lblViewerMaxSize);
 }
 
 QWidget* TPageOtherSettings::BuildGeneralGroup() {
@@ -368,14 +366,6 @@ TStatisticsOptions TPageOtherSettings::StatisticsOptions() const {
 void TPageOtherSettings::SetViewerPluginsPresent(bool present) {
   viewer_plugins_present_ = present;
   EnableViewerClicked();
-}
-
-void TPageOtherSettings::UpdateControlStates() {
-  // The size edit has no label of its own: it is named by the check box before it and
-  // the unit after it, again whenever a language replaces their captions.
-  SetAccessibleNameOnce(edtViewerMaxSize,
-                        NameFromCaption(chbViewerMaxSize->text()) + QStringLiteral(" (") +
-                            NameFromCaption(lblViewerMaxSize->text()) + QLatin1Char(')'));
 }
 
 void TPageOtherSettings::EnableViewerClicked() {

@@ -46,10 +46,6 @@ class TPageOtherSettings : public QWidget {
   void SetViewerPluginsPresent(bool present);
   bool ViewerPluginsPresent() const { return viewer_plugins_present_; }
 
-  // Called every 100 ms: enables and shows the page's controls by the options, and
-  // names the size edit after the captions around it.
-  void UpdateControlStates();
-
   // Where the settings buttons and the colour boxes work: the settings store, the
   // settings' working copies and the boxes that ask and report. Without one set here,
   // the main window the page sits in; with neither, the buttons do nothing.

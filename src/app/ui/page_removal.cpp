@@ -122,6 +122,5 @@ TRemovalOptions TPageRemoval::Options() const {
   return options;
 }
 
-void TPageRemoval::UpdateControlStates() {}
 
 }  // namespace twinbane

@@ -27,9 +27,6 @@ class TPageRemoval : public QWidget {
   // chbDeleteAfterCopy on the "other settings" page when the window holds it.
   TRemovalOptions Options() const;
 
-  // Called every 100 ms: enables and shows the page's controls by the options.
-  void UpdateControlStates();
-
  private:
   QGroupBox* rdgRemoval = nullptr;
   QButtonGroup* removal_group_ = nullptr;

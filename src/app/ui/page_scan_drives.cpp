@@ -216,7 +216,6 @@ TPageScanDrives::TPageScanDrives(TSystemPaths paths, QWidget* parent)
   });
 }
 
-void TPageScanDrives::UpdateControlStates() {}
 
 void TPageScanDrives::SyncOptions() const {
   TDriveShowOptions& o = drive_list_.Options();

@@ -21,9 +21,6 @@ class TPageScanDrives : public QWidget {
   // paths: where the mount tables are read (tests point them at a machine of their own).
   explicit TPageScanDrives(TSystemPaths paths, QWidget* parent = nullptr);
 
-  // Called every 100 ms: enables and shows the page's controls by the options.
-  void UpdateControlStates();
-
   // The drive list: emptied, asked whether a mount point is present and listable, and
   // rebuilt from the mounts present (the "show" options decide which).
   void ClearDrives();

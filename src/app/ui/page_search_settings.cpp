@@ -49,10 +49,9 @@ QCheckBox* NewAttributeBox(const char* name, const char* caption) {
   return box;
 }
 
-TNumberEdit* NewNumberEdit(const char* name, TNumberKind kind, const QString& accessible_name) {
+TNumberEdit* NewNumberEdit(const char* name, TNumberKind kind) {
   auto* edit = new TNumberEdit(kind);
   edit->setObjectName(QString::fromLatin1(name));
-  edit->setAccessibleName(accessible_name);
   // Room for the largest number the edit accepts, whatever the font.
   const QString widest =
       kind == TNumberKind::kPercent ? QStringLiteral("100.000") : QStringLiteral("2,147,483,647");
@@ -218,7 +217,7 @@ QWidget* TPageSearchSettings::BuildRightColumn() {
 
   auto* match_group = NewGroup("grbMatch", "Consider files as same...");
   match1_ = NewLabel("lblMatch1", "if they");
-  match_ = NewNumberEdit("edtMatch", TNumberKind::kPercent, QStringLiteral("if they % match"));
+  match_ = NewNumberEdit("edtMatch", TNumberKind::kPercent);
   match2_ = NewLabel("lblMatch2", "% match");
   match1_->setBuddy(match_);
   auto* match_row = new QHBoxLayout(match_group);
@@ -230,12 +229,11 @@ QWidget* TPageSearchSettings::BuildRightColumn() {
 
   auto* find_group = NewGroup("grbFindFiles", "Find files which size...");
   more_ = NewBox("chbMore", "is no less than");
-  more_edit_ = NewNumberEdit("edtMore", TNumberKind::kBytes, QStringLiteral("is no less than"));
+  more_edit_ = NewNumberEdit("edtMore", TNumberKind::kBytes);
   less_ = NewBox("chbLess", "is no more than");
-  less_edit_ = NewNumberEdit("edtLess", TNumberKind::kBytes, QStringLiteral("is no more than"));
+  less_edit_ = NewNumberEdit("edtLess", TNumberKind::kBytes);
   differ_ = NewBox("chbDiffer", "differs no more than by");
-  differ_edit_ =
-      NewNumberEdit("edtDiffer", TNumberKind::kBytes, QStringLiteral("differs no more than by"));
+  differ_edit_ = NewNumberEdit("edtDiffer", TNumberKind::kBytes);
   differ_label_ = NewLabel("lblDiffer", "bytes");
   // The edits are named after the captions before them, in the current language.
   NameAfter(match_, match_group);
