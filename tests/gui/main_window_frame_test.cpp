@@ -324,18 +324,18 @@ TEST_F(MainWindowFrame, CheckButtonsTimerRules) {
 
 TEST_F(MainWindowFrame, EscapeDuringAListOperationBreaksIt) {
   window_->List().BeginListOperation(QString(), false, true);
-  window_->SetBusy(true);
+  ASSERT_TRUE(window_->Busy());
   ASSERT_FALSE(window_->List().Aborted());
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_TRUE(window_->List().Aborted());
-  window_->SetBusy(false);
   window_->List().EndListOperation(false);
+  EXPECT_FALSE(window_->Busy());
 
   // Idle, Escape changes nothing of the list.
   window_->List().BeginListOperation(QString(), false, true);
+  window_->List().EndListOperation(false);
   QTest::keyClick(window_.get(), Qt::Key_Escape);
   EXPECT_FALSE(window_->List().Aborted());
-  window_->List().EndListOperation(false);
 }
 
 TEST_F(MainWindowFrame, WheelScrollsThePageByAFifthOfItsStep) {

@@ -630,6 +630,7 @@ void TfrmTwinbaneMain::tmrCheckButtonsTimer() {
   page_statistics_->UpdateControlStates();
   page_list_->UpdateControlStates();
   UpdateListFileCommands();
+  UpdateListMenuItems();
 
   // The list sits on the button face, the settings pages on the window colour.
   const QPalette::ColorRole role = PageIndex() == kPageList ? QPalette::Window : QPalette::Base;

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -395,6 +396,22 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
  private:
   std::unique_ptr<TListHost> list_host_;
   std::unique_ptr<TListMetrics> list_metrics_;
+
+ public:
+  // The window's look while a long list operation runs: the information panel over
+  // the grid, the break button (show_break), the File, Edit and Action menus, the scan
+  // and exit buttons and the list's commands disabled, the list tool bar hidden; the
+  // window refuses to close. Off brings everything back.
+  void ShowListOperation(bool on, bool show_break);
+  // Makes a list command work: connects the item's trigger to command and lets the
+  // enabling rule below enable it. Items nobody binds stay disabled.
+  void BindListCommand(const char* name, std::function<void()> command);
+  // The enabling rule of the list's commands (pop-up menu, the Edit menu's find items
+  // and the File menu's print items): nothing during a scan or a list operation; the
+  // current file's commands on a file row only; the others once the list holds a
+  // group; Find next also needs a search text. Runs on the 100 ms timer, when the
+  // current row moves and when the pop-up opens.
+  void UpdateListMenuItems();
 
   // ---- scan from the window (main_window_scan.cpp) ------------------------------------
  public:

@@ -1,5 +1,10 @@
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
 
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
@@ -46,10 +51,28 @@ class TWindowListHost : public TListHost {
   void ListFileUsed(const QString& file_name) override { PushRecentFile(recent_, file_name); }
   void ShowListPage() override { window_.ShowPage(kPageList); }
 
+  void ListOperationStarted(bool show_break) override {
+    window_.ShowListOperation(true, show_break);
+    // The panel and the break button appear before the first row is worked on.
+    pumped_.invalidate();
+    ProcessMessages();
+  }
+  void ListOperationEnded() override { window_.ShowListOperation(false, false); }
+  // Long loops call this after every row. Looking at the event queue costs more than
+  // most rows, so it is looked at every few milliseconds: often enough for the
+  // window to repaint and for the break button to answer at once.
+  void ProcessMessages() override {
+    if (pumped_.isValid() && pumped_.elapsed() < kPumpMilliseconds) return;
+    QApplication::processEvents(QEventLoop::AllEvents);
+    pumped_.start();
+  }
+
  private:
+  static constexpr qint64 kPumpMilliseconds = 15;
   TfrmTwinbaneMain& window_;
   TListGrid& grid_;
   TRecentFiles& recent_;
+  QElapsedTimer pumped_;
 };
 
 // Texts measured in the grid's own font, so the widths the list asks for fit.
@@ -76,6 +99,124 @@ void TfrmTwinbaneMain::BindListHost() {
   list_metrics_ = std::make_unique<TGridMetrics>(*grid);
   list_.SetHost(list_host_.get());
   list_.SetMetrics(list_metrics_.get());
+
+  // The current file's commands follow the current row at once, not 100 ms later.
+  connect(grid, &TListGrid::CurrentRowChanged, this, [this] { UpdateListMenuItems(); });
+  connect(pum_dup_files_, &QMenu::aboutToShow, this, &TfrmTwinbaneMain::UpdateListMenuItems);
+  // The pop-up's keys (Return, Del, F2, ...) work while the grid has the focus, and only
+  // then: Del on a path list of another page must not delete a listed file.
+  for (QAction* item : pum_dup_files_->actions()) {
+    if (item->shortcut().isEmpty()) continue;
+    item->setShortcutContext(Qt::WidgetShortcut);
+    grid->addAction(item);
+  }
+}
+
+namespace {
+
+// What a list command needs besides an idle window.
+enum class TNeeds { kFileRow, kGroup, kSearchText };
+
+struct TListCommandRule {
+  const char* name;
+  TNeeds needs;
+};
+
+constexpr TListCommandRule kListCommandRules[] = {
+    {"mniRun", TNeeds::kFileRow},
+    {"mniOpenWith", TNeeds::kFileRow},
+    {"mniReveal", TNeeds::kFileRow},
+    {"mniProperties", TNeeds::kFileRow},
+    {"mniRename", TNeeds::kFileRow},
+    {"mniCopyToFolder", TNeeds::kFileRow},
+    {"mniMoveToFolder", TNeeds::kFileRow},
+    {"mniDelete", TNeeds::kFileRow},
+    {"mniPermDelete", TNeeds::kFileRow},
+    {"mniExcludeFromCurrentList", TNeeds::kFileRow},
+    {"mniExcludeFilesFromCurrentList", TNeeds::kFileRow},
+    {"mniRemoveCurrentGroup", TNeeds::kFileRow},
+    {"mniReplaceWShortcuts", TNeeds::kFileRow},
+    {"mniExcludeSelected", TNeeds::kFileRow},
+    {"mniAutoselect", TNeeds::kGroup},
+    {"mniDFListCheckAll", TNeeds::kGroup},
+    {"mniDFListUnCheckAll", TNeeds::kGroup},
+    {"mniDFListToggleAll", TNeeds::kGroup},
+    {"mniUncheckFirst", TNeeds::kGroup},
+    {"mniUncheckFirstSelected", TNeeds::kGroup},
+    {"mniCopySelectedToFolder", TNeeds::kGroup},
+    {"mniMoveSelectedToFolder", TNeeds::kGroup},
+    {"mniDeleteSelected", TNeeds::kGroup},
+    {"mniFind", TNeeds::kGroup},
+    {"mniFindMain", TNeeds::kGroup},
+    {"mniFindNext", TNeeds::kSearchText},
+    {"mniFindNextMain", TNeeds::kSearchText},
+    {"mniRescanList", TNeeds::kGroup},
+    {"mniFilterFolders", TNeeds::kGroup},
+    {"mniFilterFiles", TNeeds::kGroup},
+    {"mniRemoveMissing", TNeeds::kGroup},
+    {"mniClearList", TNeeds::kGroup},
+    {"mniPrint", TNeeds::kGroup},
+    {"mniPrintPreview", TNeeds::kGroup},
+};
+
+const char* const kBoundProperty = "twinbaneBound";
+
+}  // namespace
+
+void TfrmTwinbaneMain::BindListCommand(const char* name, std::function<void()> command) {
+  auto* item = FindControl<QAction>(this, name);
+  if (item == nullptr) return;
+  item->setProperty(kBoundProperty, true);
+  connect(item, &QAction::triggered, this, [this, command = std::move(command)] {
+    // A key can reach an item the timer has not yet disabled.
+    if (Busy() || ScanRunning() || list_.InListOperation()) return;
+    command();
+    UpdateListMenuItems();
+  });
+  UpdateListMenuItems();
+}
+
+void TfrmTwinbaneMain::UpdateListMenuItems() {
+  const bool idle = !Busy() && !ScanRunning() && !list_.InListOperation();
+  TGroupBounds first_group;
+  const bool has_group = idle && list_.NextGroup(0, &first_group);
+  const bool file_row = has_group && list_.IsFileRow(list_.CurrentRow());
+  const bool search_text = has_group && !list_.Search().text.isEmpty();
+  for (const TListCommandRule& rule : kListCommandRules) {
+    const QList<QAction*> items = findChildren<QAction*>(QString::fromLatin1(rule.name));
+    for (QAction* item : items) {
+      if (!item->property(kBoundProperty).toBool()) continue;
+      bool on = false;
+      switch (rule.needs) {
+        case TNeeds::kFileRow:
+          on = file_row;
+          break;
+        case TNeeds::kGroup:
+          on = has_group;
+          break;
+        case TNeeds::kSearchText:
+          on = search_text;
+          break;
+      }
+      if (item->isEnabled() != on) item->setEnabled(on);
+    }
+  }
+}
+
+void TfrmTwinbaneMain::ShowListOperation(bool on, bool show_break) {
+  SetBusy(on);
+  page_list_->ShowInfoMessage(on);
+  page_list_->ShowUpperButtons(!on);
+  btn_break_->setVisible(on && show_break);
+  // The break button takes the Exit button's place.
+  btn_exit_->setVisible(!(on && show_break));
+  btn_scan_->setEnabled(!on);
+  btn_exit_->setEnabled(!on);
+  for (const char* name : {"mniFile", "mniEdit", "mniAction"}) {
+    if (auto* menu = FindControl<QMenu>(this, name)) menu->menuAction()->setEnabled(!on);
+  }
+  UpdateListMenuItems();
+  if (on && show_break) btn_break_->setFocus();
 }
 
 }  // namespace twinbane

@@ -1,0 +1,160 @@
+// The window while a long list operation runs, and the enabling of the list's commands.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QElapsedTimer>
+#include <memory>
+
+#include "app/ui/list_grid.h"
+#include "app/ui/main_window.h"
+#include "app/ui/page_list.h"
+#include "gui/gui_app.h"
+#include "gui/list_fixture.h"
+#include "platform/registry_store.h"
+#include "support/temp_home.h"
+
+namespace twinbane {
+namespace {
+
+class ListOperationWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    window_->resize(900, 600);
+    window_->show();
+    window_->ShowPage(kPageList);
+  }
+  template <typename T>
+  T* Control(const char* name) {
+    T* found = FindControl<T>(window_.get(), name);
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+  }
+  void Fill() {
+    FillListWithFiles(window_->List(), dir_.path(),
+                      {{"a/one.txt", "b/one.txt"}, {"a/two.txt", "b/two.txt", "c/two.txt"}});
+  }
+
+  QApplication& app_ = GuiApp();
+  testing::TempHome home_;
+  QTemporaryDir dir_;
+  TRegistryStore store_;
+  std::unique_ptr<TfrmTwinbaneMain> window_ = std::make_unique<TfrmTwinbaneMain>(store_);
+};
+
+TEST_F(ListOperationWindow, OperationHidesTheGridAndDisablesTheCommands) {
+  Fill();
+  auto* grid = Control<QWidget>("stgDupFiles");
+  auto* info = Control<QFrame>("pnlInfoMessage");
+  auto* upper = Control<QWidget>("pnlUpperButtons");
+  auto* brk = Control<QPushButton>("btnBreak");
+  auto* exit = Control<QPushButton>("btnExit");
+  auto* scan = Control<QPushButton>("btnScan");
+  ASSERT_TRUE(grid && info && upper && brk && exit && scan);
+
+  window_->List().BeginListOperation(QStringLiteral("Working"), false, true);
+  EXPECT_TRUE(window_->Busy());
+  EXPECT_TRUE(info->isVisible());
+  EXPECT_FALSE(grid->isVisible());
+  EXPECT_FALSE(upper->isVisible());
+  EXPECT_TRUE(brk->isVisible());
+  EXPECT_FALSE(exit->isVisible());
+  EXPECT_FALSE(scan->isEnabled());
+  for (const char* menu : {"mniFile", "mniEdit", "mniAction"}) {
+    EXPECT_FALSE(Control<QMenu>(menu)->menuAction()->isEnabled()) << menu;
+  }
+
+  window_->List().EndListOperation(false);
+  EXPECT_FALSE(window_->Busy());
+  EXPECT_FALSE(info->isVisible());
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_TRUE(upper->isVisible());
+  EXPECT_FALSE(brk->isVisible());
+  EXPECT_TRUE(exit->isVisible());
+  EXPECT_TRUE(scan->isEnabled());
+  for (const char* menu : {"mniFile", "mniEdit", "mniAction"}) {
+    EXPECT_TRUE(Control<QMenu>(menu)->menuAction()->isEnabled()) << menu;
+  }
+
+  // An operation without the break button keeps the Exit button in its place.
+  window_->List().BeginListOperation(QString(), false, false);
+  EXPECT_FALSE(brk->isVisible());
+  EXPECT_TRUE(exit->isVisible());
+  EXPECT_FALSE(exit->isEnabled());
+  window_->List().EndListOperation(false);
+}
+
+TEST_F(ListOperationWindow, BreakButtonStopsALongLoop) {
+  Fill();
+  TDupList& list = window_->List();
+  list.BeginListOperation(QString(), false, true);
+  // The button is pressed while the loop runs: the pump must reach it.
+  QTimer::singleShot(50, Control<QPushButton>("btnBreak"), &QPushButton::click);
+  QElapsedTimer limit;
+  limit.start();
+  int rounds = 0;
+  while (list.Pump() && limit.elapsed() < 10000) ++rounds;
+  EXPECT_TRUE(list.Aborted());
+  EXPECT_LT(limit.elapsed(), 10000);
+  list.EndListOperation(false);
+  EXPECT_GT(rounds, 0);
+}
+
+TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
+  int runs = 0;
+  window_->BindListCommand("mniRun", [&] { ++runs; });
+  window_->BindListCommand("mniDFListCheckAll", [&] { ++runs; });
+  auto* run = Control<QAction>("mniRun");
+  auto* check_all = Control<QAction>("mniDFListCheckAll");
+  // An item nobody bound stays disabled whatever the row.
+  auto* unbound = Control<QAction>("mniUncheckFirst");
+  ASSERT_TRUE(run && check_all && unbound);
+
+  // An empty list: nothing to work on.
+  window_->UpdateListMenuItems();
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_FALSE(check_all->isEnabled());
+
+  Fill();
+  TDupList& list = window_->List();
+  int header = -1;
+  int file = -1;
+  for (int row = 1; row < list.RowCount(); ++row) {
+    if (header < 0 && list.IsGroupHeaderRow(row)) header = row;
+    if (file < 0 && list.IsFileRow(row)) file = row;
+  }
+  struct {
+    int row;
+    bool run;
+  } cases[] = {{header, false}, {file, true}, {header - 1, false}};
+  for (const auto& c : cases) {
+    list.SelectRow(c.row);
+    window_->UpdateListMenuItems();
+    EXPECT_EQ(run->isEnabled(), c.run) << "row " << c.row;
+    EXPECT_TRUE(check_all->isEnabled()) << "row " << c.row;
+    EXPECT_FALSE(unbound->isEnabled());
+  }
+
+  // Nothing while an operation runs, and a key that slips through does nothing.
+  list.SelectRow(file);
+  list.BeginListOperation(QString(), false, true);
+  EXPECT_FALSE(run->isEnabled());
+  EXPECT_FALSE(check_all->isEnabled());
+  run->setEnabled(true);
+  run->trigger();
+  EXPECT_EQ(runs, 0);
+  list.EndListOperation(false);
+  EXPECT_TRUE(run->isEnabled());
+  run->trigger();
+  EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace twinbane
