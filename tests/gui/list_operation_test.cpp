@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <memory>
@@ -15,6 +18,11 @@
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
+#include "app/ui/status_bar.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/file_operations.h"
+#include "text/number_texts.h"
 #include "gui/gui_app.h"
 #include "gui/list_fixture.h"
 #include "platform/registry_store.h"
@@ -190,6 +198,38 @@ TEST_F(ListOperationWindow, ColumnsFitWhenTheListIsFilledBeforeItsPageWasEverSho
   ASSERT_GT(row, 0);
   const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, row));
   EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
+}
+
+TEST_F(ListOperationWindow, StatusBarTellsTheRemovalsWhileAButtonIsDown) {
+  const QString doomed = dir_.filePath(QStringLiteral("doomed.bin"));
+  QFile file(doomed);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1234, 'x'));
+  file.close();
+  TNoUserHost nobody;
+  TFileOperations operations(window_->List(), nobody);
+  operations.Options().removal_mode = 1;
+  ASSERT_TRUE(operations.RemoveFile(doomed, rf::kNoConfirm));
+  window_->SetRemovalCounts(&operations);
+
+  window_->SetStatusText(2, QStringLiteral("before"));
+  auto* bar = Control<QStatusBar>("stbStatus");
+  ASSERT_NE(bar, nullptr);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(window_->StatusText(2),
+            FormatText(Text(tid::kFilesRemovedSummary),
+                       {QStringLiteral("1"), QString(), FormatSize(1234), SimplifySize(1234)}));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(window_->StatusText(2), QStringLiteral("before"));
+}
+
+TEST_F(ListOperationWindow, StatusBarHintHoldsEveryPanelLineByLine) {
+  window_->SetStatusText(0, QStringLiteral("Done"));
+  window_->SetStatusText(1, QString());
+  window_->SetStatusText(2, QStringLiteral("Total 5 files | no files checked."));
+  auto* bar = static_cast<TStatusBar*>(Control<QStatusBar>("stbStatus"));
+  EXPECT_EQ(bar->Hint(), QStringLiteral("Done\nTotal 5 files\nno files checked."));
+  EXPECT_EQ(bar->ProgressPanel()->toolTip(), bar->Hint());
 }
 
 }  // namespace

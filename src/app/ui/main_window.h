@@ -396,6 +396,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
  private:
   std::unique_ptr<TListHost> list_host_;
   std::unique_ptr<TListMetrics> list_metrics_;
+  // Panel 2's text while a mouse button is down on the status bar.
+  std::optional<QString> pressed_panel_text_;
 
  public:
   // The window's look while a long list operation runs: the information panel over

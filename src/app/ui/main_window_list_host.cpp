@@ -12,6 +12,10 @@
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
 #include "app/ui/status_bar.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/file_operations.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 
@@ -116,6 +120,23 @@ void TfrmTwinbaneMain::BindListHost() {
   });
   list_.SetHost(list_host_.get());
   list_.SetMetrics(list_metrics_.get());
+
+  // While a mouse button is down on the status bar, its last panel tells what this run
+  // of the program has removed so far.
+  connect(status_bar_, &TStatusBar::ButtonPressed, this, [this] {
+    if (ScanRunning()) return;
+    pressed_panel_text_ = StatusText(2);
+    const int64_t files = removal_counts_ != nullptr ? removal_counts_->RemovedFiles() : 0;
+    const int64_t bytes = removal_counts_ != nullptr ? removal_counts_->RemovedBytes() : 0;
+    SetStatusText(2, FormatText(Text(tid::kFilesRemovedSummary),
+                                {FormatSize(files), files == 1 ? QString() : Text(tid::kPluralEnding),
+                                 FormatSize(bytes), SimplifySize(bytes)}));
+  });
+  connect(status_bar_, &TStatusBar::ButtonReleased, this, [this] {
+    if (ScanRunning() || !pressed_panel_text_) return;
+    SetStatusText(2, *pressed_panel_text_);
+    pressed_panel_text_.reset();
+  });
 
   // The current file's commands follow the current row at once, not 100 ms later.
   connect(grid, &TListGrid::CurrentRowChanged, this, [this] { UpdateListMenuItems(); });
