@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const QString language = QString::fromLocal8Bit(argv[i]);
     window.LoadLanguages(language);
+    // As the Language menu does: the list's summary in the new language.
+    window.List().UpdateStatus();
     for (int page = 0; page < twinbane::kPageCount; ++page) {
       window.ShowPage(page);
       QTest::qWait(50);
