@@ -26,7 +26,7 @@
 # files left out). Groups are compared as lists of paths, in any order. Exit 1 too
 # when a median run takes under 100 ms: such a tree is too small to time, unless
 # --allow-small (then only the results count). A missed goal is shown, not failed.
-# Exit status 2 on bad usage or a missing program. Needs python3 and find.
+# Exit status 2 on bad usage or a missing program. Needs python3, find and GNU time.
 set -euo pipefail
 command -v python3 >/dev/null || { echo "compare.sh: python3 missing" >&2; exit 2; }
 exec python3 "$(cd "$(dirname "$0")" && pwd)/tools/compare_runs.py" "$@"

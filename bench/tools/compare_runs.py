@@ -4,7 +4,7 @@
 Started through bench/compare.sh; see its header or --help for the options.
 
 Every timed run is a real process whose wall time (nanosecond clock), user + system
-CPU time and peak resident memory (from wait4) are taken. The programs of one tree
+CPU time (wait4) and peak resident memory (GNU time) are taken. The programs of one tree
 run in rounds, peers and ours alternating (every other round in the opposite order),
 so a drifting machine weighs on both sides alike. The figures shown are the median of
 the rounds with their spread (min-max).
@@ -198,14 +198,24 @@ class Run:
         self.output = output
 
 
+kGnuTime = "/usr/bin/time"
+
+
 def TimeRun(command, work, limit_s):
     """Runs command once; its wall time, CPU time, peak memory and standard output.
-    Raises BenchFailure when it exits non-zero or is killed."""
+    Raises BenchFailure when it exits non-zero or is killed.
+
+    The program is started by GNU time, whose %M is the program's own peak: a process
+    this script forked would carry the script's peak into its own through exec. The
+    CPU time comes from wait4 on GNU time, which holds the program's once time has
+    waited for it; wall time from a nanosecond clock around both."""
     out_path = os.path.join(work, "stdout")
     err_path = os.path.join(work, "stderr")
+    mem_path = os.path.join(work, "memory")
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         start = time.perf_counter_ns()
-        process = subprocess.Popen(command, stdout=out, stderr=err, stdin=subprocess.DEVNULL, start_new_session=True)
+        process = subprocess.Popen([kGnuTime, "-f", "%M", "-o", mem_path] + command, stdout=out, stderr=err,
+                                   stdin=subprocess.DEVNULL, start_new_session=True)
         lock = threading.Lock()
         state = {"done": False, "cut_off": False}
 
@@ -238,20 +248,34 @@ def TimeRun(command, work, limit_s):
     with open(err_path, "rb") as f:
         tail = f.read().decode("utf-8", "replace").strip().splitlines()[-5:]
     said = ("; its last words on standard error:\n      " + "\n      ".join(tail)) if tail else ""
+    try:
+        with open(mem_path) as f:
+            memory_lines = f.read().splitlines()
+    except OSError:
+        memory_lines = []
+    # GNU time writes "Command terminated by signal N" before its figures when the
+    # program was killed, and exits with 128 + N.
+    killer = None
+    for line in memory_lines:
+        if line.startswith("Command terminated by signal "):
+            killer = int(line.rsplit(" ", 1)[1])
+    if os.WIFSIGNALED(status) and killer is None:
+        killer = os.WTERMSIG(status)
     if state["cut_off"]:
         raise BenchFailure(f"cut off after the time limit of {limit_s:g} s (-t){said}")
-    if os.WIFSIGNALED(status):
-        number = os.WTERMSIG(status)
-        name = signal.Signals(number).name if number in signal.valid_signals() else str(number)
-        hint = " (out of memory?)" if number == signal.SIGKILL else ""
-        raise BenchFailure(f"killed by signal {number} ({name}){hint}{said}")
+    if killer is not None:
+        name = signal.Signals(killer).name if killer in signal.valid_signals() else str(killer)
+        hint = " (out of memory?)" if killer == signal.SIGKILL else ""
+        raise BenchFailure(f"killed by signal {killer} ({name}){hint}{said}")
     code = os.WEXITSTATUS(status)
     if code != 0:
         hint = f" (a program it started was killed by signal {code - 128}?)" if code > 128 else ""
         raise BenchFailure(f"exited with status {code}{hint}{said}")
+    if not memory_lines or not memory_lines[-1].strip().isdigit():
+        raise BenchFailure(f"{kGnuTime} gave no peak memory{said}")
     with open(out_path, "rb") as f:
         output = f.read()
-    return Run(end - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss, output)
+    return Run(end - start, usage.ru_utime + usage.ru_stime, int(memory_lines[-1]), output)
 
 
 # ---------------------------------------------------------------------------
@@ -423,6 +447,9 @@ def Main():
         return 2
     if shutil.which("find") is None:
         print("compare.sh: find missing", file=sys.stderr)
+        return 2
+    if not os.access(kGnuTime, os.X_OK):
+        print(f"compare.sh: {kGnuTime} missing; run bench/setup-bench-deps", file=sys.stderr)
         return 2
     peer = None
     if options.peer != kNoPeer:
