@@ -13,7 +13,9 @@ The benchmark stops with exit status 1 and a message naming the run when a timed
 program exits non-zero, is killed (time limit, out of memory, any signal), lists a
 path twice or a group of one file, or gives other groups than the reference: jdupes
 for the content scans (when jdupes is not installed, groups of equal size and equal
-bytes computed here), find for name,time,size. Groups are compared as lists of paths,
+bytes computed here), find for name,time,size; a quick content scan may leave files
+out, but each of its groups must lie within one of the reference and every run must
+give the same groups. Groups are compared as lists of paths,
 in any order between and within groups. A tree whose median run of any program takes
 less than 100 ms of wall time is refused (exit 1) unless --allow-small is given: its
 ratios would be noise.
@@ -312,7 +314,9 @@ def CompareTree(tree, options, scan, peer):
         entries.append(Entry("jdupes -r -H", [peer, "-r", "-H", "-q", tree], "content", False))
     entries += [
         Entry("twinbane content (full)", ours + ["--criteria", "size,content", "--no-quick", tree], "content", True),
-        Entry("twinbane content (quick)", ours + ["--criteria", "size,content", tree], "content", True),
+        # The quick scan compares each file with the first of its run only, so it may
+        # leave out files the full scan groups; it must never group unequal files.
+        Entry("twinbane content (quick)", ours + ["--criteria", "size,content", tree], "quick", True),
         Entry("find -printf", find, "find", False),
         Entry("twinbane name,time,size", ours + ["--criteria", "name,time,size", tree], "nts", True),
     ]
@@ -399,6 +403,19 @@ def CheckRun(entry, run, round_index, references, first_output, where):
         raise BenchFailure(f"{where}: " + "; ".join(faults))
     if not entry.ours and round_index == 0:
         references[entry.kind] = (groups, entry.label)
+        return
+    if entry.kind == "quick":
+        reference, name = references["content"]
+        home = {p: i for i, g in enumerate(reference) for p in g}
+        mixed = [g for g in groups if len({home.get(p) for p in g}) != 1 or home.get(g[0]) is None]
+        if mixed:
+            raise BenchFailure(f"{where}: {len(mixed)} group(s) not within one group of {name}, e.g. "
+                               + ", ".join(repr(Shown(p)) for p in mixed[0][:4]))
+        if round_index == 0 or entry.label not in first_output:
+            first_output[entry.label] = groups
+        elif Differences(groups, first_output[entry.label], "its first run"):
+            raise BenchFailure(f"{where}: other groups than its first run: "
+                               + "\n    ".join(Differences(groups, first_output[entry.label], "its first run")))
         return
     reference, name = references[entry.kind]
     diff = Differences(groups, reference, name)
