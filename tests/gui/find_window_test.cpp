@@ -379,6 +379,33 @@ TEST_F(FindWindowTest, ClearingTheListAsksFirst) {
   EXPECT_EQ(List().CountList().groups, 0);
 }
 
+TEST_F(FindWindowTest, TheFindDialogTakesTheChosenLanguage) {
+  const QString languages = home_.Path() + QStringLiteral("/languages");
+  ASSERT_TRUE(QFile::copy(QStringLiteral(TWINBANE_SOURCE_DATA_DIR "/Russian.lng"),
+                          languages + QStringLiteral("/Russian.lng")));
+  Strings().Reset();
+  LoadLanguages(Strings(), {languages});
+  int russian = 0;
+  for (int i = 1; i <= Strings().LanguageCount; ++i) {
+    if (Strings().LanguageName(i) == QStringLiteral("Russian")) russian = i;
+  }
+  ASSERT_GT(russian, 0);
+  auto* dialog = FindControl<TfrmFind>(window_.get(), "frmFind");
+  ASSERT_NE(dialog, nullptr);
+  const QString built_in = dialog->rdbBackward->text();
+
+  window_->ApplyLanguage(russian);
+  const auto text = [russian](int id) { return Strings().Slot(russian, id); };
+  EXPECT_EQ(dialog->windowTitle(), text(104));
+  EXPECT_EQ(dialog->lblFind->text(), text(97) + QLatin1Char(':'));
+  EXPECT_EQ(dialog->chbWholeWords->text(), text(190));
+  EXPECT_EQ(dialog->rdbForward->text(), text(102));
+  EXPECT_EQ(dialog->rdbBackward->text(), text(103));
+  EXPECT_NE(dialog->rdbBackward->text(), built_in);
+  EXPECT_EQ(dialog->chbIgnoreMissingFiles->toolTip(), text(423).trimmed());
+  EXPECT_EQ(dialog->cbxText->accessibleName(), text(97));
+}
+
 class RescanWindowTest : public FindWindowTest {
  protected:
   RescanWindowTest() {
