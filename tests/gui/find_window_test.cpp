@@ -301,6 +301,27 @@ TEST_F(FindWindowTest, ExcludingAFolderTakesItsRowsOutAndOnRequestAddsItToTheExc
   EXPECT_EQ(excluded_folders(), before + QStringList{File("a")});
 }
 
+TEST_F(FindWindowTest, AnEmptiedExclusionBoxExcludesNothing) {
+  Fill({{"a/x.bin", "b/x.bin"}});
+  const std::vector<TCheckItem> folders = window_->GetCheckList(TCheckList::ExcludedFolders);
+  const std::vector<TCheckItem> files = window_->GetCheckList(TCheckList::ExcludedFiles);
+  const auto texts = [](const std::vector<TCheckItem>& items) {
+    QStringList out;
+    for (const TCheckItem& item : items) out << item.text + (item.checked ? "+" : "-");
+    return out;
+  };
+  Select("a/x.bin");
+  AnswerExclude(true, true, QStringLiteral(" "));
+  Run("mniExcludeFromCurrentList");
+  AnswerExclude(false, true, QStringLiteral(" "));
+  Run("mniExcludeFilesFromCurrentList");
+  ExpectScriptDone();
+  EXPECT_TRUE(Listed("a/x.bin"));
+  EXPECT_TRUE(Listed("b/x.bin"));
+  EXPECT_EQ(texts(window_->GetCheckList(TCheckList::ExcludedFolders)), texts(folders));
+  EXPECT_EQ(texts(window_->GetCheckList(TCheckList::ExcludedFiles)), texts(files));
+}
+
 TEST_F(FindWindowTest, AnInvalidFileTypeMaskIsReportedAndAskedAgain) {
   Fill({{"a/x.TXT", "b/x.TXT"}, {"a/y.bin", "b/y.bin"}});
   window_->SetBool(TSetting::ExcludeFiles, false);

@@ -69,6 +69,9 @@ void TfrmTwinbaneMain::mniExcludeFromCurrentListClick() {
   if (!list_.IsFileRow(row)) return;
   TfrmExclude* dialog = ExcludeDialogOf(this);
   if (dialog->AskExcludeFolder(list_.Cell(kColFolder, row)) != mr::kYes) return;
+  // An emptied box names no folder. Taken as it stands it would be the root, which
+  // empties the list and, for future scans, leaves out every file.
+  if (dialog->Text().isEmpty()) return;
   ExcludeFolderCommand(list_, dialog->Text(), dialog->chbSubfolders->isChecked(),
                        dialog->chbExcludeFromFuture->isChecked(),
                        FindControl<TPathListWidget>(this, "clbExcludedFolders"));
@@ -81,6 +84,8 @@ void TfrmTwinbaneMain::mniExcludeFilesFromCurrentListClick() {
   TfrmExclude* dialog = ExcludeDialogOf(this);
   for (;;) {
     if (dialog->AskExcludeFileType(suggested) != mr::kYes) return;
+    // An emptied box names no file type.
+    if (dialog->Text().isEmpty()) return;
     bool exclude_files = false;
     if (ExcludeFileTypeCommand(list_, dialog->Text(), dialog->chbExcludeFromFuture->isChecked(),
                                FindControl<TPathListWidget>(this, "clbExcludedFiles"),
