@@ -385,6 +385,31 @@ TEST_F(FindWindowTest, RemovingMissingFilesDropsTheGroupOfADeletedFile) {
   ExpectScriptDone();
 }
 
+TEST_F(FindWindowTest, CheckedFilesAndTheCurrentGroupLeaveTheListButNotTheDisk) {
+  Fill({{"a/x.bin", "b/x.bin"}, {"a/y.bin", "b/y.bin", "c/y.bin"}, {"a/z.bin", "b/z.bin"}});
+  List().SetChecked(RowOfPath(List(), File("c/y.bin")), true);
+  Select("a/x.bin");
+  script_.AnswerBox("btnYes");
+  script_.AnswerBox("btnOk");
+  Run("mniExcludeSelected");
+  ExpectScriptDone();
+  ASSERT_EQ(script_.BoxTexts().size(), 2);
+  EXPECT_TRUE(script_.BoxTexts()[1].contains(FormatText(Text(tid::kFilesExcluded), {"1"})))
+      << script_.BoxTexts()[1].toStdString();
+  EXPECT_FALSE(Listed("c/y.bin"));
+  EXPECT_TRUE(Listed("b/y.bin"));
+
+  Select("b/z.bin");
+  Run("mniRemoveCurrentGroup");
+  EXPECT_FALSE(Listed("a/z.bin"));
+  EXPECT_FALSE(Listed("b/z.bin"));
+  EXPECT_TRUE(Listed("a/x.bin"));
+  EXPECT_EQ(List().CountList().groups, 2);
+  for (const char* file : {"c/y.bin", "a/z.bin", "b/z.bin"}) {
+    EXPECT_TRUE(QFile::exists(File(file))) << file;
+  }
+}
+
 TEST_F(FindWindowTest, ClearingTheListAsksFirst) {
   Fill({{"a/x.bin", "b/x.bin"}});
   script_.AnswerBox("btnNo");
