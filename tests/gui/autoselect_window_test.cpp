@@ -10,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimeEdit>
@@ -561,6 +563,19 @@ TEST_F(AutoselectWindow, DialogTakesTheLanguageAndFitsItsCaptions) {
       if (!control->isVisible()) continue;
       EXPECT_GE(control->width(), control->minimumSizeHint().width())
           << control->objectName().toStdString();
+    }
+    // A group's title is drawn whole: the style gives it at least the room its text
+    // takes (a caption that ends in ":" is wider than its ink).
+    for (QGroupBox* group : page->findChildren<QGroupBox*>()) {
+      QStyleOptionGroupBox option;
+      option.initFrom(group);
+      option.text = group->title();
+      option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+      const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                         QStyle::SC_GroupBoxLabel, group);
+      EXPECT_GE(label.width(), group->fontMetrics().horizontalAdvance(group->title()))
+          << group->objectName().toStdString();
+      EXPECT_LE(label.right(), group->rect().right()) << group->objectName().toStdString();
     }
     if (qEnvironmentVariableIsSet("TWINBANE_SHOTS")) {
       dialog.grab().save(qEnvironmentVariable("TWINBANE_SHOTS") + QStringLiteral("/autoselect-") +

@@ -1,16 +1,20 @@
 #include "app/ui/autoselect_dialog.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/ui/accessible_names.h"
 #include "app/ui/exclude_dialog.h"
@@ -40,6 +44,45 @@ class TAutoselectList : public TPathListWidget {
  private:
   QPointer<QWidget> main_window_;
 };
+
+// The platform style, except that a group's title gets the room its text takes: some
+// styles measure the title by its ink, and clip the closing ":" of a long caption.
+class TTitleRoomStyle : public QProxyStyle {
+ public:
+  QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option,
+                       SubControl sub_control, const QWidget* widget) const override {
+    QRect rect = QProxyStyle::subControlRect(control, option, sub_control, widget);
+    if (control != CC_GroupBox || sub_control != SC_GroupBoxLabel) return rect;
+    const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    if (group == nullptr || group->text.isEmpty()) return rect;
+    const int needed = group->fontMetrics.horizontalAdvance(group->text) + 2;
+    if (rect.width() < needed) rect.setWidth(std::min(needed, option->rect.right() - rect.left()));
+    return rect;
+  }
+  QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                         const QWidget* widget) const override {
+    QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+    if (type == CT_GroupBox) {
+      if (const auto* group = qstyleoption_cast<const QStyleOptionGroupBox*>(option)) {
+        // The same room the label gets, whatever the style's own margins.
+        const int needed = group->fontMetrics.horizontalAdvance(group->text) +
+                           2 * group->fontMetrics.horizontalAdvance(QLatin1Char(' ')) + 12;
+        result.setWidth(std::max(result.width(), needed));
+      }
+    }
+    return result;
+  }
+};
+
+// One for all dialogs; it lives as long as the application, longer than any window.
+QStyle* TitleRoomStyle() {
+  static QPointer<QStyle> style;
+  if (style.isNull()) {
+    style = new TTitleRoomStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style.data();
+}
 
 QPushButton* MakeButton(const char* name, const char* caption, QWidget* parent) {
   auto* button = Named(new QPushButton(QString::fromLatin1(caption), parent), name);
@@ -96,6 +139,9 @@ TfrmAutoselect::TfrmAutoselect(TDupList& list, TMessageBoxHost& boxes, QWidget* 
   tmr_buttons_->setInterval(100);
   connect(tmr_buttons_, &QTimer::timeout, this, &TfrmAutoselect::UpdateButtons);
 
+  // A style reaches only the widget it is set on.
+  grbPathsToExist->setStyle(TitleRoomStyle());
+  grbPathsToSelect->setStyle(TitleRoomStyle());
   OptionClicked();
   UpdateButtons();
 }
