@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimeEdit>
 #include <QTimer>
 #include <algorithm>
@@ -290,10 +292,15 @@ TEST_F(AutoselectWindow, TheLowerListFollowsTheCheckMarksOfTheUpperOne) {
     lower.push_back(Items(dialog->clbPathsToSelect));
     upper->item(0)->setCheckState(Qt::Checked);
     lower.push_back(Items(dialog->clbPathsToSelect));
-    // The check pop-up menu on the upper list: uncheck all empties the lower list.
-    TToggleMenu* menu = ToggleMenuOf(dialog->parentWidget());
-    menu->PrepareFor(upper);
-    menu->mniUncheckAll->trigger();
+    // The check pop-up menu on the upper list, opened by a right click while the dialog
+    // is modal: uncheck all empties the lower list.
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  upper->viewport()->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(upper->viewport(), &right_click);
+    auto* menu = qobject_cast<TToggleMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu, ToggleMenuOf(dialog->parentWidget()));  // the main window's
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->mniUncheckAll).center());
     lower.push_back(Items(dialog->clbPathsToSelect));
     dialog->btnCancel->click();
   });
@@ -397,6 +404,33 @@ TEST_F(AutoselectWindow, ProgressWindowLimitsItsValueAndCannotBeClosed) {
   progress.Show();
   EXPECT_FALSE(progress.Cancelled());
   progress.Hide();
+}
+
+TEST_F(AutoselectWindow, ALargeGroupIsReadAroundTheCurrentFileAndSaysSo) {
+  QStringList group;
+  for (int i = 0; i < 600; ++i)
+    group << QStringLiteral("d%1/same.txt").arg(i, 3, 10, QLatin1Char('0'));
+  FillListWithFiles(window_->List(), dir_.path(), {group});
+  window_->List().SelectRow(Row("d000/same.txt"));
+
+  int boxes_before = -1;
+  int listed = 0;
+  QString last;
+  script_.Then("frmAutoselect", [&](QWidget* modal) {
+    TfrmAutoselect* dialog = Dialog(modal);
+    boxes_before = script_.Boxes().size();
+    listed = dialog->clbPathsToExist->count();
+    last = dialog->clbPathsToExist->ItemText(listed - 1);
+    dialog->btnCancel->click();
+  });
+  Run("mniAutoselect");
+
+  EXPECT_EQ(boxes_before, 1);
+  EXPECT_EQ(script_.Boxes().value(0),
+            QStringLiteral("This group has more than 500 files. Only the 500 files around the "
+                           "current file are used."));
+  EXPECT_EQ(listed, 500);
+  EXPECT_EQ(last, Mask("d499"));
 }
 
 TEST_F(AutoselectWindow, NamePageButtonsAskForAMask) {
