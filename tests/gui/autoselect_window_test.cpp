@@ -581,7 +581,12 @@ TEST_F(AutoselectWindow, UncheckFirstFiles) {
 }
 
 TEST_F(AutoselectWindow, DialogTakesTheLanguageAndFitsItsCaptions) {
+  // Made after a language was applied, it takes that language; later ones reach it too.
+  window_->ApplyLanguage(russian_);
   TfrmAutoselect& dialog = window_->AutoselectDialog();
+  EXPECT_EQ(dialog.pgcAutoselect->tabText(2), Strings().Slot(russian_, 505));
+  window_->ApplyLanguage(english_);
+  EXPECT_EQ(dialog.pgcAutoselect->tabText(2), QStringLiteral("By date"));
   window_->ApplyLanguage(russian_);
   EXPECT_EQ(dialog.windowTitle(), Strings().Slot(russian_, 278));
   EXPECT_EQ(dialog.pgcAutoselect->tabText(0), Strings().Slot(russian_, 503));
