@@ -2,7 +2,9 @@
 // deleting the checked files, copying, moving, renaming, replacing with links, a run
 // broken off with the break button, opening a file and the "open with" chooser.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,6 +26,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -40,6 +43,7 @@
 #include "i18n/string_table.h"
 #include "list/file_operations.h"
 #include "list/list_cells.h"
+#include "platform/file_names.h"
 #include "platform/registry_store.h"
 #include "support/temp_home.h"
 
@@ -266,6 +270,25 @@ TEST_F(FileCommands, PermanentDeleteLeavesNothingInTheTrashAndDissolvesAPair) {
   ExpectListMatchesDisk();
 }
 
+TEST_F(FileCommands, DeleteWithShiftHeldRemovesForGood) {
+  Fill();
+  Select(QStringLiteral("b/one.txt"));
+  script_.Box("btnYes");
+  // Shift goes down on the window as the desktop reports it, and the item is chosen.
+  QWindow* handle = window_->windowHandle();
+  ASSERT_NE(handle, nullptr);
+  QTest::keyPress(handle, Qt::Key_Shift, Qt::ShiftModifier);
+  ASSERT_TRUE(QApplication::keyboardModifiers() & Qt::ShiftModifier);
+  Choose("mniDelete");
+  QTest::keyRelease(handle, Qt::Key_Shift);
+
+  EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("b/one.txt"))));
+  EXPECT_FALSE(QFileInfo::exists(home_.DataHome() + QStringLiteral("/Trash/files/one.txt")));
+  ASSERT_EQ(script_.BoxTexts().size(), 1);
+  // The question speaks of deleting, not of the trash.
+  EXPECT_TRUE(script_.BoxTexts()[0].contains(QLatin1String("one.txt")));
+}
+
 TEST_F(FileCommands, TheRemovalPageDecidesTrashAndQuestions) {
   Fill();
   // "Permanently delete files" and no question: the Del key removes for good at once.
@@ -452,6 +475,10 @@ TEST_F(FileCommands, OpenGoesToTheDesktopFromTheItemReturnAndDoubleClick) {
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 
+  // A double click on the check box is two clicks on it, nothing more.
+  const QRect check_cell = grid->visualRect(grid->model()->index(row - 1, kColCheck));
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, check_cell.center());
+
   ASSERT_EQ(desktop.urls.size(), 3);
   EXPECT_EQ(desktop.urls[0].toLocalFile(), Path(QStringLiteral("b/two.txt")));
   EXPECT_EQ(desktop.urls[1].toLocalFile(), Path(QStringLiteral("b/two.txt")));
@@ -562,6 +589,62 @@ TEST_F(FileCommands, OpenWithKeepsTheChooserOpenWhenTheCommandDoesNotStart) {
   Choose("mniOpenWith");
   ASSERT_TRUE(script_.Done());
   EXPECT_TRUE(error.contains(QLatin1String("/no/such/program-at-all"))) << error.toStdString();
+}
+
+TEST(OpenWithChooser, ANameThatIsNotTextIsNotHandedToAProgram) {
+  GuiApp();
+  TempHome home;
+  QTemporaryDir dir;
+  // "caf\xE9.txt": a Latin-1 name, which a program would get as another name.
+  const QString path = dir.path() + QLatin1Char('/') + PathFromBytes(QByteArray("caf\xE9.txt"));
+  const int fd = ::open(NativePath(path).constData(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  TfrmOpenWith dialog;
+  QList<QStringList> started;
+  dialog.SetStarter([&](const QStringList& command) {
+    started << command;
+    return true;
+  });
+  dialog.SetFile(path);
+  dialog.findChild<QLineEdit*>(QStringLiteral("edtCommand"))->setText(QStringLiteral("cat"));
+  dialog.show();
+  dialog.accept();
+  EXPECT_TRUE(started.isEmpty());
+  EXPECT_TRUE(dialog.isVisible());
+  EXPECT_TRUE(dialog.findChild<QLabel*>(QStringLiteral("lblError"))->isVisible());
+  // The temporary folder cannot reach such a name itself.
+  ::unlink(NativePath(path).constData());
+
+  // A readable name goes as it is.
+  const QString plain = dir.path() + QStringLiteral("/plain name.txt");
+  WriteFile(plain, "x");
+  dialog.SetFile(plain);
+  dialog.findChild<QLineEdit*>(QStringLiteral("edtCommand"))->setText(QStringLiteral("cat -n"));
+  dialog.accept();
+  ASSERT_EQ(started.size(), 1);
+  EXPECT_EQ(started[0], (QStringList{QStringLiteral("cat"), QStringLiteral("-n"), plain}));
+  EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(FileCommandWindows, Pictures) {
+  GuiApp();
+  TempHome home;
+  QTemporaryDir dir;
+  WriteFile(home.DataHome() + QStringLiteral("/applications/editor.desktop"),
+            "[Desktop Entry]\nName=Text Editor\nExec=editor %f\nIcon=accessories-text-editor\n"
+            "MimeType=text/plain;\n");
+  const QString path = WriteFile(dir.path() + QStringLiteral("/notes.txt"), "some notes");
+  const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
+  QDir().mkpath(shots);
+  TfrmOpenWith open_with;
+  open_with.SetFile(path);
+  open_with.show();
+  EXPECT_TRUE(open_with.grab().save(shots + QStringLiteral("/frmOpenWith.png")));
+  TfrmProperties properties;
+  properties.ShowFile(path);
+  properties.show();
+  EXPECT_TRUE(properties.grab().save(shots + QStringLiteral("/frmProperties.png")));
 }
 
 TEST(OpenWithApplications, ASubtypeFindsTheApplicationsOfItsParentAndTheUserEntryWins) {

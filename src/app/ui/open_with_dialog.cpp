@@ -355,6 +355,15 @@ void TfrmOpenWith::UpdateOkButton() { btnOk_->setEnabled(!ChosenCommand().isEmpt
 void TfrmOpenWith::accept() {
   const QStringList command = ChosenCommand();
   if (command.isEmpty()) return;
+  // A program gets its arguments as text; a name that is not readable text would
+  // reach it as another name, maybe another file's.
+  if (HasEscapedBytes(file_)) {
+    lblError_->setText(
+        QStringLiteral("The name of this file cannot be handed to another program; use "
+                       "\"Open\" or rename the file."));
+    lblError_->show();
+    return;
+  }
   if (!starter_(command)) {
     lblError_->setText(QStringLiteral("\"%1\" could not be started.").arg(command.first()));
     lblError_->show();

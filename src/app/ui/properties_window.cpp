@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -104,7 +105,6 @@ TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
   auto* form = new QFormLayout;
   form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
   edtPath_ = AddRow(form, "lblPath", QStringLiteral("Path:"), "edtPath");
-  edtPath_->setWordWrap(true);
   edtSize_ = AddRow(form, "lblSize", QStringLiteral("Size:"), "edtSize");
   edtModified_ = AddRow(form, "lblModified", QStringLiteral("Modified:"), "edtModified");
   edtAccessed_ = AddRow(form, "lblAccessed", QStringLiteral("Accessed:"), "edtAccessed");
@@ -123,13 +123,19 @@ TfrmProperties::TfrmProperties(QWidget* parent) : QDialog(parent) {
   resize(line * 30, sizeHint().height());
 }
 
-QLabel* TfrmProperties::AddRow(QFormLayout* form, const char* caption_name, const QString& caption,
-                               const char* value_name) {
-  auto* value = new QLabel(this);
+QLineEdit* TfrmProperties::AddRow(QFormLayout* form, const char* caption_name,
+                                  const QString& caption, const char* value_name) {
+  // Read-only edits: a long path scrolls instead of widening the window, and every
+  // value can be selected and copied.
+  auto* value = new QLineEdit(this);
   value->setObjectName(QString::fromLatin1(value_name));
-  value->setTextFormat(Qt::PlainText);
-  value->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  value->setReadOnly(true);
+  value->setFrame(false);
+  value->setFocusPolicy(Qt::ClickFocus);
   value->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
+  QPalette palette = value->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  value->setPalette(palette);
   auto* label = new QLabel(caption, this);
   label->setObjectName(QString::fromLatin1(caption_name));
   label->setBuddy(value);
@@ -147,10 +153,13 @@ void TfrmProperties::ShowFile(const QString& path) {
   edtPermissions_->setText(properties.permissions);
   edtOwner_->setText(properties.owner);
   edtType_->setText(properties.mime_type);
+  for (QLineEdit* value : {edtPath_, edtSize_, edtModified_, edtAccessed_, edtChanged_,
+                           edtPermissions_, edtOwner_, edtType_})
+    value->setCursorPosition(0);
 }
 
 QString TfrmProperties::Value(const char* value_name) const {
-  const auto* value = findChild<QLabel*>(QString::fromLatin1(value_name));
+  const auto* value = findChild<QLineEdit*>(QString::fromLatin1(value_name));
   return value != nullptr ? value->text() : QString();
 }
 

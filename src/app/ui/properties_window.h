@@ -5,6 +5,7 @@
 
 class QFormLayout;
 class QLabel;
+class QLineEdit;
 
 namespace twinbane {
 
@@ -33,21 +34,21 @@ class TfrmProperties : public QDialog {
   // Reads the file and shows what was read.
   void ShowFile(const QString& path);
   // The value shown beside a caption label (lblPath, lblSize, ...): the text of the
-  // value label "edt..." of the same row.
+  // read-only edit "edt..." of the same row.
   QString Value(const char* value_name) const;
 
  private:
-  QLabel* AddRow(QFormLayout* form, const char* caption_name, const QString& caption,
-                 const char* value_name);
+  QLineEdit* AddRow(QFormLayout* form, const char* caption_name, const QString& caption,
+                    const char* value_name);
 
-  QLabel* edtPath_ = nullptr;
-  QLabel* edtSize_ = nullptr;
-  QLabel* edtModified_ = nullptr;
-  QLabel* edtAccessed_ = nullptr;
-  QLabel* edtChanged_ = nullptr;
-  QLabel* edtPermissions_ = nullptr;
-  QLabel* edtOwner_ = nullptr;
-  QLabel* edtType_ = nullptr;
+  QLineEdit* edtPath_ = nullptr;
+  QLineEdit* edtSize_ = nullptr;
+  QLineEdit* edtModified_ = nullptr;
+  QLineEdit* edtAccessed_ = nullptr;
+  QLineEdit* edtChanged_ = nullptr;
+  QLineEdit* edtPermissions_ = nullptr;
+  QLineEdit* edtOwner_ = nullptr;
+  QLineEdit* edtType_ = nullptr;
 };
 
 }  // namespace twinbane
