@@ -156,5 +156,41 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_EQ(runs, 1);
 }
 
+
+TEST_F(ListOperationWindow, ColumnsFitTheTextsOfAListFilledInAnOperation) {
+  TDupList& list = window_->List();
+  list.BeginListOperation(QString(), true, true);
+  FillListWithFiles(list, dir_.path(), {{"a/one.txt", "b/one.txt"}});
+  list.EndListOperation(false);
+  auto* grid = window_->ListPage()->ListGrid();
+  const int folder = RowOfPath(list, dir_.filePath(QStringLiteral("a/one.txt")));
+  ASSERT_GT(folder, 0);
+  const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, folder));
+  EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
+  EXPECT_GE(grid->columnWidth(kColName), grid->fontMetrics().horizontalAdvance(QStringLiteral("one.txt")));
+}
+
+
+TEST_F(ListOperationWindow, ColumnsFitWhenTheListIsFilledBeforeItsPageWasEverShown) {
+  // A window that starts on another page, as a scan from the drives page does.
+  auto window = std::make_unique<TfrmTwinbaneMain>(store_);
+  window->resize(1000, 600);
+  window->ShowPage(kPageScanDrives);
+  window->show();
+  QApplication::processEvents();
+  TDupList& list = window->List();
+  const QString long_folder = QStringLiteral("a_folder_with_a_name_long_enough_to_need_room");
+  list.BeginListOperation(QString(), true, true);
+  FillListWithFiles(list, dir_.path(), {{long_folder + "/one.txt", "b/one.txt"}});
+  list.EndListOperation(false);
+  window->ShowPage(kPageList);
+  QApplication::processEvents();
+  auto* grid = window->ListPage()->ListGrid();
+  const int row = RowOfPath(list, dir_.filePath(long_folder + "/one.txt"));
+  ASSERT_GT(row, 0);
+  const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, row));
+  EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
+}
+
 }  // namespace
 }  // namespace twinbane
