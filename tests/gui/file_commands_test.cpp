@@ -259,8 +259,12 @@ TEST_F(FileCommands, DeleteMovesTheFileToTheTrash) {
 TEST_F(FileCommands, PermanentDeleteLeavesNothingInTheTrashAndDissolvesAPair) {
   Fill();
   Select(QStringLiteral("a/one.txt"));
+  const QString counts_before = window_->StatusText(1);
   script_.Box("btnYes");
   Choose("mniPermDelete");
+  // The status bar counts the groups left.
+  EXPECT_NE(window_->StatusText(1), counts_before);
+  EXPECT_EQ(window_->StatusText(1), List().StatusText(1));
 
   EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("a/one.txt"))));
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("b/one.txt"))));
