@@ -37,6 +37,7 @@
 #include "app/ui/page_list.h"
 #include "app/ui/properties_window.h"
 #include "app/ui/rename_dialog.h"
+#include "gui/desktop_recorder.h"
 #include "gui/gui_app.h"
 #include "gui/list_fixture.h"
 #include "i18n/language_files.h"
@@ -148,17 +149,6 @@ class TScript {
   QPointer<QWidget> handled_;
   QStringList box_texts_;
   QStringList unexpected_;
-};
-
-// Keeps the file URLs the desktop is asked to open, in place of the desktop.
-class TUrlRecorder : public QObject {
-  Q_OBJECT
- public:
-  TUrlRecorder() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "Open"); }
-  ~TUrlRecorder() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
-  QList<QUrl> urls;
- public Q_SLOTS:
-  void Open(const QUrl& url) { urls << url; }
 };
 
 class FileCommands : public ::testing::Test {
@@ -467,7 +457,7 @@ TEST_F(FileCommands, BreakingOffDeleteCheckedKeepsTheListTrue) {
 
 TEST_F(FileCommands, OpenGoesToTheDesktopFromTheItemReturnAndDoubleClick) {
   Fill();
-  TUrlRecorder desktop;
+  TDesktopRecorder desktop;
   Select(QStringLiteral("b/two.txt"));
   Choose("mniRun");
   TListGrid* grid = window_->ListPage()->ListGrid();
@@ -483,17 +473,17 @@ TEST_F(FileCommands, OpenGoesToTheDesktopFromTheItemReturnAndDoubleClick) {
   const QRect check_cell = grid->visualRect(grid->model()->index(row - 1, kColCheck));
   QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, check_cell.center());
 
-  ASSERT_EQ(desktop.urls.size(), 3);
-  EXPECT_EQ(desktop.urls[0].toLocalFile(), Path(QStringLiteral("b/two.txt")));
-  EXPECT_EQ(desktop.urls[1].toLocalFile(), Path(QStringLiteral("b/two.txt")));
-  EXPECT_EQ(desktop.urls[2].toLocalFile(), Path(QStringLiteral("a/one.txt")));
+  ASSERT_EQ(desktop.urls().size(), 3);
+  EXPECT_EQ(desktop.urls()[0].toLocalFile(), Path(QStringLiteral("b/two.txt")));
+  EXPECT_EQ(desktop.urls()[1].toLocalFile(), Path(QStringLiteral("b/two.txt")));
+  EXPECT_EQ(desktop.urls()[2].toLocalFile(), Path(QStringLiteral("a/one.txt")));
 
   // A file gone since the scan is reported, not opened.
   QFile::remove(Path(QStringLiteral("b/two.txt")));
   Select(QStringLiteral("b/two.txt"));
   script_.Box("btnOk");
   Choose("mniRun");
-  EXPECT_EQ(desktop.urls.size(), 3);
+  EXPECT_EQ(desktop.urls().size(), 3);
   ASSERT_EQ(script_.BoxTexts().size(), 1);
   EXPECT_TRUE(script_.BoxTexts()[0].contains(QLatin1String("two.txt")));
 }
@@ -509,11 +499,11 @@ bool SessionHasFileManager() {
 TEST_F(FileCommands, WithoutAFileManagerRevealOpensTheFolderAndPropertiesAreOurOwn) {
   if (SessionHasFileManager()) GTEST_SKIP() << "the session's file manager would answer";
   Fill();
-  TUrlRecorder desktop;
+  TDesktopRecorder desktop;
   Select(QStringLiteral("b/two.txt"));
   Choose("mniReveal");
-  ASSERT_EQ(desktop.urls.size(), 1);
-  EXPECT_EQ(QDir(desktop.urls[0].toLocalFile()), QDir(Path(QStringLiteral("b"))));
+  ASSERT_EQ(desktop.urls().size(), 1);
+  EXPECT_EQ(QDir(desktop.urls()[0].toLocalFile()), QDir(Path(QStringLiteral("b"))));
 
   QFile file(Path(QStringLiteral("b/two.txt")));
   ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
@@ -702,5 +692,3 @@ TEST(OpenWithCommand, FieldCodesBecomeTheFileAsOneArgument) {
 
 }  // namespace
 }  // namespace twinbane
-
-#include "file_commands_test.moc"

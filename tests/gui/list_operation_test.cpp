@@ -15,6 +15,7 @@
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
+#include "gui/desktop_recorder.h"
 #include "gui/gui_app.h"
 #include "gui/list_fixture.h"
 #include "platform/registry_store.h"
@@ -123,6 +124,8 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_FALSE(check_all->isEnabled());
 
   Fill();
+  // The window's own open command runs too: the desktop it asks is a recorder.
+  TDesktopRecorder desktop;
   TDupList& list = window_->List();
   int header = -1;
   int file = -1;
@@ -154,6 +157,7 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_TRUE(run->isEnabled());
   run->trigger();
   EXPECT_EQ(runs, 1);
+  EXPECT_EQ(desktop.urls().size(), 1);
 }
 
 
