@@ -4,29 +4,30 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QElapsedTimer>
 #include <memory>
 
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
 #include "app/ui/status_bar.h"
+#include "gui/desktop_recorder.h"
+#include "gui/gui_app.h"
+#include "gui/list_fixture.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/file_operations.h"
-#include "text/number_texts.h"
-#include "gui/gui_app.h"
-#include "gui/list_fixture.h"
 #include "platform/registry_store.h"
 #include "support/temp_home.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 namespace {
@@ -135,6 +136,8 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_FALSE(check_all->isEnabled());
 
   Fill();
+  // The window's own open command runs too: the desktop it asks is a recorder.
+  TDesktopRecorder desktop;
   TDupList& list = window_->List();
   int header = -1;
   int file = -1;
@@ -166,8 +169,8 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_TRUE(run->isEnabled());
   run->trigger();
   EXPECT_EQ(runs, 1);
+  EXPECT_EQ(desktop.urls().size(), 1);
 }
-
 
 TEST_F(ListOperationWindow, ColumnsFitTheTextsOfAListFilledInAnOperation) {
   TDupList& list = window_->List();
@@ -179,9 +182,9 @@ TEST_F(ListOperationWindow, ColumnsFitTheTextsOfAListFilledInAnOperation) {
   ASSERT_GT(folder, 0);
   const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, folder));
   EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
-  EXPECT_GE(grid->columnWidth(kColName), grid->fontMetrics().horizontalAdvance(QStringLiteral("one.txt")));
+  EXPECT_GE(grid->columnWidth(kColName),
+            grid->fontMetrics().horizontalAdvance(QStringLiteral("one.txt")));
 }
-
 
 TEST_F(ListOperationWindow, ColumnsFitWhenTheListIsFilledBeforeItsPageWasEverShown) {
   // A window that starts on another page, as a scan from the drives page does.
@@ -210,11 +213,10 @@ TEST_F(ListOperationWindow, StatusBarTellsTheRemovalsWhileAButtonIsDown) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write(QByteArray(1234, 'x'));
   file.close();
-  TNoUserHost nobody;
-  TFileOperations operations(window_->List(), nobody);
+  // The window's own file operations count what its commands remove.
+  TFileOperations& operations = window_->FileOperations();
   operations.Options().removal_mode = 1;
   ASSERT_TRUE(operations.RemoveFile(doomed, rf::kNoConfirm));
-  window_->SetRemovalCounts(&operations);
 
   window_->SetStatusText(2, QStringLiteral("before"));
   auto* bar = Control<QStatusBar>("stbStatus");

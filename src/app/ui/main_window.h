@@ -47,6 +47,8 @@ class TInstanceServer;
 class TLogLines;
 class TfrmAutoselect;
 class TfrmLanguages;
+class TfrmOpenWith;
+class TfrmProperties;
 class TfrmHtmlPreview;
 class TPageScanDrives;
 class TPageFilesFolders;
@@ -482,6 +484,39 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
 
  private:
   TfrmAutoselect* frm_autoselect_ = nullptr;
+
+  // ---- the file commands of the list (main_window_filecmds.cpp) -----------------------
+ public:
+  // Makes the current file's and the checked files' commands work: open, open with,
+  // show in the file manager, properties, delete, copy, move, rename, replace with
+  // links; and opens a file on a double click or Return in the grid. Called once,
+  // after the list's host is bound.
+  void BindFileCommands();
+  // The file operations of the list, with the options they had at the last command.
+  TFileOperations& FileOperations() { return *file_operations_; }
+  // mniRun: the current file opened as the desktop opens its type; when nothing
+  // opens it, the "open with" chooser.
+  void RunCurrentFile();
+  // mniOpenWith: the chooser of the program for the current file.
+  void OpenCurrentFileWith();
+  // mniReveal: the current file shown in the file manager, or else its folder opened.
+  void RevealCurrentFile();
+  // mniProperties: the file manager's properties of the current file, or else the
+  // program's own properties window.
+  void ShowCurrentFileProperties();
+  // frmOpenWith and frmProperties, made on first use.
+  TfrmOpenWith& OpenWithDialog();
+  TfrmProperties& PropertiesWindow();
+
+ private:
+  // A file command begins with the removal page's options and the remembered copy and
+  // move folders, and ends by keeping the folders chosen and showing the list's status.
+  TFileOperations& BeginFileCommand();
+  void EndFileCommand();
+  // Shared, so the window's other files need not see the type.
+  std::shared_ptr<TFileOperations> file_operations_;
+  TfrmOpenWith* frm_open_with_ = nullptr;
+  TfrmProperties* frm_properties_ = nullptr;
 };
 
 }  // namespace twinbane
