@@ -98,32 +98,56 @@ BENCHMARK(BM_SortMillionRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The list model counting what the view asks of it: a page must cost the rows it
+// shows, not the rows the list holds.
+class TCountingModel : public TDupListModel {
+ public:
+  using TDupListModel::TDupListModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    ++calls;
+    return TDupListModel::data(index, role);
+  }
+  mutable int64_t calls = 0;
+};
+
 // One screen of the grid (1280 x 800) painted into a picture, with the list
-// scrolled to its top (0), its middle (1) or its end (2).
+// scrolled to its top (0), its middle (1) or its end (2); 3 paints an empty list,
+// the cost of the frame alone (picture, captions, scroll bars). The columns keep the
+// grid's first widths, too narrow for most folders and names, so their texts are
+// shortened; 4 is the middle again with columns wide enough for every text.
 void BM_PaintGridPage(benchmark::State& state) {
   TDupList list;
-  Fill(list);
-  TDupListModel model(list);
+  if (state.range(0) != 3) Fill(list);
+  TCountingModel model(list);
   TListGrid grid;
   grid.SetListModel(&model);
   grid.resize(1280, 800);
+  if (state.range(0) == 4) {
+    grid.setColumnWidth(kColFolder, 320);
+    grid.setColumnWidth(kColName, 160);
+    for (int col = kColSize; col <= kColAttr; ++col) grid.setColumnWidth(col, 110);
+  }
   grid.show();
   QApplication::processEvents();
   const int rows = model.rowCount();
-  const int target = state.range(0) == 0 ? 0 : state.range(0) == 1 ? rows / 2 : rows - 1;
-  grid.scrollTo(model.index(target, 1), QAbstractItemView::PositionAtCenter);
+  const int target = state.range(0) == 0 ? 0 : state.range(0) == 2 ? rows - 1 : rows / 2;
+  if (rows > 0) grid.scrollTo(model.index(target, 1), QAbstractItemView::PositionAtCenter);
   QApplication::processEvents();
   int64_t painted = 0;
+  model.calls = 0;
   for (auto _ : state) {
     const QPixmap page = grid.grab();
     benchmark::DoNotOptimize(page.cacheKey());
     ++painted;
   }
+  state.counters["data_calls_per_page"] =
+      painted > 0 ? static_cast<double>(model.calls) / static_cast<double>(painted) : 0.0;
+  state.counters["visible_rows"] = grid.rowAt(grid.viewport()->height() - 1) - grid.rowAt(0) + 1;
   state.counters["rows"] = rows;
   state.counters["top_row"] = grid.rowAt(0);
   state.SetItemsProcessed(painted);
 }
-BENCHMARK(BM_PaintGridPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintGridPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace twinbane
