@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 #include <QUrl>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "platform/registry_store.h"
+#include "settings/settings_store.h"
 #include "support/temp_home.h"
 
 namespace twinbane {
@@ -46,6 +48,7 @@ class PrintWindow : public ::testing::Test {
     Strings().Reset();
     LoadLanguages(Strings(), {languages});
     window_ = std::make_unique<TfrmTwinbaneMain>(store_);
+    ApplyDefaultColors(*window_);
   }
   ~PrintWindow() override {
     window_.reset();
@@ -69,6 +72,7 @@ class PrintWindow : public ::testing::Test {
     FillListWithFiles(window_->List(), dir_.filePath(QStringLiteral("files")),
                       {{"a/<b>bold<img src=picture.png>.txt", "b/<b>bold<img src=picture.png>.txt"},
                        {"a/fish&amp;chips.txt", "b/fish&amp;chips.txt", "c/fish&amp;chips.txt"}});
+    window_->List().ApplyCaptions();
   }
   std::unique_ptr<QPrinter> PdfPrinter(const QString& file) {
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -171,6 +175,17 @@ TEST_F(PrintWindow, FileNamesPrintAsTheyStand) {
   EXPECT_EQ(images, 0);
 }
 
+TEST_F(PrintWindow, PageTakesTheListColours) {
+  Fill();
+  // Stored colours are blue-green-red, as the settings keep them.
+  window_->SetInt(TSetting::ColorBackground, 0x00CCEEFF);
+  window_->SetInt(TSetting::ColorCaption, 0x00102030);
+  std::unique_ptr<QTextDocument> document = window_->ListPrintDocument(QStringLiteral("Preparing"));
+  ASSERT_NE(document, nullptr);
+  EXPECT_EQ(document->rootFrame()->frameFormat().background().color(), QColor(0xFF, 0xEE, 0xCC));
+  EXPECT_TRUE(document->toHtml().contains(QStringLiteral("#302010"), Qt::CaseInsensitive));
+}
+
 TEST_F(PrintWindow, DocumentReadsNoFileThePageNames) {
   Fill();
   const QString image_name = dir_.filePath(QStringLiteral("picture.png"));
@@ -232,6 +247,7 @@ TEST_F(PrintWindow, PreviewShowsThePrintedPages) {
   ASSERT_TRUE(preview && preview->isEnabled());
   int pages = -1;
   QString title;
+  bool shot_saved = false;
   QElapsedTimer limit;
   limit.start();
   QTimer poll;
@@ -248,6 +264,12 @@ TEST_F(PrintWindow, PreviewShowsThePrintedPages) {
     if (view != nullptr && view->pageCount() == 0 && limit.elapsed() < 20000) return;
     pages = view != nullptr ? view->pageCount() : -1;
     title = dialog->windowTitle();
+    // A picture of the preview, to look at.
+    dialog->resize(900, 800);
+    QApplication::processEvents();
+    const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/../shots");
+    QDir().mkpath(shots);
+    shot_saved = dialog->grab().save(shots + QStringLiteral("/print_preview.png"));
     dialog->reject();
   });
   poll.start();
@@ -255,6 +277,7 @@ TEST_F(PrintWindow, PreviewShowsThePrintedPages) {
   poll.stop();
   EXPECT_GT(pages, 0);
   EXPECT_EQ(title, QStringLiteral("Print preview"));
+  EXPECT_TRUE(shot_saved);
   EXPECT_FALSE(window_->Busy());
 }
 
