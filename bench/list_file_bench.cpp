@@ -8,6 +8,7 @@
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
 #include "list/list_file.h"
+#include "text/message_box.h"
 
 namespace twinbane {
 namespace {
@@ -38,13 +39,45 @@ void FillList(TDupList& list) {
   list.FillFromScan(records, true);
 }
 
+// What went wrong, for the benchmark's error line: each failure's text and number.
+std::string Why(const TResult& result) {
+  if (result.IsStopped()) return "stopped";
+  std::string why;
+  for (const TFailure& failure : result.Failures()) {
+    if (!why.empty()) why += "; ";
+    why += FailureText(failure).toStdString() + " (text " + std::to_string(failure.text_id) + ")";
+    if (!failure.detail.isEmpty()) why += ": " + failure.detail.toStdString();
+  }
+  return why;
+}
+
+// A temporary folder and the list file's path in it; an error on the state when the
+// folder could not be made.
+bool ListPath(benchmark::State& state, const QTemporaryDir& dir, const char* name, QString& path) {
+  if (!dir.isValid()) {
+    state.SkipWithError("no temporary folder for the list file");
+    return false;
+  }
+  path = dir.path() + QLatin1Char('/') + QLatin1String(name);
+  return true;
+}
+
+// Every save and load is checked: a failed one ends the benchmark with an error instead
+// of being timed as a fast run.
 void SaveList(benchmark::State& state, const char* name) {
   TDupList list;
   FillList(list);
   TListFile file(list);
   QTemporaryDir dir;
-  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
-  for (auto _ : state) benchmark::DoNotOptimize(file.SaveListFile(path, true));
+  QString path;
+  if (!ListPath(state, dir, name, path)) return;
+  for (auto _ : state) {
+    const TResult saved = file.SaveListFile(path, true);
+    if (!saved.Ok()) {
+      state.SkipWithError(("saving " + path.toStdString() + " failed: " + Why(saved)).c_str());
+      break;
+    }
+  }
   state.SetItemsProcessed(state.iterations() * list.RowCount());
 }
 
@@ -53,12 +86,31 @@ void LoadList(benchmark::State& state, const char* name) {
   FillList(source);
   TListFile writer(source);
   QTemporaryDir dir;
-  const QString path = dir.path() + QLatin1Char('/') + QLatin1String(name);
-  writer.SaveListFile(path, true);
+  QString path;
+  if (!ListPath(state, dir, name, path)) return;
+  const TResult saved = writer.SaveListFile(path, true);
+  if (!saved.Ok()) {
+    state.SkipWithError(("saving " + path.toStdString() + " failed: " + Why(saved)).c_str());
+    return;
+  }
   TDupList list;
   list.ApplyCaptions();
   TListFile reader(list);
-  for (auto _ : state) benchmark::DoNotOptimize(reader.LoadListFile(path, true, false));
+  for (auto _ : state) {
+    const TResult loaded = reader.LoadListFile(path, true, false);
+    if (!loaded.Ok()) {
+      state.SkipWithError(("loading " + path.toStdString() + " failed: " + Why(loaded)).c_str());
+      break;
+    }
+    // A load that reports success but reads fewer rows than were saved is no load.
+    if (list.RowCount() != source.RowCount()) {
+      state.SkipWithError(("loading " + path.toStdString() + " gave " +
+                           std::to_string(list.RowCount()) + " rows, " +
+                           std::to_string(source.RowCount()) + " were saved")
+                              .c_str());
+      break;
+    }
+  }
   state.SetItemsProcessed(state.iterations() * list.RowCount());
 }
 

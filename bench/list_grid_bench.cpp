@@ -98,6 +98,18 @@ BENCHMARK(BM_SortMillionRows)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// The grid needs an application object; it is made when the first grid benchmark
+// runs, on the offscreen platform unless told otherwise, so no display is needed.
+void NeedApplication() {
+  if (QCoreApplication::instance() != nullptr) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "twinbane-bench";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  (void)app;
+}
+
 // The list model counting what the view asks of it: a page must cost the rows it
 // shows, not the rows the list holds.
 class TCountingModel : public TDupListModel {
@@ -116,6 +128,7 @@ class TCountingModel : public TDupListModel {
 // grid's first widths, too narrow for most folders and names, so their texts are
 // shortened; 4 is the middle again with columns wide enough for every text.
 void BM_PaintGridPage(benchmark::State& state) {
+  NeedApplication();
   TDupList list;
   if (state.range(0) != 3) Fill(list);
   TCountingModel model(list);
@@ -151,16 +164,3 @@ BENCHMARK(BM_PaintGridPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchm
 
 }  // namespace
 }  // namespace twinbane
-
-// The grid needs an application; it runs on the offscreen platform unless told
-// otherwise, so the benchmark needs no display.
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  int app_argc = 1;
-  QApplication app(app_argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

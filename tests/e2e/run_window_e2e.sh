@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The window end to end: the real program in a private home, on its own X server and
 # session bus, driven through the accessibility tree (window_e2e.py).
-# Usage: run_window_e2e.sh BIN_DIR LIST_VERSION
+# Usage: run_window_e2e.sh BIN_DIR LIST_VERSION [SCRIPT]  (default: window_e2e.py)
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bin_dir="$1"
 list_version="$2"
+script="${3:-window_e2e.py}"
 
 for tool in xvfb-run dbus-launch /usr/libexec/at-spi-bus-launcher; do
   if ! command -v "$tool" >/dev/null; then
@@ -15,7 +16,8 @@ for tool in xvfb-run dbus-launch /usr/libexec/at-spi-bus-launcher; do
 done
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+[ -n "${E2E_KEEP:-}" ] && echo "run_window_e2e: keeping $work" >&2
+trap '[ -n "${E2E_KEEP:-}" ] || rm -rf "$work"' EXIT
 export HOME="$work/home"
 export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share"
 export XDG_CACHE_HOME="$HOME/.cache" XDG_RUNTIME_DIR="$work/run"
@@ -27,4 +29,4 @@ export LC_ALL=C.UTF-8
 
 # The system's Python: that is where python3-pyatspi and python3-xlib are installed.
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \
-  dbus-launch --exit-with-session /usr/bin/python3 "$here/window_e2e.py" "$bin_dir" "$list_version"
+  dbus-launch --exit-with-session /usr/bin/python3 "$here/$script" "$bin_dir" "$list_version"

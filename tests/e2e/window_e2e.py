@@ -10,39 +10,21 @@ import subprocess
 import sys
 import time
 
+from e2e_support import (EXIT_SKIPPED, PATIENCE_S, close_program_windows, fail, find, finish,
+                         start_accessibility_bus, twinbane_app, wait_for, write_registry)
+
 BIN_DIR, LIST_VERSION = sys.argv[1], sys.argv[2]
 PROGRAM = os.path.join(BIN_DIR, "twinbane")
 HOME = os.environ["HOME"]
 CONFIG_DIR = os.path.join(os.environ["XDG_CONFIG_HOME"], "twinbane")
 USER_DIR = os.path.join(os.environ["XDG_DATA_HOME"], "twinbane")
 RUNTIME_DIR = os.environ["XDG_RUNTIME_DIR"]
-PATIENCE_S = 30
-
 # Controls the window has, by accessible name, besides the window itself.
 EXPECTED_CONTROLS = ["Scan", "Exit", "Save settings on exit"]
 # A stored setting the window shows: the log size limit (KB) in its edit. It is put
 # into registry.reg before the start and has to come back from the window at exit.
 LOG_LIMIT_NAME = "Maximum log size"
 LOG_LIMIT_KB = 42
-# ctest reports this exit code as skipped.
-EXIT_SKIPPED = 77
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message, file=sys.stderr)
-
-
-def wait_for(predicate, what, timeout=PATIENCE_S):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    raise SystemExit("timed out waiting for " + what)
 
 
 def list_file(folder):
@@ -54,63 +36,11 @@ def list_file(folder):
 
 
 # The accessibility bus has to run before pyatspi connects to it.
-bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-wait_for(lambda: subprocess.run(
-    ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-     "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, "the accessibility bus")
+bus = start_accessibility_bus()
 import pyatspi  # noqa: E402  (only now)
-from Xlib import X, display, protocol  # noqa: E402
 
 
-def twinbane_app():
-    for app in pyatspi.Registry.getDesktop(0):
-        if app is not None and app.name == "twinbane":
-            return app
-    return None
-
-
-def find(root, name, role=None):
-    return pyatspi.findDescendant(
-        root, lambda a: a is not None and a.name == name and
-        (role is None or a.getRoleName() == role))
-
-
-def x_windows_named(name):
-    d = display.Display()
-    found = []
-
-    def walk(window):
-        try:
-            if window.get_wm_name() == name:
-                found.append(window.id)
-            for child in window.query_tree().children:
-                walk(child)
-        except Exception:  # a window that went away meanwhile
-            pass
-
-    walk(d.screen().root)
-    d.close()
-    return found
-
-
-def close_like_a_window_manager(window_id):
-    d = display.Display()
-    window = d.create_resource_object("window", window_id)
-    protocols = d.intern_atom("WM_PROTOCOLS")
-    delete = d.intern_atom("WM_DELETE_WINDOW")
-    if delete not in (window.get_wm_protocols() or []):
-        fail("the window does not take WM_DELETE_WINDOW")
-    event = protocol.event.ClientMessage(window=window, client_type=protocols,
-                                         data=(32, [delete, X.CurrentTime, 0, 0, 0]))
-    window.send_event(event, event_mask=X.NoEventMask)
-    d.flush()
-    d.close()
-
-
-os.makedirs(CONFIG_DIR, exist_ok=True)
-with open(os.path.join(CONFIG_DIR, "registry.reg"), "w", newline="") as f:
-    f.write("REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZU\\Twinbane\\Settings\\Statistics]\r\n"
-            "\"AppendBytes\"=dword:%08x\r\n" % LOG_LIMIT_KB)
+write_registry(CONFIG_DIR, {"Statistics": {"AppendBytes": LOG_LIMIT_KB}})
 
 log_out = open(os.path.join(HOME, "twinbane.out"), "w")
 first = subprocess.Popen([PROGRAM], stdout=log_out, stderr=subprocess.STDOUT)
@@ -145,11 +75,7 @@ try:
     # The window opens a handed-over file on its next idle tick (every 500 ms).
     time.sleep(2.5)
 
-    windows = x_windows_named("Twinbane")
-    if not windows:
-        raise SystemExit("no X window named Twinbane")
-    for window_id in windows:
-        close_like_a_window_manager(window_id)
+    close_program_windows()
     code = first.wait(timeout=PATIENCE_S)
     if code != 0:
         fail("the program ended with %d" % code)
@@ -194,10 +120,7 @@ if keeps_settings:
         if "~~~~~ Twinbane v" not in f.read():
             fail("Twinbane.log holds no start entry")
 
-if failures:
-    with open(os.path.join(HOME, "twinbane.out")) as f:
-        sys.stderr.write(f.read())
-    sys.exit(1)
+finish(HOME)
 if not keeps_settings:
     print("skipped: the window does not show the stored settings in its controls yet, so "
           "what it saves at exit cannot be checked")

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
+#include "platform/file_attrs.h"
 
 namespace twinbane {
 
@@ -34,6 +36,7 @@ inline QStringList FillListWithFiles(TDupList& list, const QString& root,
       record.Name = QFileInfo(path).fileName().toStdString();
       record.Size = content.size();
       record.Match = 100;
+      record.Time = PackDosTime(QFileInfo(path).lastModified().toSecsSinceEpoch());
       records.push_back(record);
       paths << path;
     }

@@ -4,10 +4,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QFrame>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStatusBar>
+#include <QTest>
 #include <QTimer>
 #include <QElapsedTimer>
 #include <memory>
@@ -15,6 +18,11 @@
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
+#include "app/ui/status_bar.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/file_operations.h"
+#include "text/number_texts.h"
 #include "gui/gui_app.h"
 #include "gui/list_fixture.h"
 #include "platform/registry_store.h"
@@ -154,6 +162,74 @@ TEST_F(ListOperationWindow, CommandsAreEnabledByTheKindOfRow) {
   EXPECT_TRUE(run->isEnabled());
   run->trigger();
   EXPECT_EQ(runs, 1);
+}
+
+
+TEST_F(ListOperationWindow, ColumnsFitTheTextsOfAListFilledInAnOperation) {
+  TDupList& list = window_->List();
+  list.BeginListOperation(QString(), true, true);
+  FillListWithFiles(list, dir_.path(), {{"a/one.txt", "b/one.txt"}});
+  list.EndListOperation(false);
+  auto* grid = window_->ListPage()->ListGrid();
+  const int folder = RowOfPath(list, dir_.filePath(QStringLiteral("a/one.txt")));
+  ASSERT_GT(folder, 0);
+  const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, folder));
+  EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
+  EXPECT_GE(grid->columnWidth(kColName), grid->fontMetrics().horizontalAdvance(QStringLiteral("one.txt")));
+}
+
+
+TEST_F(ListOperationWindow, ColumnsFitWhenTheListIsFilledBeforeItsPageWasEverShown) {
+  // A window that starts on another page, as a scan from the drives page does.
+  auto window = std::make_unique<TfrmTwinbaneMain>(store_);
+  window->resize(1000, 600);
+  window->ShowPage(kPageScanDrives);
+  window->show();
+  QApplication::processEvents();
+  TDupList& list = window->List();
+  const QString long_folder = QStringLiteral("a_folder_with_a_name_long_enough_to_need_room");
+  list.BeginListOperation(QString(), true, true);
+  FillListWithFiles(list, dir_.path(), {{long_folder + "/one.txt", "b/one.txt"}});
+  list.EndListOperation(false);
+  window->ShowPage(kPageList);
+  QApplication::processEvents();
+  auto* grid = window->ListPage()->ListGrid();
+  const int row = RowOfPath(list, dir_.filePath(long_folder + "/one.txt"));
+  ASSERT_GT(row, 0);
+  const int needed = grid->fontMetrics().horizontalAdvance(list.Cell(kColFolder, row));
+  EXPECT_GE(grid->columnWidth(kColFolder), std::min(needed, 300));
+}
+
+TEST_F(ListOperationWindow, StatusBarTellsTheRemovalsWhileAButtonIsDown) {
+  const QString doomed = dir_.filePath(QStringLiteral("doomed.bin"));
+  QFile file(doomed);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(1234, 'x'));
+  file.close();
+  TNoUserHost nobody;
+  TFileOperations operations(window_->List(), nobody);
+  operations.Options().removal_mode = 1;
+  ASSERT_TRUE(operations.RemoveFile(doomed, rf::kNoConfirm));
+  window_->SetRemovalCounts(&operations);
+
+  window_->SetStatusText(2, QStringLiteral("before"));
+  auto* bar = Control<QStatusBar>("stbStatus");
+  ASSERT_NE(bar, nullptr);
+  QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(window_->StatusText(2),
+            FormatText(Text(tid::kFilesRemovedSummary),
+                       {QStringLiteral("1"), QString(), FormatSize(1234), SimplifySize(1234)}));
+  QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(window_->StatusText(2), QStringLiteral("before"));
+}
+
+TEST_F(ListOperationWindow, StatusBarHintHoldsEveryPanelLineByLine) {
+  window_->SetStatusText(0, QStringLiteral("Done"));
+  window_->SetStatusText(1, QString());
+  window_->SetStatusText(2, QStringLiteral("Total 5 files | no files checked."));
+  auto* bar = static_cast<TStatusBar*>(Control<QStatusBar>("stbStatus"));
+  EXPECT_EQ(bar->Hint(), QStringLiteral("Done\nTotal 5 files\nno files checked."));
+  EXPECT_EQ(bar->ProgressPanel()->toolTip(), bar->Hint());
 }
 
 }  // namespace

@@ -2,15 +2,66 @@
 // OUT_DIR TAG LANGUAGE... writes OUT_DIR/<TAG>-<language>-<page number>-<page>.png. The
 // program runs in a private home on the offscreen platform; QT_SCALE_FACTOR in its
 // environment gives the pictures of a high-density screen.
+#include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/ui/main_window.h"
+#include "gui/list_fixture.h"
 #include "platform/registry_store.h"
+
+namespace {
+
+// Runs a list command and saves a picture of the window it opens (a dialog or a box),
+// which is then closed as its close button would. Commands that open nothing of the
+// program's own (or are disabled) leave no picture.
+bool ShotOfCommand(twinbane::TfrmTwinbaneMain& window, const char* command, const QString& file) {
+  auto* action = twinbane::FindControl<QAction>(&window, command);
+  if (action == nullptr || !action->isEnabled()) return false;
+  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  bool saved = false;
+  QElapsedTimer waited;
+  waited.start();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    QWidget* opened = QApplication::activeModalWidget();
+    if (opened == nullptr) {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top != &window && qobject_cast<QMenu*>(top) == nullptr &&
+            !before.contains(top)) {
+          opened = top;
+        }
+      }
+    }
+    if (opened == nullptr && waited.elapsed() < 5000) return;
+    poll.stop();
+    if (opened == nullptr) return;
+    QTest::qWait(100);
+    saved = opened->grab().save(file);
+    if (auto* dialog = qobject_cast<QDialog*>(opened)) {
+      dialog->reject();
+    } else {
+      opened->close();
+    }
+  });
+  poll.start();
+  action->trigger();
+  // A command whose window is not modal returns at once: wait for the picture.
+  (void)QTest::qWaitFor([&] { return !poll.isActive(); }, 8000);
+  poll.stop();
+  return saved;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 4) {
@@ -55,10 +106,25 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "window_shots: the window did not finish loading\n");
     return 1;
   }
+  // A list to show, of real files, with a file row current.
+  QTemporaryDir files;
+  twinbane::FillListWithFiles(
+      window.List(), files.path(),
+      {{QStringLiteral("Photos/2024/holiday.jpg"), QStringLiteral("Backup/Photos/holiday.jpg"),
+        QStringLiteral("Downloads/holiday (1).jpg")},
+       {QStringLiteral("Documents/report.txt"), QStringLiteral("Backup/report.txt")}});
+  for (int row = 1; row < window.List().RowCount(); ++row) {
+    if (window.List().IsFileRow(row)) {
+      window.List().SelectRow(row);
+      break;
+    }
+  }
   int saved = 0;
   for (int i = 3; i < argc; ++i) {
     const QString language = QString::fromLocal8Bit(argv[i]);
     window.LoadLanguages(language);
+    // As the Language menu does: the list's summary in the new language.
+    window.List().UpdateStatus();
     for (int page = 0; page < twinbane::kPageCount; ++page) {
       window.ShowPage(page);
       QTest::qWait(50);
@@ -71,6 +137,24 @@ int main(int argc, char** argv) {
         return 1;
       }
       ++saved;
+    }
+    // The list's pop-up menu and the windows its commands open.
+    window.ShowPage(twinbane::kPageList);
+    window.UpdateListMenuItems();
+    QMenu* menu = window.DupFilesMenu();
+    menu->popup(window.mapToGlobal(QPoint(300, 200)));
+    QTest::qWait(100);
+    if (menu->grab().save(QStringLiteral("%1/%2-%3-menu-pumDupFiles.png").arg(out_dir, tag, language))) {
+      ++saved;
+    }
+    menu->close();
+    for (const char* command :
+         {"mniFind", "mniAutoselect", "mniOpenWith", "mniProperties", "mniRename",
+          "mniExcludeFromCurrentList", "mniExcludeFilesFromCurrentList", "mniDeleteSelected",
+          "mniClearList"}) {
+      const QString file = QStringLiteral("%1/%2-%3-dialog-%4.png")
+                               .arg(out_dir, tag, language, QString::fromLatin1(command));
+      if (ShotOfCommand(window, command, file)) ++saved;
     }
   }
   std::printf("window_shots: %d pictures in %s\n", saved, qPrintable(out_dir));

@@ -401,6 +401,7 @@ void TListGrid::contextMenuEvent(QContextMenuEvent* event) {
 
 void TListGrid::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
+  if (isVisible()) shown_viewport_width_ = viewport()->width();
   FitLastColumn();
 }
 

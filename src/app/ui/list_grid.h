@@ -98,6 +98,9 @@ class TListGrid : public QTableView {
   void FitLastColumn();
   // The leftmost visible column (the grid scrolls by whole columns).
   int LeftColumn() const;
+  // The width of the rows' area the last time the grid was on screen; 0 before it ever
+  // was. A hidden grid (a list operation, another page) keeps the room it had.
+  int ShownViewportWidth() const { return shown_viewport_width_; }
   void SetLeftColumn(int col);
   // Puts the view's current index on the list's current row.
   void FollowCurrentRow();
@@ -126,6 +129,7 @@ class TListGrid : public QTableView {
   TDupListModel* model_ = nullptr;
   TListGridHeader* header_ = nullptr;
   bool fitting_ = false;
+  int shown_viewport_width_ = 0;
 };
 
 }  // namespace twinbane

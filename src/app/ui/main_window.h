@@ -398,6 +398,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
  private:
   std::unique_ptr<TListHost> list_host_;
   std::unique_ptr<TListMetrics> list_metrics_;
+  // Panel 2's text while a mouse button is down on the status bar.
+  std::optional<QString> pressed_panel_text_;
 
  public:
   // The window's look while a long list operation runs: the information panel over
@@ -421,8 +423,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // the menus are built.
   void BindScanCommands();
   // Starts a scan from the window's settings (rescan: of the files of the current
-  // list). Does nothing when a scan runs already.
-  void StartScan(bool rescan);
+  // list, or of rescan_files when given). Does nothing when a scan runs already.
+  void StartScan(bool rescan, const QStringList& rescan_files = {});
   // The Scan button: starts a scan, or during one pauses or resumes it.
   void btnScanClick();
   // Stops a running scan (Exit button, Stop menu item, Escape); the groups finished so
@@ -451,6 +453,23 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   std::unique_ptr<TFindSimilarThread> scan_thread_;
   bool scan_running_ = false;
   bool end_of_scan_message_ = true;
+
+  // ---- find, exclusion, filter and removal in the list (main_window_find.cpp) ---------
+ public:
+  // Connects the list's find, exclusion, filter, removal and rescan commands and makes
+  // frmFind. Called once, after the menus and the list page exist.
+  void BindFindCommands();
+  // Find...: the dialog, then a search from the current row.
+  void mniFindClick();
+  // Find next: the stored search from the current row, when there is one.
+  void mniFindNextClick();
+  // The current file's folder (or file type) out of the list after the exclusion
+  // question; on request also out of later scans.
+  void mniExcludeFromCurrentListClick();
+  void mniExcludeFilesFromCurrentListClick();
+  // A scan of the listed files that still exist; none when there is none or the
+  // collection is broken off.
+  void mniRescanListClick();
 
   // ---- printing the list (main_window_print.cpp) --------------------------------------
  public:

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -10,6 +12,10 @@
 #include "app/ui/main_window.h"
 #include "app/ui/page_list.h"
 #include "app/ui/status_bar.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/file_operations.h"
+#include "text/number_texts.h"
 
 namespace twinbane {
 
@@ -78,17 +84,27 @@ class TWindowListHost : public TListHost {
 // Texts measured in the grid's own font, so the widths the list asks for fit.
 class TGridMetrics : public TListMetrics {
  public:
-  explicit TGridMetrics(const TListGrid& grid) : grid_(grid) {}
+  // room: the width the grid would get on screen, for a grid never shown yet.
+  TGridMetrics(const TListGrid& grid, std::function<int()> room)
+      : grid_(grid), room_(std::move(room)) {}
   int TextWidth(const QString& text, bool bold) const override {
     QFont font = grid_.font();
     font.setBold(bold);
     return QFontMetrics(font).horizontalAdvance(text);
   }
-  int GridWidth() const override { return grid_.viewport()->width(); }
+  // A list filled while the grid is off screen (a scan started from another page, an
+  // operation that hides it) is measured against the room the grid has when shown, not
+  // against the size of a widget that was never laid out.
+  int GridWidth() const override {
+    if (grid_.isVisible()) return grid_.viewport()->width();
+    if (grid_.ShownViewportWidth() > 0) return grid_.ShownViewportWidth();
+    return room_();
+  }
   int CheckBoxWidth() const override { return grid_.style()->pixelMetric(QStyle::PM_IndicatorWidth); }
 
  private:
   const TListGrid& grid_;
+  std::function<int()> room_;
 };
 
 }  // namespace
@@ -96,9 +112,31 @@ class TGridMetrics : public TListMetrics {
 void TfrmTwinbaneMain::BindListHost() {
   TListGrid* grid = page_list_->ListGrid();
   list_host_ = std::make_unique<TWindowListHost>(*this, *grid, recent_files_);
-  list_metrics_ = std::make_unique<TGridMetrics>(*grid);
+  list_metrics_ = std::make_unique<TGridMetrics>(*grid, [this, grid] {
+    // The pages' area less the grid's frame and its vertical scroll bar.
+    const int frame = 2 * grid->frameWidth();
+    const int bar = grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    return std::max(1, pages_panel_->width() - frame - bar);
+  });
   list_.SetHost(list_host_.get());
   list_.SetMetrics(list_metrics_.get());
+
+  // While a mouse button is down on the status bar, its last panel tells what this run
+  // of the program has removed so far.
+  connect(status_bar_, &TStatusBar::ButtonPressed, this, [this] {
+    if (ScanRunning()) return;
+    pressed_panel_text_ = StatusText(2);
+    const int64_t files = removal_counts_ != nullptr ? removal_counts_->RemovedFiles() : 0;
+    const int64_t bytes = removal_counts_ != nullptr ? removal_counts_->RemovedBytes() : 0;
+    SetStatusText(2, FormatText(Text(tid::kFilesRemovedSummary),
+                                {FormatSize(files), files == 1 ? QString() : Text(tid::kPluralEnding),
+                                 FormatSize(bytes), SimplifySize(bytes)}));
+  });
+  connect(status_bar_, &TStatusBar::ButtonReleased, this, [this] {
+    if (ScanRunning() || !pressed_panel_text_) return;
+    SetStatusText(2, *pressed_panel_text_);
+    pressed_panel_text_.reset();
+  });
 
   // The current file's commands follow the current row at once, not 100 ms later.
   connect(grid, &TListGrid::CurrentRowChanged, this, [this] { UpdateListMenuItems(); });

@@ -96,7 +96,7 @@ void TfrmTwinbaneMain::ShowListStatus() {
   for (int panel = 1; panel <= 2; ++panel) SetStatusText(panel, list_.StatusText(panel));
 }
 
-void TfrmTwinbaneMain::StartScan(bool rescan) {
+void TfrmTwinbaneMain::StartScan(bool rescan, const QStringList& rescan_files) {
   if (ScanRunning() || Busy() || list_.InListOperation()) return;
   if (btn_scan_->isVisible() && btn_scan_->isEnabled()) btn_scan_->setFocus();
   const QString preparing = Text(tid::kLogPreparingScan) + kEllipsis;
@@ -108,7 +108,9 @@ void TfrmTwinbaneMain::StartScan(bool rescan) {
 
   TScanInput input = ScanInputFromTarget(*this);
   input.rescan = rescan;
-  if (rescan) {
+  if (rescan && !rescan_files.isEmpty()) {
+    for (const QString& path : rescan_files) input.rescan_rows.push_back(path.toStdString());
+  } else if (rescan) {
     for (int row = 1; row < list_.RowCount(); ++row) {
       if (list_.IsFileRow(row)) input.rescan_rows.push_back(list_.FullPath(row).toStdString());
     }

@@ -580,11 +580,13 @@ void TfrmTwinbaneMain::AddCheckItem(TCheckList list, const QString& text, bool c
   AddPathItem(items, text, /*compare_short_names=*/false, /*check_existing=*/true, checked);
 }
 
-// The mask history lives in the exclusion dialog, which adds to it as masks are chosen.
+// The mask history lives in the exclusion dialog, which adds to it as masks are chosen;
+// the search history lives in the list's search state, which the find dialog adds to.
 QStringList TfrmTwinbaneMain::GetLines(TLineList list) {
   if (list == TLineList::ExcludeHistory) {
     if (TfrmExclude* dialog = ExcludeDialogOf(this)) return dialog->History();
   }
+  if (list == TLineList::FindHistory) return list_.Search().history;
   return line_lists_[static_cast<size_t>(list)];
 }
 
@@ -593,6 +595,7 @@ void TfrmTwinbaneMain::ClearLines(TLineList list) {
   if (list == TLineList::ExcludeHistory) {
     if (TfrmExclude* dialog = ExcludeDialogOf(this)) dialog->SetHistory({});
   }
+  if (list == TLineList::FindHistory) list_.Search().history.clear();
 }
 
 void TfrmTwinbaneMain::AppendLine(TLineList list, const QString& line) {
@@ -601,6 +604,7 @@ void TfrmTwinbaneMain::AppendLine(TLineList list, const QString& line) {
   if (list == TLineList::ExcludeHistory) {
     if (TfrmExclude* dialog = ExcludeDialogOf(this)) dialog->SetHistory(lines);
   }
+  if (list == TLineList::FindHistory) list_.Search().history = lines;
 }
 
 // ---- window bounds -------------------------------------------------------------------

@@ -2,8 +2,10 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStringList>
 #include <QStyleOptionProgressBar>
 #include <algorithm>
 #include <cmath>
@@ -106,17 +108,52 @@ TStatusBar::TStatusBar(QWidget* parent) : QStatusBar(parent) {
   }
   progress_panel_ = new TStatusProgressPanel(this);
   addWidget(progress_panel_, 1);
+  // A long hint needs time to be read.
+  for (QWidget* part : {static_cast<QWidget*>(this), static_cast<QWidget*>(panels_[0]),
+                        static_cast<QWidget*>(panels_[1]),
+                        static_cast<QWidget*>(progress_panel_)}) {
+    part->setToolTipDuration(60000);
+  }
   SizePanels();
+}
+
+QString TStatusBar::Hint() const {
+  QStringList lines;
+  for (int panel = 0; panel < kPanelCount; ++panel) {
+    const QString text = PanelText(panel);
+    if (!text.isEmpty()) lines << QString(text).replace(QStringLiteral(" | "), QStringLiteral("\n"));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void TStatusBar::UpdateHint() {
+  // Every panel shows the same hint: the whole bar, not the panel under the pointer.
+  const QString hint = Hint();
+  setToolTip(hint);
+  for (QWidget* panel : {static_cast<QWidget*>(panels_[0]), static_cast<QWidget*>(panels_[1]),
+                         static_cast<QWidget*>(progress_panel_)}) {
+    panel->setToolTip(hint);
+  }
+}
+
+void TStatusBar::mousePressEvent(QMouseEvent* event) {
+  QStatusBar::mousePressEvent(event);
+  Q_EMIT ButtonPressed();
+}
+
+void TStatusBar::mouseReleaseEvent(QMouseEvent* event) {
+  QStatusBar::mouseReleaseEvent(event);
+  Q_EMIT ButtonReleased();
 }
 
 void TStatusBar::SetPanelText(int panel, const QString& text) {
   if (panel < 0 || panel >= kPanelCount) return;
   if (panel == 2) {
     progress_panel_->SetText(text);
-    return;
+  } else {
+    panels_[panel]->setText(text);
   }
-  panels_[panel]->setText(text);
-  panels_[panel]->setToolTip(text);
+  UpdateHint();
 }
 
 QString TStatusBar::PanelText(int panel) const {

@@ -46,12 +46,23 @@ class TStatusBar : public QStatusBar {
   QString PanelText(int panel) const;
   void SetProgress(int percent);
   TStatusProgressPanel* ProgressPanel() const { return progress_panel_; }
+  // The hint of the whole bar: the panels' texts that are not empty, one per line, with
+  // every " | " as a line break.
+  QString Hint() const;
+
+ Q_SIGNALS:
+  // A mouse button went down or up anywhere on the bar.
+  void ButtonPressed();
+  void ButtonReleased();
 
  protected:
   void changeEvent(QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void SizePanels();
+  void UpdateHint();
 
   QLabel* panels_[2] = {};
   TStatusProgressPanel* progress_panel_ = nullptr;
