@@ -167,6 +167,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   page_list_->SetModel(list_model_.get());
   BindListHost();
   BindFindCommands();
+  BindAutoselectCommands();
   page_list_->Grid()->installEventFilter(this);
   page_list_->BindTool("tlbDelete", FindControl<QAction>(this, "mniDelete"));
   page_list_->BindTool("tlbDeleteSelected", FindControl<QAction>(this, "mniDeleteSelected"));

@@ -47,6 +47,7 @@ class TActivityLog;
 class TFileOperations;
 class TInstanceServer;
 class TLogLines;
+class TfrmAutoselect;
 class TfrmLanguages;
 class TfrmHtmlPreview;
 class TPageScanDrives;
@@ -470,6 +471,19 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // A scan of the listed files that still exist; none when there is none or the
   // collection is broken off.
   void mniRescanListClick();
+
+  // ---- autoselect and the check commands (main_window_autoselect.cpp) -----------------
+ public:
+  // Connects "autoselect" and the list's check commands (check, uncheck and toggle all,
+  // uncheck first files). Called once, after the list's host is bound.
+  void BindAutoselectCommands();
+  // "autoselect": the dialog, then the rule of its open page over the whole list.
+  void mniAutoselectClick();
+  // frmAutoselect, made on first use and kept.
+  TfrmAutoselect& AutoselectDialog();
+
+ private:
+  TfrmAutoselect* frm_autoselect_ = nullptr;
 
   // ---- printing the list (main_window_print.cpp) --------------------------------------
  public:
