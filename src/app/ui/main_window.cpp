@@ -162,6 +162,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BindSettingsCommands();
   BindListFileCommands();
   BindScanCommands();
+  BindPrintCommands();
 
   page_list_->SetModel(list_model_.get());
   BindListHost();

@@ -33,9 +33,11 @@ class QLabel;
 class QListWidgetItem;
 class QListWidget;
 class QMenu;
+class QPrinter;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
+class QTextDocument;
 class QToolBar;
 
 namespace twinbane {
@@ -517,6 +519,26 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   std::shared_ptr<TFileOperations> file_operations_;
   TfrmOpenWith* frm_open_with_ = nullptr;
   TfrmProperties* frm_properties_ = nullptr;
+
+  // ---- printing the list (main_window_print.cpp) --------------------------------------
+ public:
+  // Connects the File menu's "Print" and "Print preview". Called once, after the menus
+  // are built; the list commands' enabling rule enables them.
+  void BindPrintCommands();
+  // "Print": the print dialog, then the list printed on the printer chosen there.
+  void mniPrintClick();
+  // "Print preview": the list laid out in the print preview window (modal).
+  void mniPrintPreviewClick();
+  // Prints the list on printer: its HTML page in the export colours, prepared as a list
+  // operation with the break button. False when it was broken off or failed (a failure
+  // is shown).
+  bool PrintList(QPrinter& printer);
+  // The list's HTML page as a document to lay out on paper; it loads nothing the page
+  // names. nullptr when the export was broken off or failed (a failure is shown).
+  std::unique_ptr<QTextDocument> ListPrintDocument(const QString& busy_text);
+
+ private:
+  bool PrintDocument(QTextDocument& document, QPrinter& printer);
 };
 
 }  // namespace twinbane
