@@ -20,6 +20,9 @@ namespace {
 
 constexpr size_t kPairBlock = 256 * 1024;
 constexpr size_t kFirstBlock = 4096;
+// The largest files the scanning thread classifies ahead of its turn while it waits
+// for the helper.
+constexpr int64_t kAheadMaxFileSize = int64_t{1} << 20;
 constexpr size_t kSmallestBlock = 64;
 constexpr size_t kLargestBlock = 1024 * 1024;
 constexpr size_t kClassMemoryBudget = 4 * 1024 * 1024;
@@ -217,6 +220,18 @@ bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket) {
   return false;
 }
 
+bool TContentClassifier::TakeSmallBucket(int64_t max_size, size_t& bucket) {
+  size_t n = next_bucket_.load();
+  while (n < buckets_.size() && buckets_[n].size <= max_size) {
+    if (next_bucket_.compare_exchange_weak(n, n + 1)) {
+      bucket = n;
+      state_[n] = 1;
+      return true;
+    }
+  }
+  return false;
+}
+
 void TContentClassifier::HelperLoop() {
   TBuffers buffers;
   size_t b = 0;
@@ -277,9 +292,12 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
       continue;
     }
     // The helper holds this set: rather than wait, classify the next set nobody has
-    // taken yet, so that both threads keep reading.
+    // taken yet, so that both threads keep reading; but only a set of small files. A
+    // set of large files taken here would hold up the groups of this set (the helper
+    // may be done with it in a moment) for as long as those files take to read, with
+    // no progress shown and nothing decided for a stop to keep.
     size_t ahead = 0;
-    if (TakeBucket(buckets_.size(), ahead)) {
+    if (TakeSmallBucket(kAheadMaxFileSize, ahead)) {
       const bool wanted = buckets_[ahead].positions.front() <= position;
       uint8_t result = 2;
       try {

@@ -129,6 +129,8 @@ class TContentClassifier {
   bool Classify(size_t bucket, const TContentProgress* progress,
                 const std::function<double()>* clock, TBuffers& buffers);
   bool TakeBucket(size_t limit, size_t& bucket);
+  // Takes the next set nobody has taken when its files are no larger than max_size.
+  bool TakeSmallBucket(int64_t max_size, size_t& bucket);
   void HelperLoop();
 
   TContentOptions options_;

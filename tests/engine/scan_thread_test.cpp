@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -145,13 +147,20 @@ TEST(ScanThread, PauseAndResumeDuringCollectionAndContentReading) {
   state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
   state.ScanSettings.SameContent = true;
   state.ScanSettings.QuickCompare = false;
-  TSilentReporter reporter;
+  // The scan's first report pauses it, so at least one round below really holds the
+  // scan, however the machine schedules the two threads.
+  struct TPausingReporter : TSilentReporter {
+    void SetPanelText(int, const QString&) override {
+      if (thread != nullptr && !paused.exchange(true)) thread->Pause();
+    }
+    TFindSimilarThread* thread = nullptr;
+    std::atomic<bool> paused{false};
+  } reporter;
   TFindSimilarThread thread(state, reporter);
+  reporter.thread = &thread;
   thread.Start();
   // Pauses land wherever the scan is (the walk, its listing thread, the reading ahead);
-  // every one of them must let the scan continue. The first pause is asked at once,
-  // right after the start, long before 200 files and their contents are done, so at
-  // least one round really holds the scan.
+  // every one of them must let the scan continue.
   int held = 0;
   for (int round = 0; round < 20 && !thread.Finished(); ++round) {
     thread.Pause();

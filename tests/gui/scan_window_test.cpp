@@ -151,14 +151,16 @@ TEST_F(ScanWindowTest, AScanFindsTheGroupsAndHandsThemToTheList) {
 TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
   constexpr int kPairs = 20;
   const QString tree = MakeTree(kPairs);
-  // The largest pair comes last and takes long to compare: two sparse files of 16 GB
-  // that differ only in their last byte.
+  // The largest pair comes last and takes long to compare: two sparse files of 64 GB
+  // that differ only in their last byte. Reading them takes longer than the wait below,
+  // however the reading is shared out.
+  constexpr int64_t kBig = int64_t{64} << 30;
   for (const char* name : {"big/1.bin", "big/2.bin"}) {
     QFile big(tree + QLatin1Char('/') + QLatin1String(name));
     QDir().mkpath(QFileInfo(big).path());
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(int64_t{16} << 30));
-    ASSERT_TRUE(big.seek((int64_t{16} << 30) - 1));
+    ASSERT_TRUE(big.resize(kBig));
+    ASSERT_TRUE(big.seek(kBig - 1));
     ASSERT_TRUE(big.putChar(name[4]));
   }
   ScanFolder(tree);
@@ -169,9 +171,10 @@ TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
       << window_->StatusText(0).toStdString();
   // A long comparison shows its own progress in brackets, and only the big pair's is
   // long. On a busy machine the read-ahead helper may be the one reading the big pair,
-  // and it shows no brackets: then a while in the pass has to do.
+  // and it shows no brackets; the small pairs never wait behind it, so a while in the
+  // pass then has to do.
   (void)QTest::qWaitFor([&] { return window_->StatusText(2).contains(QStringLiteral(" [")); },
-                        3000);
+                        10000);
   ASSERT_TRUE(window_->ScanRunning()) << "the scan ended before it was stopped";
 
   auto* exit = FindControl<QAbstractButton>(window_.get(), "btnExit");
