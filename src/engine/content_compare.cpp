@@ -170,8 +170,7 @@ TContentClassifier::TContentClassifier(const TContentOptions& options, TScanCont
 
 TContentClassifier::~TContentClassifier() { Finish(); }
 
-void TContentClassifier::Plan(const std::vector<TDupFile>& files,
-                              const std::vector<int64_t>& ids) {
+void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids) {
   files_ = &files;
   class_of_.assign(files.size(), -1);
   buckets_.clear();
@@ -193,7 +192,8 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files,
         size_t b = a;
         while (b + 1 < by_size.size() && by_size[b + 1].first == by_size[a].first) ++b;
         const int64_t size = by_size[a].first;
-        if (b > a && size > 0 && TContentComparer::AllowedMismatches(size, options_.threshold) == 0) {
+        if (b > a && size > 0 &&
+            TContentComparer::AllowedMismatches(size, options_.threshold) == 0) {
           TBucket bucket{{}, size};
           for (size_t k = a; k <= b; ++k) bucket.positions.push_back(by_size[k].second);
           buckets_.push_back(std::move(bucket));
@@ -510,7 +510,8 @@ double TContentComparer::ComparePair(const TDupFile& x, const TDupFile& y, int64
     if (std::memcmp(buf_a_.data(), buf_b_.data(), len) != 0) {
       const size_t step = 4096;
       for (size_t s = 0; s < len && mismatches <= allowed; s += step) {
-        mismatches += CountMismatches(buf_a_.data() + s, buf_b_.data() + s, std::min(step, len - s));
+        mismatches +=
+            CountMismatches(buf_a_.data() + s, buf_b_.data() + s, std::min(step, len - s));
       }
     }
     bytes_compared_ += static_cast<int64_t>(len);

@@ -42,8 +42,8 @@ using TContentProgress =
 // Compares pairs, reading both files in large blocks.
 class TContentComparer {
  public:
-  TContentComparer(const TContentOptions& options, TScanControl& control,
-                   TContentProgress progress, std::function<double()> clock);
+  TContentComparer(const TContentOptions& options, TScanControl& control, TContentProgress progress,
+                   std::function<double()> clock);
 
   // The percentage of a pair (leader first). Files of equal size that both carry a
   // class from TContentClassifier are answered from their classes where that is exact

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sys/resource.h>
+#include <atomic>
 
 #include <chrono>
 #include <thread>
