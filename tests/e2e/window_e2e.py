@@ -72,8 +72,11 @@ try:
         fail("the second start ended with %d: %s" % (second.returncode, second.stderr))
     if first.poll() is not None:
         fail("the running window ended after the hand-over")
-    # The window opens a handed-over file on its next idle tick (every 500 ms).
-    time.sleep(2.5)
+    # The window opens a handed-over file on its next idle tick (every 500 ms) and shows
+    # its list page. A close asked for while the list is still being read is refused,
+    # as it is during every list operation, so the list has to be there first.
+    wait_for(lambda: find(frame, "List", "label"), "the list page with the handed-over list")
+    time.sleep(0.5)
 
     close_program_windows()
     code = first.wait(timeout=PATIENCE_S)
