@@ -561,8 +561,10 @@ TEST_F(FileCommands, OpenWithListsTheApplicationsOfTheTypeAndStartsTheChosenOne)
 
   QElapsedTimer waited;
   waited.start();
-  while (!QFileInfo::exists(copy) && waited.elapsed() < kPatienceMs) QTest::qWait(20);
-  EXPECT_EQ(ReadFile(copy), QByteArray("content of group 1"));
+  // The copy exists as soon as cp has made it, before it has written it.
+  const QByteArray expected("content of group 1");
+  while (ReadFile(copy) != expected && waited.elapsed() < kPatienceMs) QTest::qWait(20);
+  EXPECT_EQ(ReadFile(copy), expected);
 }
 
 TEST_F(FileCommands, OpenWithKeepsTheChooserOpenWhenTheCommandDoesNotStart) {

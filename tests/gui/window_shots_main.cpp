@@ -26,7 +26,11 @@ namespace {
 bool ShotOfCommand(twinbane::TfrmTwinbaneMain& window, const char* command, const QString& file) {
   auto* action = twinbane::FindControl<QAction>(&window, command);
   if (action == nullptr || !action->isEnabled()) return false;
-  const QList<QWidget*> before = QApplication::topLevelWidgets();
+  // A window made before and hidden again counts as opened when it shows.
+  QList<QWidget*> before;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible()) before << top;
+  }
   bool saved = false;
   QElapsedTimer waited;
   waited.start();
