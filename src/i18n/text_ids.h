@@ -154,6 +154,8 @@ constexpr int kConfirmReplaceWithLinks = 499;  // "Replace the checked files of 
 constexpr int kReplacingWithLinks = 500;       // "Replacing files with links"
 constexpr int kNothingReplaced = 501;          // "No files were replaced."
 constexpr int kFilesReplaced = 502;            // "%s files were replaced with links."
+constexpr int kOpenWithNameNotText = 544;  // "The name of this file cannot be handed..."
+constexpr int kOpenWithNotStarted = 545;   // "\"%s\" could not be started."
 constexpr int kSameFileThroughLink = 541;      // "The file %s and the current file are one..."
 
 // ---- Autoselect and check marks ----

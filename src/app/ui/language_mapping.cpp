@@ -380,6 +380,22 @@ const TLanguageTarget kTargets[] = {
     {91, "frmEditList", "btnCancel", K::kCaption, 0, "", "", false},
     {92, "frmEditList", "btnBrowse", K::kCaption, 0, "", "...", false},
     {532, "frmEditList", "chbSubfolders", K::kCaption, 0, "", "", false},
+    // frmOpenWith, the chooser of a program for a file
+    {90, "frmOpenWith", "btnOk", K::kCaption, 0, "", "", false},
+    {91, "frmOpenWith", "btnCancel", K::kCaption, 0, "", "", false},
+    {542, "frmOpenWith", "lblCommand", K::kCaption, 0, "", ":", false},
+    {543, "frmOpenWith", "edtCommand", K::kHint, 0, "", "", false},
+    // frmProperties, the program's own properties of a file
+    {444, "frmProperties", "btnClose", K::kCaption, 0, "", "", false},
+    {546, "frmProperties", "lblPath", K::kCaption, 0, "", ":", false},
+    {547, "frmProperties", "lblSize", K::kCaption, 0, "", ":", false},
+    {548, "frmProperties", "lblModified", K::kCaption, 0, "", ":", false},
+    {549, "frmProperties", "lblAccessed", K::kCaption, 0, "", ":", false},
+    {550, "frmProperties", "lblChanged", K::kCaption, 0, "", ":", false},
+    {551, "frmProperties", "lblPermissions", K::kCaption, 0, "", ":", false},
+    {552, "frmProperties", "lblOwner", K::kCaption, 0, "", ":", false},
+    {553, "frmProperties", "lblType", K::kCaption, 0, "", ":", false},
+    {554, "frmProperties", "edtChanged", K::kHint, 0, "", "", false},
     // frmRename, rename dialog
     {90, "frmRename", "btnOk", K::kCaption, 0, "", "", false},
     {91, "frmRename", "btnCancel", K::kCaption, 0, "", "", false},

@@ -5,12 +5,15 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "app/ui/accessible_names.h"
+#include "app/ui/language_mapping.h"
 #include "app/ui/list_grid.h"
 #include "app/ui/main_window.h"
 #include "app/ui/open_with_dialog.h"
 #include "app/ui/page_list.h"
 #include "app/ui/page_removal.h"
 #include "app/ui/properties_window.h"
+#include "i18n/string_table.h"
 #include "list/file_operations.h"
 #include "list/list_cells.h"
 #include "platform/file_names.h"
@@ -168,8 +171,23 @@ void TfrmTwinbaneMain::ShowCurrentFileProperties() {
   EndFileCommand();
 }
 
+namespace {
+
+// A window made after a language was put on the windows takes its texts now.
+void TakeCurrentLanguage(QWidget* window) {
+  const TStringTable& table = Strings();
+  if (table.LanguageCount == 0) return;
+  ApplyLanguageTexts({window}, [&table](int id) { return table.Text(id); });
+  RefreshAccessibleNames(window);
+}
+
+}  // namespace
+
 TfrmOpenWith& TfrmTwinbaneMain::OpenWithDialog() {
-  if (frm_open_with_ == nullptr) frm_open_with_ = new TfrmOpenWith(this);
+  if (frm_open_with_ == nullptr) {
+    frm_open_with_ = new TfrmOpenWith(this);
+    TakeCurrentLanguage(frm_open_with_);
+  }
   // The title follows the menu item, which carries the current language's caption.
   if (auto* item = FindControl<QAction>(this, "mniOpenWith")) {
     QString title = item->text().remove(QLatin1Char('&'));
@@ -183,6 +201,7 @@ TfrmProperties& TfrmTwinbaneMain::PropertiesWindow() {
   if (frm_properties_ == nullptr) {
     frm_properties_ = new TfrmProperties(this);
     frm_properties_->setWindowFlag(Qt::Window);
+    TakeCurrentLanguage(frm_properties_);
   }
   if (auto* item = FindControl<QAction>(this, "mniProperties")) {
     const QString title = item->text().remove(QLatin1Char('&')).trimmed();

@@ -16,6 +16,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/accessible_names.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 #include "platform/file_names.h"
 
 namespace twinbane {
@@ -278,11 +281,11 @@ TfrmOpenWith::TfrmOpenWith(QWidget* parent) : QDialog(parent) {
   lblCommand_->setObjectName(QStringLiteral("lblCommand"));
   edtCommand_ = new QLineEdit(this);
   edtCommand_->setObjectName(QStringLiteral("edtCommand"));
-  edtCommand_->setAccessibleName(QStringLiteral("Other command"));
   edtCommand_->setToolTip(
       QStringLiteral("A program and its arguments; %f stands for the file, which is added at "
                      "the end when the line does not name it"));
   lblCommand_->setBuddy(edtCommand_);
+  NameAfter(edtCommand_, lblCommand_);
 
   lblError_ = new QLabel(this);
   lblError_->setObjectName(QStringLiteral("lblError"));
@@ -358,14 +361,12 @@ void TfrmOpenWith::accept() {
   // A program gets its arguments as text; a name that is not readable text would
   // reach it as another name, maybe another file's.
   if (HasEscapedBytes(file_)) {
-    lblError_->setText(
-        QStringLiteral("The name of this file cannot be handed to another program; use "
-                       "\"Open\" or rename the file."));
+    lblError_->setText(Text(tid::kOpenWithNameNotText));
     lblError_->show();
     return;
   }
   if (!starter_(command)) {
-    lblError_->setText(QStringLiteral("\"%1\" could not be started.").arg(command.first()));
+    lblError_->setText(FormatText(Text(tid::kOpenWithNotStarted), {command.first()}));
     lblError_->show();
     return;
   }

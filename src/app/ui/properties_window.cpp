@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "app/ui/accessible_names.h"
 #include "platform/file_names.h"
 #include "text/number_texts.h"
 
@@ -132,12 +133,13 @@ QLineEdit* TfrmProperties::AddRow(QFormLayout* form, const char* caption_name,
   value->setReadOnly(true);
   value->setFrame(false);
   value->setFocusPolicy(Qt::ClickFocus);
-  value->setAccessibleName(QString(caption).remove(QLatin1Char(':')));
   QPalette palette = value->palette();
   palette.setColor(QPalette::Base, palette.color(QPalette::Window));
   value->setPalette(palette);
   auto* label = new QLabel(caption, this);
   label->setObjectName(QString::fromLatin1(caption_name));
+  // The value is named after its caption, in whatever language that shows.
+  NameAfter(value, label);
   label->setBuddy(value);
   form->addRow(label, value);
   return value;
