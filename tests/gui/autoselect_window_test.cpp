@@ -137,34 +137,6 @@ int32_t DosTime(int year, int month, int day, int hour, int minute, int second) 
   return static_cast<int32_t>((date << 16) | time);
 }
 
-// Groups of real files as FillListWithFiles writes them, each group with its own date.
-void FillDated(TDupList& list, const QString& root, const std::vector<QStringList>& groups,
-               const std::vector<int32_t>& times) {
-  std::vector<TDupFile> records{TDupFile::GroupEnd()};
-  for (size_t g = 0; g < groups.size(); ++g) {
-    records.push_back(TDupFile::GroupBegin(static_cast<int>(g) + 1));
-    const QByteArray content = QByteArray("content of group ") + QByteArray::number(int(g) + 1);
-    for (const QString& relative : groups[g]) {
-      const QString path = QDir(root).filePath(relative);
-      QDir().mkpath(QFileInfo(path).absolutePath());
-      QFile file(path);
-      if (file.open(QIODevice::WriteOnly)) file.write(content);
-      file.close();
-      TDupFile record;
-      record.Path = path.toStdString();
-      record.Name = QFileInfo(path).fileName().toStdString();
-      record.Size = content.size();
-      record.Time = times[g];
-      records.push_back(record);
-    }
-    records.push_back(TDupFile::GroupEnd());
-  }
-  records.push_back(TDupFile::GroupEnd());
-  list.SetTypeNameSource([](const QString&) { return QStringLiteral("Some type"); });
-  list.FillFromScan(records, false);
-  list.UpdateStatus();
-}
-
 int LanguageIndex(const char* section) {
   for (int i = 1; i <= Strings().LanguageCount; ++i) {
     if (Strings().LanguageName(i) == QLatin1String(section)) return i;
@@ -504,7 +476,7 @@ TEST_F(AutoselectWindow, BySizeAndByDateStartFromTheCurrentFile) {
     groups.push_back({QStringLiteral("A/f%1.txt").arg(i), QStringLiteral("B/f%1.txt").arg(i)});
     times.push_back(i == 10 ? DosTime(2021, 6, 2, 12, 30, 44) : DosTime(2021, 6, 1, 9, 0, 0));
   }
-  FillDated(window_->List(), dir_.path(), groups, times);
+  FillListWithFiles(window_->List(), dir_.path(), groups, times);
   window_->List().SetChecked(Row("A/f1.txt"), true);
   window_->List().SelectRow(Row("B/f10.txt"));
 

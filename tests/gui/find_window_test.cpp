@@ -23,6 +23,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "gui/gui_app.h"
+#include "gui/window_test_support.h"
 #include "gui/list_fixture.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
@@ -100,13 +101,7 @@ struct FindInput {
 class FindWindowTest : public ::testing::Test {
  protected:
   FindWindowTest() {
-    // The English texts, so the texts of the boxes can be told apart.
-    const QString languages = home_.Path() + QStringLiteral("/languages");
-    QDir().mkpath(languages);
-    QFile::copy(QStringLiteral(TWINBANE_SOURCE_DATA_DIR "/English.lng"),
-                languages + QStringLiteral("/English.lng"));
-    Strings().Reset();
-    LoadLanguages(Strings(), {languages});
+    LoadEnglishTexts(home_.Path());
     store_ = std::make_unique<TRegistryStore>(home_.Path() + QStringLiteral("/registry.reg"));
     window_ = std::make_unique<TfrmTwinbaneMain>(*store_);
     window_->resize(900, 600);
@@ -457,21 +452,7 @@ class RescanWindowTest : public FindWindowTest {
   RescanWindowTest() {
     TfrmTwinbaneMain& w = *window_;
     // No drive and no folder: only the listed files can be scanned.
-    w.ClearCheckList(TCheckList::Drives);
-    w.ClearCheckList(TCheckList::IncludedFolders);
-    w.ClearCheckList(TCheckList::ExcludedFolders);
-    w.SetBool(TSetting::OnlyFoldersNamed, true);
-    w.SetBool(TSetting::AllFiles, true);
-    w.SetBool(TSetting::SameName, false);
-    w.SetBool(TSetting::SimilarName, false);
-    w.SetBool(TSetting::SameTime, false);
-    w.SetBool(TSetting::SameType, false);
-    w.SetBool(TSetting::SameSize, true);
-    w.SetBool(TSetting::SameContent, true);
-    w.SetBool(TSetting::SkipZeroLens, true);
-    w.SetBool(TSetting::StatisticsStart, false);
-    w.SetBool(TSetting::StatisticsFinish, false);
-    w.SetBool(TSetting::ListFinish, true);
+    ScanOnlyNamedFolders(w);
   }
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -16,9 +16,12 @@ namespace twinbane {
 
 // Fills a list with groups of real files written below root: each group is a list of
 // relative paths ("a/x.txt"); every file of a group gets the same content, so the
-// list says what is on disk. Returns the full paths in list order.
+// list says what is on disk. The files' rows carry their modification times, or the
+// packed time times[g] for every file of group g when times are given. Returns the full
+// paths in list order.
 inline QStringList FillListWithFiles(TDupList& list, const QString& root,
-                                     const std::vector<QStringList>& groups) {
+                                     const std::vector<QStringList>& groups,
+                                     const std::vector<int32_t>& times = {}) {
   QStringList paths;
   std::vector<TDupFile> records{TDupFile::GroupEnd()};
   int number = 0;
@@ -36,7 +39,9 @@ inline QStringList FillListWithFiles(TDupList& list, const QString& root,
       record.Name = QFileInfo(path).fileName().toStdString();
       record.Size = content.size();
       record.Match = 100;
-      record.Time = PackDosTime(QFileInfo(path).lastModified().toSecsSinceEpoch());
+      record.Time = static_cast<size_t>(number - 1) < times.size()
+                        ? times[static_cast<size_t>(number - 1)]
+                        : PackDosTime(QFileInfo(path).lastModified().toSecsSinceEpoch());
       records.push_back(record);
       paths << path;
     }

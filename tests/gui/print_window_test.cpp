@@ -27,6 +27,7 @@
 #include "app/ui/main_window.h"
 #include "gui/box_recorder.h"
 #include "gui/gui_app.h"
+#include "gui/window_test_support.h"
 #include "gui/list_fixture.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
@@ -41,12 +42,7 @@ class PrintWindow : public ::testing::Test {
  protected:
   PrintWindow() {
     // The English texts: the dialogs' titles and the boxes say what they say.
-    const QString languages = home_.Path() + QStringLiteral("/languages");
-    QDir().mkpath(languages);
-    QFile::copy(QStringLiteral(TWINBANE_SOURCE_DATA_DIR "/English.lng"),
-                languages + QStringLiteral("/English.lng"));
-    Strings().Reset();
-    LoadLanguages(Strings(), {languages});
+    LoadEnglishTexts(home_.Path());
     window_ = std::make_unique<TfrmTwinbaneMain>(store_);
     ApplyDefaultColors(*window_);
   }

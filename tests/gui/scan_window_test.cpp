@@ -18,6 +18,7 @@
 #include "app/ui/main_window.h"
 #include "gui/box_recorder.h"
 #include "gui/gui_app.h"
+#include "gui/window_test_support.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
@@ -37,35 +38,14 @@ constexpr int kPatienceMs = 30000;
 class ScanWindowTest : public ::testing::Test {
  protected:
   ScanWindowTest() {
-    // The English texts, so the texts the window shows can be told apart.
-    const QString languages = home_.Path() + QStringLiteral("/languages");
-    QDir().mkpath(languages);
-    QFile::copy(QStringLiteral(TWINBANE_SOURCE_DATA_DIR "/English.lng"),
-                languages + QStringLiteral("/English.lng"));
-    Strings().Reset();
-    LoadLanguages(Strings(), {languages});
+    LoadEnglishTexts(home_.Path());
     store_ = std::make_unique<TRegistryStore>(home_.Path() + QStringLiteral("/registry.reg"));
     window_ = std::make_unique<TfrmTwinbaneMain>(*store_);
     TfrmTwinbaneMain& w = *window_;
-    // Only the folders of the test: no drive is walked.
-    w.ClearCheckList(TCheckList::Drives);
-    w.ClearCheckList(TCheckList::IncludedFolders);
-    w.ClearCheckList(TCheckList::ExcludedFolders);
-    w.SetBool(TSetting::OnlyFoldersNamed, true);
+    ScanOnlyNamedFolders(w);
     w.SetBool(TSetting::FoldersUnchecked, true);
-    w.SetBool(TSetting::AllFiles, true);
-    w.SetBool(TSetting::SameName, false);
-    w.SetBool(TSetting::SimilarName, false);
-    w.SetBool(TSetting::SameTime, false);
-    w.SetBool(TSetting::SameType, false);
-    w.SetBool(TSetting::SameSize, true);
-    w.SetBool(TSetting::SameContent, true);
     w.SetBool(TSetting::LessChecked, false);
     w.SetBool(TSetting::MoreChecked, false);
-    w.SetBool(TSetting::SkipZeroLens, true);
-    w.SetBool(TSetting::StatisticsStart, false);
-    w.SetBool(TSetting::StatisticsFinish, false);
-    w.SetBool(TSetting::ListFinish, true);
   }
   ~ScanWindowTest() override {
     window_.reset();
