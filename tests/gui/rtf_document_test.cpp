@@ -117,8 +117,56 @@ TEST_F(RtfDocument, TablesBecomeTextTablesBetweenTheirParagraphs) {
   EXPECT_EQ(CellText(table, 1, 1), QString());
   EXPECT_EQ(document.firstBlock().text(), QStringLiteral("before"));
   EXPECT_EQ(document.lastBlock().text(), QStringLiteral("after"));
-  EXPECT_LT(table->firstPosition(), document.lastBlock().position());
-  EXPECT_GT(table->firstPosition(), document.firstBlock().position());
+  // No empty line between the table and the paragraphs around it.
+  EXPECT_EQ(document.toPlainText(), QStringLiteral("before\na\nb\nb2\nc\n\nafter"));
+}
+
+TEST_F(RtfDocument, RowsOfVeryDifferentWidthsSplitTheTable) {
+  QByteArray rtf = "{\\rtf1 ";
+  std::vector<int> widths = {kRtfMaxCellsPerRow};
+  widths.insert(widths.end(), 200, 1);
+  widths.push_back(kRtfMaxCellsPerRow);
+  widths.push_back(3);
+  widths.push_back(3);
+  int real_cells = 0;
+  QStringList names;
+  for (size_t row = 0; row < widths.size(); ++row) {
+    for (int column = 0; column < widths[row]; ++column) {
+      names << QStringLiteral("r%1c%2").arg(row).arg(column);
+      rtf += "\\intbl " + names.back().toLatin1() + "\\cell";
+      ++real_cells;
+    }
+    rtf += "\\row";
+  }
+  rtf += "}";
+  QTextDocument document;
+  FillRtfTextDocument(ReadRtf(rtf), &document);
+
+  int tables = 0;
+  int area = 0;
+  for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+    if (auto* table = qobject_cast<QTextTable*>(frame)) {
+      ++tables;
+      area += table->rows() * table->columns();
+    }
+  }
+  EXPECT_GT(tables, 1);
+  EXPECT_LE(area, 2 * real_cells + kRtfMaxCellsPerRow * tables);
+  // Every cell is there, in order, and the tables follow one another without lines
+  // between them.
+  const QString text = document.toPlainText();
+  int at = 0;
+  for (const QString& name : names) {
+    const int found = text.indexOf(name, at);
+    ASSERT_GE(found, 0) << qPrintable(name);
+    at = found + name.size();
+  }
+  QTextBlock block = document.firstBlock();
+  for (; block.isValid(); block = block.next()) {
+    if (block.text().isEmpty() && !QTextCursor(block).currentTable()) {
+      EXPECT_EQ(block.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+    }
+  }
 }
 
 TEST_F(RtfDocument, ADocumentStartingWithATableHasNoLineAboveIt) {

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <QTextTableFormat>
+#include <algorithm>
 
 namespace twinbane {
 
@@ -62,24 +63,61 @@ class TWriter {
     for (const TRtfRun& run : paragraph.runs) cursor_.insertText(run.text, CharFormat(run));
   }
 
+  // A text table has as many cells in every row as in its widest. Rows of very
+  // different widths would make most of those cells empty padding, so such a table is
+  // laid out as several tables, one under the other, each with little padding.
   void Table(const TRtfTable& table) {
-    const int columns = table.ColumnCount();
+    size_t first = 0;
+    while (first < table.rows.size()) {
+      size_t end = first;
+      size_t columns = 0;
+      size_t cells = 0;
+      while (end < table.rows.size()) {
+        const size_t row_cells = table.rows[end].cells.size();
+        const size_t wider = std::max(columns, row_cells);
+        const size_t area = (end - first + 1) * wider;
+        if (end > first && area > 2 * (cells + row_cells) + kRtfMaxCellsPerRow) break;
+        columns = wider;
+        cells += row_cells;
+        ++end;
+      }
+      TableRows(table, first, end, static_cast<int>(columns));
+      first = end;
+    }
+  }
+
+  // The text document keeps an empty block after a table that ends it.
+  void Finish() {
+    if (fresh_block_) CollapseBlock();
+  }
+
+ private:
+  // An empty block the file has no line for takes no room.
+  void CollapseBlock() {
+    QTextBlockFormat collapsed;
+    collapsed.setLineHeight(0, QTextBlockFormat::FixedHeight);
+    collapsed.setTopMargin(0);
+    collapsed.setBottomMargin(0);
+    cursor_.setBlockFormat(collapsed);
+  }
+
+  void TableRows(const TRtfTable& table, size_t first, size_t end, int columns) {
     if (columns == 0) return;
-    if (!fresh_block_) cursor_.insertBlock();
+    // The text document keeps this empty block in front of the table; the file has no
+    // line there.
+    if (fresh_block_) CollapseBlock();
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);
     format.setBorder(1);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    QTextTable* text_table =
-        cursor_.insertTable(static_cast<int>(table.rows.size()), columns, format);
-    for (int row = 0; row < static_cast<int>(table.rows.size()); ++row) {
-      const std::vector<TRtfCell>& cells = table.rows[static_cast<size_t>(row)].cells;
-      for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
-        TWriter cell(text_table->cellAt(row, column).firstCursorPosition());
-        for (const TRtfParagraph& paragraph : cells[static_cast<size_t>(column)].paragraphs) {
-          cell.Paragraph(paragraph);
-        }
+    QTextTable* text_table = cursor_.insertTable(static_cast<int>(end - first), columns, format);
+    for (size_t row = first; row < end; ++row) {
+      const std::vector<TRtfCell>& cells = table.rows[row].cells;
+      for (size_t column = 0; column < cells.size(); ++column) {
+        TWriter cell(text_table->cellAt(static_cast<int>(row - first), static_cast<int>(column))
+                         .firstCursorPosition());
+        for (const TRtfParagraph& paragraph : cells[column].paragraphs) cell.Paragraph(paragraph);
       }
     }
     // The block the document keeps after every table.
@@ -88,7 +126,6 @@ class TWriter {
     fresh_block_ = true;
   }
 
- private:
   QTextCursor cursor_;
   bool fresh_block_ = true;
 };
@@ -109,16 +146,7 @@ void FillRtfTextDocument(const TRtfDocument& rtf, QTextDocument* document) {
       writer.Table(std::get<TRtfTable>(block));
     }
   }
-  // A text document keeps a block in front of a table at its very start; the file has
-  // no line there, so the block takes no room.
-  if (!rtf.blocks.empty() && std::holds_alternative<TRtfTable>(rtf.blocks.front())) {
-    QTextCursor first(document->firstBlock());
-    QTextBlockFormat format;
-    format.setLineHeight(0, QTextBlockFormat::FixedHeight);
-    format.setTopMargin(0);
-    format.setBottomMargin(0);
-    first.setBlockFormat(format);
-  }
+  writer.Finish();
   document->setUndoRedoEnabled(undo);
   document->setModified(false);
 }
