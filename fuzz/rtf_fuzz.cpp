@@ -14,6 +14,8 @@ using namespace twinbane;
 
 qint64 CheckParagraph(const TRtfParagraph& paragraph) {
   qint64 length = 0;
+  fuzz::Check(paragraph.runs.size() <= size_t{kRtfMaxRunsPerParagraph},
+              "a paragraph has no more runs than the limit");
   for (const TRtfRun& run : paragraph.runs) {
     fuzz::Check(!run.text.isEmpty(), "a run holds text");
     fuzz::Check(run.text.isValidUtf16(), "text is sound UTF-16");

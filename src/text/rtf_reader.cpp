@@ -771,7 +771,8 @@ class TRtfParser {
       format.color = colors_[static_cast<size_t>(state.color)];
     }
     std::vector<TRtfRun>& runs = paragraph_.runs;
-    if (runs.empty() || !runs.back().SameFormat(format)) {
+    if (runs.empty() || (!runs.back().SameFormat(format) &&
+                         runs.size() < static_cast<size_t>(kRtfMaxRunsPerParagraph))) {
       runs.push_back(std::move(format));
     }
     runs.back().text += text;

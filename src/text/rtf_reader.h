@@ -11,7 +11,9 @@
 // The input is outside data: any bytes give a document, a damaged file gives what could
 // be read, and the work is linear in the input's size. Groups nested deeper than
 // kRtfMaxDepth are skipped whole, numeric parameters are clamped, a row keeps at most
-// kRtfMaxCellsPerRow cells (the text of further cells goes into the last one).
+// kRtfMaxCellsPerRow cells (the text of further cells goes into the last one), and a
+// paragraph at most kRtfMaxRunsPerParagraph runs (further text takes the format of the
+// last one): laying out a paragraph takes time that grows with the square of its runs.
 
 #include <QByteArray>
 #include <QString>
@@ -26,6 +28,7 @@ namespace twinbane {
 inline constexpr qint64 kRtfMaxInputBytes = qint64{1} << 20;
 inline constexpr int kRtfMaxDepth = 1024;
 inline constexpr int kRtfMaxCellsPerRow = 64;
+inline constexpr int kRtfMaxRunsPerParagraph = 2048;
 // Font sizes in half-points: the default (12 pt) and the range kept.
 inline constexpr int kRtfDefaultFontSize = 24;
 inline constexpr int kRtfMinFontSize = 2;
@@ -57,7 +60,7 @@ enum class TRtfAlignment { kLeft, kCenter, kRight, kJustify };
 
 struct TRtfParagraph {
   TRtfAlignment alignment = TRtfAlignment::kLeft;
-  std::vector<TRtfRun> runs;  // a line break inside is U+2028, a tab "\t"
+  std::vector<TRtfRun> runs;  // a line break inside is U+2028, a tab "\t"; never empty texts
 
   QString Text() const;
 };

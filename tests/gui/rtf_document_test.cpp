@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -185,6 +186,13 @@ TEST_F(RtfDocument, ADocumentStartingWithATableHasNoLineAboveIt) {
 TEST_F(RtfDocument, FillingReplacesTheDocumentAndIsNoEdit) {
   QTextDocument document;
   document.setPlainText(QStringLiteral("old text"));
+  // The layout hears of the new content once (after the clearing), not once a run: the
+  // time to fill a document must not grow with the square of its runs.
+  QSignalSpy changes(&document, &QTextDocument::contentsChange);
+  FillRtfTextDocument(ReadRtf("{\\rtf1 new {\\b bold} \\par {\\i more}\\intbl x\\cell\\row}"),
+                      &document);
+  EXPECT_LE(changes.count(), 2);
+  EXPECT_TRUE(document.toPlainText().startsWith(QStringLiteral("new bold \nmore")));
   FillRtfTextDocument(ReadRtf("{\\rtf1 new}"), &document);
   EXPECT_EQ(document.toPlainText(), QStringLiteral("new"));
   EXPECT_FALSE(document.isUndoAvailable());

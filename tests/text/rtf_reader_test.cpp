@@ -312,6 +312,26 @@ TEST(RtfReader, ARowKeepsAtMostItsCellLimit) {
   EXPECT_EQ(last.paragraphs.back().Text(), QStringLiteral("c%1").arg(kRtfMaxCellsPerRow + 5));
 }
 
+TEST(RtfReader, AParagraphKeepsAtMostItsRunLimit) {
+  QByteArray rtf = "{\\rtf1 ";
+  QString expected;
+  for (int i = 0; i < kRtfMaxRunsPerParagraph + 10; ++i) {
+    rtf += i % 2 == 0 ? "\\b a\\b0 " : "b";
+    expected += i % 2 == 0 ? QLatin1Char('a') : QLatin1Char('b');
+  }
+  rtf += "\\par \\b x\\b0 y}";
+  const TRtfDocument document = ReadRtf(rtf);
+  ASSERT_EQ(document.blocks.size(), 2u);
+  const TRtfParagraph& first = ParagraphAt(document, 0);
+  EXPECT_EQ(first.runs.size(), static_cast<size_t>(kRtfMaxRunsPerParagraph));
+  EXPECT_EQ(first.Text(), expected);
+  // The text beyond the limit goes on in the last run, in its format.
+  EXPECT_EQ(first.runs.back().text, expected.mid(kRtfMaxRunsPerParagraph - 1));
+  EXPECT_FALSE(first.runs.back().bold);
+  // The next paragraph starts afresh.
+  EXPECT_EQ(ParagraphAt(document, 1).runs.size(), 2u);
+}
+
 TEST(RtfReader, DamagedFilesGiveWhatCouldBeRead) {
   struct Case {
     const char* rtf;

@@ -138,6 +138,9 @@ void FillRtfTextDocument(const TRtfDocument& rtf, QTextDocument* document) {
   const bool undo = document->isUndoRedoEnabled();
   document->setUndoRedoEnabled(false);
   document->clear();
+  // One edit: the layout hears of the new content once, not after every run.
+  QTextCursor edit(document);
+  edit.beginEditBlock();
   TWriter writer{QTextCursor(document)};
   for (const TRtfBlock& block : rtf.blocks) {
     if (const auto* paragraph = std::get_if<TRtfParagraph>(&block)) {
@@ -147,6 +150,7 @@ void FillRtfTextDocument(const TRtfDocument& rtf, QTextDocument* document) {
     }
   }
   writer.Finish();
+  edit.endEditBlock();
   document->setUndoRedoEnabled(undo);
   document->setModified(false);
 }
