@@ -37,7 +37,7 @@ struct TState {
   std::vector<TLeaf> leaves;
   int entities = 0;
   bool cut = false;
-  QByteArray start;  // the start parameter of the outermost multipart/related
+  QByteArray start;  // the first start parameter of a multipart (its root part)
 };
 
 bool IsFieldNameChar(char c) {
