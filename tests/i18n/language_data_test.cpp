@@ -228,3 +228,22 @@ TEST(LanguageTips, BothLanguagesOfferTheSameNumberOfTips) {
 
 }  // namespace
 }  // namespace twinbane
+
+namespace twinbane {
+namespace {
+
+// The Help command opens these names: a page shipped under another name would leave
+// the command with nothing but the contents page, or nothing at all.
+TEST(ShippedHelp, EveryLanguageHasTheContentsAndEveryPageTheHelpCommandOpens) {
+  for (const char* language : {"English", "Russian"}) {
+    const QString folder = DataDir() + QStringLiteral("/Help/") + QLatin1String(language);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/help.html"))) << language;
+    for (int page = 0; page < 8; ++page) {
+      EXPECT_TRUE(QFileInfo::exists(folder + QLatin1Char('/') + HelpPageFile(page)))
+          << language << ": " << HelpPageFile(page).toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twinbane
