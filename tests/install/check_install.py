@@ -18,6 +18,7 @@ import xml.etree.ElementTree as ET
 # The Debian package that brings each tool; scripts/setup-deps installs them.
 TOOLS = {
     "desktop-file-validate": "desktop-file-utils",
+    "update-desktop-database": "desktop-file-utils",
     "update-mime-database": "shared-mime-info",
     "xmllint": "libxml2-utils",
     "appstreamcli": "appstream",
@@ -148,6 +149,16 @@ def check_desktop_entry(at, env):
     wanted = {"application/x-twinbane-list", "application/x-twinbane-settings"}
     if types != wanted:
         fail("%s: MimeType names %s, expected %s" % (DESKTOP, sorted(types), sorted(wanted)))
+    # The desktop database built from the entry opens both file types with Twinbane.
+    result = run(["update-desktop-database", at("share/applications")], env)
+    if result.returncode != 0:
+        fail("update-desktop-database on the installed entry:\n" + result.stdout + result.stderr)
+    else:
+        with open(at("share/applications/mimeinfo.cache"), encoding="utf-8") as f:
+            cache = dict(line.strip().split("=", 1) for line in f if "=" in line)
+        for mime_type in sorted(wanted):
+            if "twinbane.desktop" not in cache.get(mime_type, "").split(";"):
+                fail("the desktop database does not open %s with Twinbane" % mime_type)
     # The icon it names is the one installed into the theme.
     if not os.path.isfile(at("share/icons/hicolor/scalable/apps/%s.svg" % values.get("Icon"))):
         fail("%s: its icon %r is not installed" % (DESKTOP, values.get("Icon")))
