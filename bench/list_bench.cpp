@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_records.h"
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
 #include "list/list_find.h"
@@ -18,31 +19,12 @@ constexpr int kFiles = 100000;
 // Groups of two to five files spread over a few hundred folders, with the
 // extensions, sizes and dates a real tree has.
 std::vector<TDupFile> ScanResult(int files) {
-  static const char* const kExtensions[] = {".jpg", ".png", ".txt", ".pdf", ".mp3",
-                                            ".doc", ".cpp", ".h",   "",     ".zip"};
   std::mt19937 random(42);
   std::vector<TDupFile> records{TDupFile::GroupEnd()};
   int made = 0;
   int64_t group = 0;
-  while (made < files) {
-    records.push_back(TDupFile::GroupBegin(++group));
-    const int members = 2 + static_cast<int>(random() % 4);
-    const int64_t size = 1000 + static_cast<int64_t>(random() % 50000000);
-    const char* extension = kExtensions[random() % 10];
-    for (int m = 0; m < members && made < files; ++m, ++made) {
-      TDupFile f;
-      f.Name = "file" + std::to_string(random() % 100000) + extension;
-      f.Path = "/home/user/data/folder" + std::to_string(random() % 300) + "/sub" +
-               std::to_string(random() % 10) + "/" + f.Name;
-      f.Size = size;
-      f.Time = static_cast<int32_t>(((40 + random() % 5) << 25) | ((1 + random() % 12) << 21) |
-                                    ((1 + random() % 28) << 16) | (random() % 0xBFFF));
-      f.Match = 100;
-      f.Attr = static_cast<int32_t>(random() % 2);
-      records.push_back(std::move(f));
-    }
-    records.push_back(TDupFile::GroupEnd());
-  }
+  while (made < files)
+    made += AppendRandomGroup(records, random, ++group, 100000, 300, files - made);
   records.push_back(TDupFile::GroupEnd());
   return records;
 }

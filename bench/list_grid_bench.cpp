@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ui/list_grid.h"
+#include "bench_records.h"
 #include "engine/dup_file.h"
 #include "list/dup_list.h"
 #include "list/dup_list_model.h"
@@ -23,31 +24,13 @@ constexpr int kRows = 1000000;
 // Groups of two to five files over a few thousand folders, until the list they make
 // (a header row, the files and an empty row per group) holds kRows rows.
 std::vector<TDupFile> MillionRowScan() {
-  static const char* const kExtensions[] = {".jpg", ".png", ".txt", ".pdf", ".mp3",
-                                            ".doc", ".cpp", ".h",   "",     ".zip"};
   std::mt19937 random(7);
   std::vector<TDupFile> records{TDupFile::GroupEnd()};
   int rows = 1;  // the caption row
   int64_t group = 0;
   while (rows < kRows) {
-    records.push_back(TDupFile::GroupBegin(++group));
-    const int members = 2 + static_cast<int>(random() % 4);
-    const int64_t size = 1000 + static_cast<int64_t>(random() % 50000000);
-    const char* extension = kExtensions[random() % 10];
-    for (int m = 0; m < members; ++m) {
-      TDupFile f;
-      f.Name = "file" + std::to_string(random() % 1000000) + extension;
-      f.Path = "/home/user/data/folder" + std::to_string(random() % 3000) + "/sub" +
-               std::to_string(random() % 10) + "/" + f.Name;
-      f.Size = size;
-      f.Time = static_cast<int32_t>(((40 + random() % 5) << 25) | ((1 + random() % 12) << 21) |
-                                    ((1 + random() % 28) << 16) | (random() % 0xBFFF));
-      f.Match = 100;
-      f.Attr = static_cast<int32_t>(random() % 2);
-      records.push_back(std::move(f));
-    }
-    records.push_back(TDupFile::GroupEnd());
-    rows += members + 2;
+    // A header row, the files and an empty row.
+    rows += AppendRandomGroup(records, random, ++group, 1000000, 3000, kRows) + 2;
   }
   records.push_back(TDupFile::GroupEnd());
   return records;
