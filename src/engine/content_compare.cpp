@@ -208,21 +208,9 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vec
   next_bucket_ = 0;
 }
 
-bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket) {
+bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket, int64_t max_size) {
   size_t n = next_bucket_.load();
-  while (n < limit) {
-    if (next_bucket_.compare_exchange_weak(n, n + 1)) {
-      bucket = n;
-      state_[n] = 1;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool TContentClassifier::TakeSmallBucket(int64_t max_size, size_t& bucket) {
-  size_t n = next_bucket_.load();
-  while (n < buckets_.size() && buckets_[n].size <= max_size) {
+  while (n < limit && buckets_[n].size <= max_size) {
     if (next_bucket_.compare_exchange_weak(n, n + 1)) {
       bucket = n;
       state_[n] = 1;
@@ -297,7 +285,7 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
     // may be done with it in a moment) for as long as those files take to read, with
     // no progress shown and nothing decided for a stop to keep.
     size_t ahead = 0;
-    if (TakeSmallBucket(kAheadMaxFileSize, ahead)) {
+    if (TakeBucket(buckets_.size(), ahead, kAheadMaxFileSize)) {
       const bool wanted = buckets_[ahead].positions.front() <= position;
       uint8_t result = 2;
       try {

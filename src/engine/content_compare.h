@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -128,9 +129,10 @@ class TContentClassifier {
   // False when a stop cut it short; the set's classes are then incomplete.
   bool Classify(size_t bucket, const TContentProgress* progress,
                 const std::function<double()>* clock, TBuffers& buffers);
-  bool TakeBucket(size_t limit, size_t& bucket);
-  // Takes the next set nobody has taken when its files are no larger than max_size.
-  bool TakeSmallBucket(int64_t max_size, size_t& bucket);
+  // Takes the next set nobody has taken, when it lies before limit and its files are
+  // no larger than max_size.
+  bool TakeBucket(size_t limit, size_t& bucket,
+                  int64_t max_size = std::numeric_limits<int64_t>::max());
   void HelperLoop();
 
   TContentOptions options_;

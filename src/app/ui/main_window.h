@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/ui/splash_window.h"
 #include "engine/engine_state.h"
@@ -403,6 +405,8 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   std::unique_ptr<TListMetrics> list_metrics_;
   // Panel 2's text while a mouse button is down on the status bar.
   std::optional<QString> pressed_panel_text_;
+  // The list commands bound so far, with what each needs to be enabled.
+  std::vector<std::pair<QAction*, int>> bound_list_commands_;
 
  public:
   // The window's look while a long list operation runs: the information panel over

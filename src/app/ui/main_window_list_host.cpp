@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <QAction>
@@ -100,7 +101,9 @@ class TGridMetrics : public TListMetrics {
     if (grid_.ShownViewportWidth() > 0) return grid_.ShownViewportWidth();
     return room_();
   }
-  int CheckBoxWidth() const override { return grid_.style()->pixelMetric(QStyle::PM_IndicatorWidth); }
+  int CheckBoxWidth() const override {
+    return grid_.style()->pixelMetric(QStyle::PM_IndicatorWidth);
+  }
 
  private:
   const TListGrid& grid_;
@@ -128,9 +131,10 @@ void TfrmTwinbaneMain::BindListHost() {
     pressed_panel_text_ = StatusText(2);
     const int64_t files = removal_counts_ != nullptr ? removal_counts_->RemovedFiles() : 0;
     const int64_t bytes = removal_counts_ != nullptr ? removal_counts_->RemovedBytes() : 0;
-    SetStatusText(2, FormatText(Text(tid::kFilesRemovedSummary),
-                                {FormatSize(files), files == 1 ? QString() : Text(tid::kPluralEnding),
-                                 FormatSize(bytes), SimplifySize(bytes)}));
+    SetStatusText(2,
+                  FormatText(Text(tid::kFilesRemovedSummary),
+                             {FormatSize(files), files == 1 ? QString() : Text(tid::kPluralEnding),
+                              FormatSize(bytes), SimplifySize(bytes)}));
   });
   connect(status_bar_, &TStatusBar::ButtonReleased, this, [this] {
     if (ScanRunning() || !pressed_panel_text_) return;
@@ -197,14 +201,15 @@ constexpr TListCommandRule kListCommandRules[] = {
     {"mniPrintPreview", TNeeds::kGroup},
 };
 
-const char* const kBoundProperty = "twinbaneBound";
-
 }  // namespace
 
 void TfrmTwinbaneMain::BindListCommand(const char* name, std::function<void()> command) {
   auto* item = FindControl<QAction>(this, name);
-  if (item == nullptr) return;
-  item->setProperty(kBoundProperty, true);
+  const auto rule =
+      std::find_if(std::begin(kListCommandRules), std::end(kListCommandRules),
+                   [name](const TListCommandRule& r) { return qstrcmp(r.name, name) == 0; });
+  if (item == nullptr || rule == std::end(kListCommandRules)) return;
+  bound_list_commands_.emplace_back(item, static_cast<int>(rule->needs));
   connect(item, &QAction::triggered, this, [this, command = std::move(command)] {
     // A key can reach an item the timer has not yet disabled.
     if (Busy() || ScanRunning() || list_.InListOperation()) return;
@@ -220,24 +225,20 @@ void TfrmTwinbaneMain::UpdateListMenuItems() {
   const bool has_group = idle && list_.NextGroup(0, &first_group);
   const bool file_row = has_group && list_.IsFileRow(list_.CurrentRow());
   const bool search_text = has_group && !list_.Search().text.isEmpty();
-  for (const TListCommandRule& rule : kListCommandRules) {
-    const QList<QAction*> items = findChildren<QAction*>(QString::fromLatin1(rule.name));
-    for (QAction* item : items) {
-      if (!item->property(kBoundProperty).toBool()) continue;
-      bool on = false;
-      switch (rule.needs) {
-        case TNeeds::kFileRow:
-          on = file_row;
-          break;
-        case TNeeds::kGroup:
-          on = has_group;
-          break;
-        case TNeeds::kSearchText:
-          on = search_text;
-          break;
-      }
-      if (item->isEnabled() != on) item->setEnabled(on);
+  for (const auto& [item, needs] : bound_list_commands_) {
+    bool on = false;
+    switch (static_cast<TNeeds>(needs)) {
+      case TNeeds::kFileRow:
+        on = file_row;
+        break;
+      case TNeeds::kGroup:
+        on = has_group;
+        break;
+      case TNeeds::kSearchText:
+        on = search_text;
+        break;
     }
+    if (item->isEnabled() != on) item->setEnabled(on);
   }
 }
 
