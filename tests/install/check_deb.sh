@@ -39,7 +39,8 @@ for file in ./usr/bin/twinbane ./usr/bin/twinbane-scan \
   ./usr/share/mime/packages/twinbane.xml ./usr/share/man/man1/twinbane.1 \
   ./usr/share/man/man1/twinbane-scan.1 ./usr/share/bash-completion/completions/twinbane-scan \
   ./usr/share/twinbane/English.lng ./usr/share/twinbane/Russian.lng \
-  ./usr/share/twinbane/Help/English/help.html ./usr/share/twinbane/Sounds/warning.wav; do
+  ./usr/share/twinbane/Help/English/help.html ./usr/share/twinbane/Sounds/warning.wav \
+  ./usr/include/twinbane/twinbane_plugin.h; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 # Nothing of the build: no test or benchmark program, nothing outside /usr.
