@@ -243,6 +243,7 @@ constexpr int kCheckForUpdatesAnyTime = 300;  // "You can check for updates at a
 constexpr int kYourVersion = 301;             // "Your version: %s"
 constexpr int kLatestVersionUsed = 302;       // "You are using the latest version."
 constexpr int kNewVersionAvailable = 303;     // "Version %s is available for download."
+constexpr int kTipClose = 444;                // "Close" (tips window, document viewer)
 constexpr int kAboutLicence = 555;            // "Free software under the GNU General..."
 
 }  // namespace twinbane::tid

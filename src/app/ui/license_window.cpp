@@ -1,13 +1,16 @@
 #include "app/ui/license_window.h"
 
-#include <QDialogButtonBox>
 #include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "app/ui/status_bar.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
 
 namespace twinbane {
 
@@ -40,18 +43,26 @@ TfrmLicense::TfrmLicense(QWidget* parent) : QDialog(parent) {
                           QStringLiteral("English"));
   memLicenseRus = NewPage(pgcLicense, tbsLicenseRus, "tbsLicenseRus", "memLicenseRus",
                           QStringLiteral("Russian"));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-  buttons->setObjectName(QStringLiteral("btnClose"));
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  btnClose = new QPushButton(QIcon::fromTheme(QStringLiteral("window-close")),
+                             QStringLiteral("Close"), this);
+  btnClose->setObjectName(QStringLiteral("btnClose"));
+  btnClose->setDefault(true);
+  connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(btnClose);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(pgcLicense, 1);
-  layout->addWidget(buttons);
+  layout->addLayout(buttons);
   resize(ScaledPixels(this, 600), ScaledPixels(this, 460));
 }
 
 void TfrmLicense::ShowDocument(const QString& caption, const TDocumentPages& pages,
                                const QString& language_name) {
   setWindowTitle(caption);
+  // The close button says what the tips window's says.
+  const QString close = Text(tid::kTipClose);
+  if (!close.isEmpty() && close != kNotFound) btnClose->setText(close);
   memLicenseEng->setPlainText(pages.english);
   memLicenseRus->setPlainText(pages.russian);
   // Each tab's text is the page that tab is named after, whatever language the tabs'

@@ -5,6 +5,7 @@
 #include "settings/tips.h"
 
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
 class QWidget;
 
@@ -22,6 +23,7 @@ class TfrmLicense : public QDialog {
   QWidget* tbsLicenseRus = nullptr;
   QPlainTextEdit* memLicenseEng = nullptr;
   QPlainTextEdit* memLicenseRus = nullptr;
+  QPushButton* btnClose = nullptr;
 
   // Shows a document under caption, on the tab of the language named (the Russian tab
   // for "Russian", else the English one).
