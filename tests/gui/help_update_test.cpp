@@ -172,6 +172,15 @@ TEST_F(UpdateCheckTest, TheAnswerIsKeptInTheDownloadFileOfTheUsersFolder) {
   EXPECT_FALSE(QFile::exists(VersionDownloadFile()));
 }
 
+TEST_F(UpdateCheckTest, ADownloadFileThatCannotBeRemovedEndsEvenAManualCheckSilently) {
+  TTestHttpServer server(TTestHttpServer::TMode::kAnswer, "200 OK", "99.0.0\r\n");
+  // A folder in the download file's place, with something in it, cannot be removed.
+  testing::WriteFile(VersionDownloadFile() + QStringLiteral("/keep"), "x");
+  EXPECT_EQ(Check(server.Site(), true), TUpdateMessage::kNone);
+  EXPECT_TRUE(boxes_.Calls().empty());
+  EXPECT_TRUE(server.Requests().isEmpty());
+}
+
 TEST_F(UpdateCheckTest, ACheckStillDownloadingIsBrokenOffWhenTheWindowGoes) {
   TTestHttpServer server(TTestHttpServer::TMode::kSilent);
   qputenv("TWINBANE_WEB_SITE", server.Site().toUtf8());

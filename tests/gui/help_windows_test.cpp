@@ -2,6 +2,8 @@
 // the help pages and the addresses the desktop is asked to open.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
@@ -349,6 +351,31 @@ TEST_F(HelpStartTest, TheAboutBoxShowsTheVersionTheLicenceAndTheLinks) {
   Command("mniAbout")->trigger();
   ASSERT_FALSE(answer.Texts().isEmpty());
   EXPECT_TRUE(answer.Texts().first().contains(QStringLiteral("v0.9.0 build 1 Beta")));
+}
+
+TEST_F(HelpWindowsTest, EveryControlOfTheHelpWindowsHasANameAndAnAccessibleName) {
+  const std::vector<QWidget*> windows = {&window_->TipWindow(), &window_->AboutBox(),
+                                         &window_->LicenseWindow()};
+  int checked = 0;
+  for (QWidget* window : windows) {
+    EXPECT_FALSE(window->objectName().isEmpty());
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+      const bool worked = qobject_cast<QAbstractButton*>(control) != nullptr ||
+                          qobject_cast<QPlainTextEdit*>(control) != nullptr ||
+                          (qobject_cast<QLabel*>(control) != nullptr &&
+                           static_cast<QLabel*>(control)->openExternalLinks());
+      if (!worked || control->parentWidget()->inherits("QTabBar")) continue;
+      const std::string where =
+          window->objectName().toStdString() + "/" + control->metaObject()->className();
+      EXPECT_FALSE(control->objectName().isEmpty()) << where;
+      QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+      ASSERT_NE(accessible, nullptr) << where;
+      EXPECT_FALSE(accessible->text(QAccessible::Name).remove(QLatin1Char('&')).trimmed().isEmpty())
+          << where << " " << control->objectName().toStdString();
+      ++checked;
+    }
+  }
+  EXPECT_GE(checked, 10);
 }
 
 // ---- the help pages and the web and mail addresses --------------------------------------
