@@ -335,6 +335,11 @@ program, log_out, _ = start_program("twinbane-2.out")
 try:
     app = wait_for(twinbane_app, "the program on the accessibility bus (second start)")
     frame = wait_loaded(app)
+    # "Show tips at start-up" is still checked: the tips window comes again, with the
+    # tip after the first one.
+    tip, close = wait_for(lambda: showing_dialog(app, "Close"), "the tips window (second start)")
+    press(close)
+    wait_for(lambda: not showing(tip), "the tips window to close (second start)")
     # The list of the first run, without the deleted file.
     grid = wait_for(lambda: find(frame, "Duplicate files", "table"), "the list grid")
     kept = os.path.join(tree, "notes", "readme.txt")
@@ -375,8 +380,8 @@ if deleted is not None:
 registry = os.path.join(CONFIG_DIR, "registry.reg")
 with open(registry, encoding="utf-8") as f:
     stored = f.read()
-if '"TipNumber"=dword:00000000' not in stored:
-    fail("the first tip shown is not remembered (TipNumber 0)")
+if '"TipNumber"=dword:00000001' not in stored:
+    fail("the second tip shown is not remembered (TipNumber 1)")
 
 finish(HOME)
 print("installed program end to end: ok")
