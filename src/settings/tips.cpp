@@ -10,12 +10,12 @@ namespace twinbane {
 
 namespace {
 
-std::optional<QString> ReadText(const QString& file) {
+std::optional<QByteArray> ReadBytes(const QString& file) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
   const QByteArray bytes = in.readAll();
   if (in.error() != QFileDevice::NoError) return std::nullopt;
-  return DecodeUtf8OrWindows1252(bytes);
+  return bytes;
 }
 
 QString FindInFolders(const QStringList& folders, const QString& name) {
@@ -39,10 +39,14 @@ QString TipsFile(const QStringList& folders, const QString& base_name) {
 }
 
 std::optional<QStringList> ReadTips(const QString& file) {
-  const std::optional<QString> text = ReadText(file);
-  if (!text) return std::nullopt;
+  const std::optional<QByteArray> bytes = ReadBytes(file);
+  if (!bytes) return std::nullopt;
+  return ParseTips(*bytes);
+}
+
+QStringList ParseTips(const QByteArray& bytes) {
   QStringList tips;
-  for (const QString& line : SplitTextLines(*text)) {
+  for (const QString& line : SplitTextLines(DecodeUtf8OrWindows1252(bytes))) {
     const QString tip = line.trimmed();
     if (!tip.isEmpty()) tips << tip;
   }
@@ -70,14 +74,18 @@ QString TipDisplayText(const QString& tip) {
 }
 
 std::optional<TDocumentPages> ReadDocumentPages(const QString& file) {
-  const std::optional<QString> text = ReadText(file);
-  if (!text) return std::nullopt;
+  const std::optional<QByteArray> bytes = ReadBytes(file);
+  if (!bytes) return std::nullopt;
+  return ParseDocumentPages(*bytes);
+}
+
+std::optional<TDocumentPages> ParseDocumentPages(const QByteArray& bytes) {
   TDocumentPages pages;
   QStringList* section = nullptr;
   QStringList english;
   QStringList russian;
   bool found = false;
-  for (const QString& line : SplitTextLines(*text)) {
+  for (const QString& line : SplitTextLines(DecodeUtf8OrWindows1252(bytes))) {
     const QString trimmed = line.trimmed();
     if (trimmed == QLatin1String("[English]") || trimmed == QLatin1String("[Russian]")) {
       section = trimmed == QLatin1String("[English]") ? &english : &russian;

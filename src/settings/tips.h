@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,6 +15,8 @@ QString TipsFile(const QStringList& folders, const QString& base_name);
 // The tips of a file: each line trimmed, empty lines left out (the file may be UTF-8 or
 // Windows-1252). Nothing when the file cannot be read.
 std::optional<QStringList> ReadTips(const QString& file);
+// The same for the bytes of a tips file.
+QStringList ParseTips(const QByteArray& bytes);
 
 // The tip after / before `number` among `count` tips, wrapping at both ends (a number
 // left over from a longer file wraps to 0 going forward). -1 when there is no tip.
@@ -33,5 +36,7 @@ struct TDocumentPages {
 
 // Reads a document; nothing when it cannot be read or has neither section.
 std::optional<TDocumentPages> ReadDocumentPages(const QString& file);
+// The same for the bytes of a document.
+std::optional<TDocumentPages> ParseDocumentPages(const QByteArray& bytes);
 
 }  // namespace twinbane

@@ -91,6 +91,11 @@ bool IsNewerVersion(const QString& own_file_version, const QString& read_version
   return false;
 }
 
+QString VersionLine(const QByteArray& bytes) {
+  const QStringList lines = SplitTextLines(DecodeUtf8OrWindows1252(bytes));
+  return lines.isEmpty() ? QString() : lines.first().trimmed();
+}
+
 TUpdateMessage DecideUpdateMessage(TVersionDownload download, bool manual,
                                    const QString& download_file, const QString& own_file_version,
                                    QString* read_version) {
@@ -106,8 +111,7 @@ TUpdateMessage DecideUpdateMessage(TVersionDownload download, bool manual,
   if (!file.open(QIODevice::ReadOnly)) return TUpdateMessage::kNone;
   const QByteArray bytes = file.readAll();
   if (file.error() != QFileDevice::NoError) return TUpdateMessage::kNone;
-  const QStringList lines = SplitTextLines(DecodeUtf8OrWindows1252(bytes));
-  const QString line = lines.isEmpty() ? QString() : lines.first().trimmed();
+  const QString line = VersionLine(bytes);
   if (read_version != nullptr) *read_version = line;
   if (IsNewerVersion(own_file_version, line)) return TUpdateMessage::kNewVersion;
   return manual ? TUpdateMessage::kUpToDate : TUpdateMessage::kNone;

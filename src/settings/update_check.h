@@ -42,6 +42,9 @@ QString FeedbackMailAddress(bool bug_report);
 // Anything that cannot be read as such counts as not newer.
 bool IsNewerVersion(const QString& own_file_version, const QString& read_version);
 
+// The version line of a version file: its first line, trimmed (UTF-8 or Windows-1252).
+QString VersionLine(const QByteArray& bytes);
+
 // ---- the check -------------------------------------------------------------------------
 
 // What a finished check has to say.
