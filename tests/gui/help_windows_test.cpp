@@ -131,7 +131,7 @@ TEST_F(TipWindowTest, EachOpeningShowsTheNextTipAndTheStepsWrap) {
     tip->btnPrevTip->click();
     EXPECT_EQ(tip->lblTip->text(), shown[c.after_prev]);
     EXPECT_EQ(window_->GetInt(TSetting::TipNumber), c.after_prev);
-    EXPECT_TRUE(tip->btnNextTip->hasFocus() || !QApplication::focusWidget());
+    EXPECT_EQ(tip->focusWidget(), tip->btnNextTip);
     tip->btnClose->click();
     EXPECT_FALSE(tip->isVisible());
     EXPECT_EQ(tip->result(), QDialog::Rejected);
