@@ -107,7 +107,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
   layout->addSpacing(ScaledPixels(this, 8));
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
-  lblLicence->setMinimumWidth(ScaledPixels(this, 300));
+  lblLicence->setMinimumWidth(ScaledPixels(this, 360));
 
   ApplyTexts();
 }
