@@ -375,8 +375,19 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     std::vector<TFileKey> keys(members.size());
     for (size_t m = 0; m < members.size(); ++m) {
       if (control_.Stopped()) return false;
-      // A file whose size moved since it was listed is read as the others are.
-      if (StatFileKey(files[members[m].pos].Path.c_str(), keys[m]) && keys[m].size != size) {
+      const TDupFile& f = files[members[m].pos];
+      if (walk_keys_ != nullptr) {
+        const TWalkKey& w = (*walk_keys_)[f.Seq];
+        TFileKey& k = keys[m];
+        k.dev = w.dev;
+        k.ino = w.ino;
+        k.size = f.Size;
+        k.mtime_ns = w.mtime_ns;
+        k.ctime_ns = w.ctime_ns;
+        k.taken_ns = walk_taken_ns_;
+        k.valid = true;
+      } else if (StatFileKey(f.Path.c_str(), keys[m]) && keys[m].size != size) {
+        // A file whose size moved since it was listed is read as the others are.
         keys[m].valid = false;
       }
     }

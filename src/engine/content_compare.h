@@ -108,6 +108,12 @@ class TContentClassifier {
   // classified: the helper reads their paths.
   void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
   void StartHelper(uint8_t priority);
+  // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
+  // for the cache; without it each file's status is read when its set is.
+  void SetWalkKeys(const std::vector<TWalkKey>* keys, int64_t taken_ns) {
+    walk_keys_ = keys;
+    walk_taken_ns_ = taken_ns;
+  }
 
   // Waits until every set that begins at or before `position` is classified,
   // classifying sets in this thread while the helper is busy elsewhere. Returns false
@@ -151,6 +157,8 @@ class TContentClassifier {
 
   TContentOptions options_;
   THashCache* const cache_;
+  const std::vector<TWalkKey>* walk_keys_ = nullptr;
+  int64_t walk_taken_ns_ = 0;
   TScanControl& control_;
   const std::vector<TDupFile>* files_ = nullptr;
   std::vector<int64_t> class_of_;

@@ -527,6 +527,10 @@ void TScanEngine::RunContentPass() {
     if (!cache->Usable()) cache.reset();
   }
   TContentClassifier classifier(options, control_, content_hooks_, cache.get());
+  // Only when every record came from the walk of this scan, each with its own status.
+  if (cache && keep_walk_keys_ && walk_keys_.size() == files.size()) {
+    classifier.SetWalkKeys(&walk_keys_, walk_started_ns_);
+  }
   // Every group is sorted first, so that the records keep their places while the
   // helper reads ahead; each set is then classified just before its records are split,
   // and a stop keeps the groups decided before it. Sorting a group alone gives the same
@@ -627,6 +631,7 @@ void TScanEngine::RunContentPass() {
   }
   classifier.Finish();
   state_.BytesCompared = comparer.BytesCompared() + classifier.BytesCompared();
+  std::vector<TWalkKey>().swap(walk_keys_);
 }
 
 void TScanEngine::IsolateRest(int64_t position) {

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,12 +27,6 @@ constexpr size_t kFlushEvery = 20000;
 
 inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
-int64_t WallNs() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
 bool KeyFromStatx(const struct statx& st, TFileKey& key) {
   if (!S_ISREG(st.stx_mode)) return false;
   key.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
@@ -39,7 +34,7 @@ bool KeyFromStatx(const struct statx& st, TFileKey& key) {
   key.size = static_cast<int64_t>(st.stx_size);
   key.mtime_ns = static_cast<int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
   key.ctime_ns = static_cast<int64_t>(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
-  key.taken_ns = WallNs();
+  key.taken_ns = WallClockNs();
   key.valid = true;
   return true;
 }
@@ -54,6 +49,16 @@ bool IsDamage(int rc) {
 }
 
 }  // namespace
+
+int64_t WallClockNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+uint64_t KeyDevice(dev_t dev) {
+  return (static_cast<uint64_t>(major(dev)) << 32) | static_cast<uint64_t>(minor(dev));
+}
 
 bool StatFileKey(const char* path, TFileKey& key) {
   key = TFileKey();

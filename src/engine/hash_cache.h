@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -30,6 +32,19 @@ struct TFileKey {
            mtime_ns == o.mtime_ns && ctime_ns == o.ctime_ns;
   }
 };
+
+// The status of a file as the walk read it, kept beside the records for the cache.
+struct TWalkKey {
+  uint64_t dev;
+  uint64_t ino;
+  int64_t mtime_ns;
+  int64_t ctime_ns;
+};
+
+int64_t WallClockNs();
+
+// The device number as the key holds it (major in the high half, minor in the low).
+uint64_t KeyDevice(dev_t dev);
 
 // Status of a path (links followed) or of an open file as a key; false (and an invalid
 // key) when it cannot be read.
