@@ -30,6 +30,10 @@ constexpr size_t kClassMemoryBudget = 4 * 1024 * 1024;
 // system call that does not pay off for them.
 constexpr int64_t kAdviseFrom = 1024 * 1024;
 constexpr int kMaxKeptOpen = 256;
+// A file that parts from the others of its size after its first block is read on to
+// its end for the hash cache only when that is no more than this: a large file is
+// cheaper to tell apart again by its first differing block in the next scan.
+constexpr int64_t kFinishDigestMax = 8 * 1024 * 1024;
 
 inline uint64_t HashBlock(const unsigned char* p, size_t n) { return FirstBlockDigest(p, n); }
 
@@ -584,7 +588,8 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
             mb.digester = std::make_unique<TFullDigester>();
           }
           mb.digester->Update(blocks + slot_of[m] * len, len);
-          if (!last_block && sub.size() == 1) {
+          const int64_t rest = size - part.offset - static_cast<int64_t>(len);
+          if (!last_block && sub.size() == 1 && rest <= kFinishDigestMax) {
             // It shared its first block with another file of its size: it is read to
             // its end, so that the next scan can tell it from that file unread.
             if (!FinishDigest(files[mb.pos].Path, size, part.offset + static_cast<int64_t>(len),
