@@ -190,6 +190,16 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vec
     }
     i = e + 1;
   }
+  preloaded_.clear();
+  preload_at_.clear();
+  if (cache_ && walk_keys_) {
+    std::vector<TFileKey> keys;
+    for (const TBucket& bucket : buckets_) {
+      preload_at_.push_back(keys.size());
+      for (const int64_t p : bucket.positions) keys.push_back(WalkKey(files[p]));
+    }
+    cache_->Lookup(keys, preloaded_);
+  }
   state_ = std::make_unique<std::atomic<uint8_t>[]>(buckets_.size());
   for (size_t b = 0; b < buckets_.size(); ++b) state_[b] = 0;
   next_bucket_ = 0;
@@ -294,6 +304,19 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   return !control_.StopRequested();
 }
 
+TFileKey TContentClassifier::WalkKey(const TDupFile& file) const {
+  const TWalkKey& w = (*walk_keys_)[file.Seq];
+  TFileKey k;
+  k.dev = w.dev;
+  k.ino = w.ino;
+  k.size = file.Size;
+  k.mtime_ns = w.mtime_ns;
+  k.ctime_ns = w.ctime_ns;
+  k.taken_ns = walk_taken_ns_;
+  k.valid = true;
+  return k;
+}
+
 bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int64_t from,
                                       TFullDigester& digester, TBuffers& buffers) {
   TBlockFile file(path, size);
@@ -376,32 +399,29 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   for (size_t m = 0; m < members.size(); ++m) all_members[m] = static_cast<int>(m);
   bool all_known = false;
   if (cache_) {
-    std::vector<TFileKey> keys(members.size());
-    for (size_t m = 0; m < members.size(); ++m) {
-      if (control_.Stopped()) return false;
-      const TDupFile& f = files[members[m].pos];
-      if (walk_keys_ != nullptr) {
-        const TWalkKey& w = (*walk_keys_)[f.Seq];
-        TFileKey& k = keys[m];
-        k.dev = w.dev;
-        k.ino = w.ino;
-        k.size = f.Size;
-        k.mtime_ns = w.mtime_ns;
-        k.ctime_ns = w.ctime_ns;
-        k.taken_ns = walk_taken_ns_;
-        k.valid = true;
-      } else if (StatFileKey(f.Path.c_str(), keys[m]) && keys[m].size != size) {
-        // A file whose size moved since it was listed is read as the others are.
-        keys[m].valid = false;
-      }
-    }
-    std::vector<TCachedDigests> found;
-    cache_->Lookup(keys, found);
     all_known = true;
-    for (size_t m = 0; m < members.size(); ++m) {
-      members[m].key = keys[m];
-      members[m].known = found[m];
-      all_known = all_known && found[m].has_first;
+    if (walk_keys_ != nullptr) {
+      for (size_t m = 0; m < members.size(); ++m) {
+        members[m].key = WalkKey(files[members[m].pos]);
+        members[m].known = preloaded_[preload_at_[bucket] + m];
+        all_known = all_known && members[m].known.has_first;
+      }
+    } else {
+      std::vector<TFileKey> keys(members.size());
+      for (size_t m = 0; m < members.size(); ++m) {
+        if (control_.Stopped()) return false;
+        // A file whose size moved since it was listed is read as the others are.
+        if (StatFileKey(files[members[m].pos].Path.c_str(), keys[m]) && keys[m].size != size) {
+          keys[m].valid = false;
+        }
+      }
+      std::vector<TCachedDigests> found;
+      cache_->Lookup(keys, found);
+      for (size_t m = 0; m < members.size(); ++m) {
+        members[m].key = keys[m];
+        members[m].known = found[m];
+        all_known = all_known && found[m].has_first;
+      }
     }
   }
   if (all_known) {

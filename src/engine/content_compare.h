@@ -159,6 +159,11 @@ class TContentClassifier {
   THashCache* const cache_;
   const std::vector<TWalkKey>* walk_keys_ = nullptr;
   int64_t walk_taken_ns_ = 0;
+  // With the walk's keys, what the cache holds for every set's files is looked up at
+  // once when the sets are planned: preloaded_[preload_at_[set] + member].
+  std::vector<TCachedDigests> preloaded_;
+  std::vector<size_t> preload_at_;
+  TFileKey WalkKey(const TDupFile& file) const;
   TScanControl& control_;
   const std::vector<TDupFile>* files_ = nullptr;
   std::vector<int64_t> class_of_;

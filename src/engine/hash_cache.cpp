@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr int kBusyTimeoutMs = 2000;
 // Stores kept in memory before they are written, so that a long scan's memory stays
 // bounded.
 constexpr size_t kFlushEvery = 20000;
+// Keys looked up at once from which the whole table is read instead of searched.
+constexpr size_t kScanFrom = 2000;
 
 inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
@@ -169,8 +172,9 @@ void THashCache::EndRead() {
 void THashCache::CloseDb() {
   EndRead();
   sqlite3_finalize(select_);
+  sqlite3_finalize(scan_);
   sqlite3_finalize(upsert_);
-  select_ = upsert_ = nullptr;
+  select_ = scan_ = upsert_ = nullptr;
   if (db_ != nullptr) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -230,9 +234,6 @@ THashCache::TOpenResult THashCache::OpenOnce() {
   if (stored_version != 0 && stored_version != kSchemaVersion) return R::kDamaged;
   if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return failed(rc);
   if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failed(rc);
-  // Lookups jump all over the table: its pages are mapped rather than read one call
-  // each.
-  exec("PRAGMA mmap_size=268435456");
   if (stored_version == 0) {
     // A new file, or one without our table: anything else in it is no data of ours.
     const std::string create =
@@ -259,6 +260,11 @@ THashCache::TOpenResult THashCache::OpenOnce() {
                           -1, &select_, nullptr);
   if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
   rc = sqlite3_prepare_v2(db_,
+                          "SELECT dev, ino, size, mtime_ns, ctime_ns, first, full FROM digests "
+                          "ORDER BY dev, ino",
+                          -1, &scan_, nullptr);
+  if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
+  rc = sqlite3_prepare_v2(db_,
                           "INSERT OR REPLACE INTO digests(dev, ino, size, mtime_ns, ctime_ns, "
                           "first, full) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                           -1, &upsert_, nullptr);
@@ -276,8 +282,45 @@ void THashCache::Damaged() {
   if (OpenOnce() != TOpenResult::kOk) CloseDb();
 }
 
+namespace {
+
+// The digests of a row whose stored state (from column `at` on: size, modification
+// and status change time, first-block and whole-file digest) is the key's; nothing
+// for a row of another state of the file or with fields of the wrong length.
+void ReadDigests(sqlite3_stmt* row, int at, const TFileKey& key, TCachedDigests& d) {
+  if (sqlite3_column_int64(row, at) != key.size ||
+      sqlite3_column_int64(row, at + 1) != key.mtime_ns ||
+      sqlite3_column_int64(row, at + 2) != key.ctime_ns) {
+    return;  // the file changed since: its entry tells nothing
+  }
+  if (sqlite3_column_type(row, at + 3) == SQLITE_BLOB && sqlite3_column_bytes(row, at + 3) == 8) {
+    std::memcpy(&d.first, sqlite3_column_blob(row, at + 3), 8);
+    d.has_first = true;
+  }
+  if (sqlite3_column_type(row, at + 4) == SQLITE_BLOB &&
+      sqlite3_column_bytes(row, at + 4) == static_cast<int>(d.full.size())) {
+    std::memcpy(d.full.data(), sqlite3_column_blob(row, at + 4), d.full.size());
+    d.has_full = true;
+  }
+}
+
+// (dev, ino) as the database orders them: as signed 64-bit integers.
+std::pair<int64_t, int64_t> RowOrder(const TFileKey& key) {
+  return {static_cast<int64_t>(key.dev), static_cast<int64_t>(key.ino)};
+}
+
+}  // namespace
+
 void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDigests>& out) {
   out.assign(keys.size(), TCachedDigests());
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].valid) order.push_back(static_cast<uint32_t>(i));
+  }
+  // In the table's order, so that neighbouring lookups meet the same pages.
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return RowOrder(keys[a]) < RowOrder(keys[b]); });
   std::lock_guard<std::mutex> lock(mutex_);
   if (db_ == nullptr) return;
   // One read transaction serves every lookup until the next write: a transaction per
@@ -287,40 +330,43 @@ void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDi
     if (rc != SQLITE_OK) return;
     reading_ = true;
   }
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const TFileKey& key = keys[i];
-    if (!key.valid) continue;
-    sqlite3_reset(select_);
-    sqlite3_bind_int64(select_, 1, static_cast<sqlite3_int64>(key.dev));
-    sqlite3_bind_int64(select_, 2, static_cast<sqlite3_int64>(key.ino));
-    const int rc = sqlite3_step(select_);
-    if (rc == SQLITE_ROW) {
-      if (sqlite3_column_int64(select_, 0) != key.size ||
-          sqlite3_column_int64(select_, 1) != key.mtime_ns ||
-          sqlite3_column_int64(select_, 2) != key.ctime_ns) {
-        continue;  // the file changed since: its entry tells nothing
+  int rc = SQLITE_DONE;
+  if (order.size() >= kScanFrom) {
+    // Many keys at once: one pass over the table beside the sorted keys costs less
+    // than a search for each (opening the database reads every page anyway).
+    sqlite3_reset(scan_);
+    size_t k = 0;
+    while (k < order.size() && (rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+      const std::pair<int64_t, int64_t> row{sqlite3_column_int64(scan_, 0),
+                                            sqlite3_column_int64(scan_, 1)};
+      while (k < order.size() && RowOrder(keys[order[k]]) < row) ++k;
+      for (; k < order.size() && RowOrder(keys[order[k]]) == row; ++k) {
+        ReadDigests(scan_, 2, keys[order[k]], out[order[k]]);
       }
-      TCachedDigests& d = out[i];
-      if (sqlite3_column_type(select_, 3) == SQLITE_BLOB && sqlite3_column_bytes(select_, 3) == 8) {
-        std::memcpy(&d.first, sqlite3_column_blob(select_, 3), 8);
-        d.has_first = true;
-      }
-      if (sqlite3_column_type(select_, 4) == SQLITE_BLOB &&
-          sqlite3_column_bytes(select_, 4) == static_cast<int>(d.full.size())) {
-        std::memcpy(d.full.data(), sqlite3_column_blob(select_, 4), d.full.size());
-        d.has_full = true;
-      }
-    } else if (rc != SQLITE_DONE) {
-      sqlite3_reset(select_);
-      if (IsDamage(rc)) {
-        Damaged();
-        out.assign(keys.size(), TCachedDigests());
-      }
-      // Busy or failing otherwise: the rest is read from the files.
-      return;
     }
+    if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // every key was found or passed
+    sqlite3_reset(scan_);
+  } else {
+    for (const uint32_t i : order) {
+      const TFileKey& key = keys[i];
+      sqlite3_reset(select_);
+      sqlite3_bind_int64(select_, 1, static_cast<sqlite3_int64>(key.dev));
+      sqlite3_bind_int64(select_, 2, static_cast<sqlite3_int64>(key.ino));
+      rc = sqlite3_step(select_);
+      if (rc == SQLITE_ROW) {
+        ReadDigests(select_, 0, key, out[i]);
+        rc = SQLITE_DONE;
+      } else if (rc != SQLITE_DONE) {
+        break;
+      }
+    }
+    sqlite3_reset(select_);
   }
-  sqlite3_reset(select_);
+  if (rc != SQLITE_DONE) {
+    // Busy or failing otherwise: every file is read instead.
+    out.assign(keys.size(), TCachedDigests());
+    if (IsDamage(rc)) Damaged();
+  }
 }
 
 void THashCache::Store(const TFileKey& key, const TCachedDigests& digests) {

@@ -113,6 +113,7 @@ class THashCache {
   bool Rebuilt() const { return rebuilt_; }
 
   // The trusted digests of each key (nothing for an invalid key or a changed file).
+  // Cheapest with many keys at once.
   void Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDigests>& out);
   // Keeps the digests of a key read before the bytes were, unless the file was too
   // fresh then (see kDefaultMinAgeNs).
@@ -134,6 +135,7 @@ class THashCache {
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* select_ = nullptr;
+  sqlite3_stmt* scan_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   bool rebuilt_ = false;
   bool reading_ = false;  // a read transaction is open

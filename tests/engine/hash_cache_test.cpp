@@ -222,6 +222,42 @@ void FillDatabase(const std::string& file) {
   }
 }
 
+// Many keys at once are answered by one pass over the table, a few by a search each:
+// both give every key exactly its own entry, hard links (one file twice) included.
+TEST(HashCache, ManyKeysAtOnceGetTheAnswersOfOneAtATime) {
+  QTemporaryDir dir;
+  const std::string file = Std(dir.path()) + "/digests.sqlite";
+  FillDatabase(file);
+  THashCache cache(file);
+  std::vector<TFileKey> keys;
+  for (uint64_t i = 0; i < 6000; ++i) {
+    TFileKey key;
+    key.ino = (i * 7919) % 3000;  // every inode twice, in no order; 2000 and up unknown
+    key.size = 100;
+    key.valid = i % 11 != 0;
+    if (i % 5 == 0) key.ctime_ns = 1;  // another state of the file
+    keys.push_back(key);
+  }
+  std::vector<TCachedDigests> at_once;
+  cache.Lookup(keys, at_once);
+  ASSERT_EQ(at_once.size(), keys.size());
+  int found = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::vector<TCachedDigests> one;
+    cache.Lookup({keys[i]}, one);
+    const bool expected = keys[i].valid && keys[i].ino < 2000 && keys[i].ctime_ns == 0;
+    EXPECT_EQ(at_once[i].has_first, expected) << i;
+    EXPECT_EQ(one[0].has_first, expected) << i;
+    if (expected) {
+      EXPECT_EQ(at_once[i].first, keys[i].ino) << i;
+      EXPECT_EQ(one[0].first, keys[i].ino) << i;
+      ++found;
+    }
+    EXPECT_FALSE(at_once[i].has_full || one[0].has_full) << i;
+  }
+  EXPECT_GT(found, 1000);
+}
+
 TEST(HashCache, ADamagedDatabaseIsMadeAfresh) {
   struct TDamage {
     const char* what;
