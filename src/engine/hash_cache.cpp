@@ -20,7 +20,7 @@ namespace {
 
 // Raised whenever the stored layout or the meaning of a digest changes: a database of
 // another version is made afresh.
-constexpr int kSchemaVersion = 1;
+constexpr int kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 2000;
 // Stores kept in memory before they are written, so that a long scan's memory stays
 // bounded.
@@ -90,9 +90,17 @@ uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
     h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
     h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
   }
-  uint64_t tail = 0;
-  for (size_t k = 0; i + k < n; ++k) tail |= static_cast<uint64_t>(p[i + k]) << (8 * k % 64);
-  h1 ^= tail * 0x9E3779B97F4A7C15ull;
+  if (i < n) {
+    // The last bytes, zero-padded, go through the lanes as a whole step does (the
+    // length is in the seed): every byte of the tail moves the digest.
+    unsigned char last[16] = {};
+    std::memcpy(last, p + i, n - i);
+    uint64_t a, b;
+    std::memcpy(&a, last, 8);
+    std::memcpy(&b, last + 8, 8);
+    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
+    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
+  }
   uint64_t h = h1 ^ Rotl(h2, 17);
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;

@@ -158,6 +158,23 @@ TEST(HashCache, AFileWrittenInPlaceIsReadAgain) {
   }
 }
 
+// Files whose first-block digests are equal are read, so a digest blind to some byte
+// would make the cache read files it could tell apart; every byte must move it.
+TEST(HashCache, EveryByteOfTheFirstBlockMovesItsDigest) {
+  for (size_t n : {1u, 9u, 15u, 16u, 17u, 29u, 109u, 4096u}) {
+    std::vector<unsigned char> bytes(n, 0xFF);
+    const uint64_t base = FirstBlockDigest(bytes.data(), n);
+    for (size_t at = 0; at < n; ++at) {
+      for (unsigned char value : {0x00, 0xFE}) {
+        bytes[at] = value;
+        EXPECT_NE(FirstBlockDigest(bytes.data(), n), base) << n << " " << at;
+        bytes[at] = 0xFF;
+      }
+    }
+    EXPECT_NE(FirstBlockDigest(bytes.data(), n - 1), base) << n;
+  }
+}
+
 TEST(HashCache, AnEntryIsTrustedOnlyForTheExactStateItWasKeptFor) {
   QTemporaryDir dir;
   const std::string file = Std(dir.path()) + "/digests.sqlite";
