@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -25,10 +26,25 @@ namespace {
 // for an enormous picture.
 constexpr int kMaxRenderWidth = 8000;
 
+// The plug-in cannot see the program's language; its few captions follow the locale,
+// the user's own choice: Russian for a Russian locale, English otherwise.
+bool RussianCaptions() { return QLocale().language() == QLocale::Russian; }
+
+QString Caption(const char* english, const char* russian) {
+  return QString::fromUtf8(RussianCaptions() ? russian : english);
+}
+
 }  // namespace
 
 std::unique_ptr<Poppler::Document> OpenDocument(const QByteArray& path) {
   if (path.isEmpty() || path.contains('\0')) return nullptr;
+  // A damaged file is answered by refusing it; the library's own complaints about each
+  // broken object would only fill the program's error output.
+  static const bool quiet = [] {
+    Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
+    return true;
+  }();
+  (void)quiet;
   // The file is opened by its bytes, and the library reads it through this process's
   // name for the open descriptor, which is plain ASCII: no conversion of the name to
   // text can change which file is read. A pipe or a folder is refused before it blocks.
@@ -53,7 +69,7 @@ TPdfView::TPdfView(std::unique_ptr<Poppler::Document> document, QWidget* panel)
   scroll_area_ = new QScrollArea(this);
   scroll_area_->setObjectName(QStringLiteral("PdfPageArea"));
   scroll_area_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  scroll_area_->setAccessibleName(QStringLiteral("Page"));
+  scroll_area_->setAccessibleName(Caption("Page", "Страница"));
   scroll_area_->setFocusPolicy(Qt::StrongFocus);
   scroll_area_->installEventFilter(this);
   page_picture_ = new QLabel;
@@ -63,10 +79,10 @@ TPdfView::TPdfView(std::unique_ptr<Poppler::Document> document, QWidget* panel)
   scroll_area_->setWidgetResizable(false);
 
   previous_button_ = new QPushButton(QIcon::fromTheme(QStringLiteral("go-previous")),
-                                     QStringLiteral("Previous page"), this);
+                                     Caption("Previous page", "Предыдущая страница"), this);
   previous_button_->setObjectName(QStringLiteral("btnPreviousPage"));
   next_button_ = new QPushButton(QIcon::fromTheme(QStringLiteral("go-next")),
-                                 QStringLiteral("Next page"), this);
+                                 Caption("Next page", "Следующая страница"), this);
   next_button_->setObjectName(QStringLiteral("btnNextPage"));
   page_number_ = new QLabel(this);
   page_number_->setObjectName(QStringLiteral("lblPageNumber"));
@@ -146,7 +162,8 @@ void TPdfView::FollowPanel() {
 
 void TPdfView::UpdateControls() {
   page_number_->setText(QStringLiteral("%1 / %2").arg(page_ + 1).arg(PageCount()));
-  page_number_->setAccessibleName(QStringLiteral("Page %1 of %2").arg(page_ + 1).arg(PageCount()));
+  page_number_->setAccessibleName(
+      Caption("Page %1 of %2", "Страница %1 из %2").arg(page_ + 1).arg(PageCount()));
   previous_button_->setEnabled(page_ > 0);
   next_button_->setEnabled(page_ + 1 < PageCount());
 }
