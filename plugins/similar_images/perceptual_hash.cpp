@@ -74,6 +74,31 @@ QByteArray FormatHint(const QByteArray& path) {
   return path.mid(dot + 1).toLower();
 }
 
+// Reads the picture turned upright, decoded small when the format can do that cheaply;
+// a null picture when it cannot be read or is smaller than kMinPictureSide.
+QImage ReadPicture(QIODevice& file, const QByteArray& format, bool by_content) {
+  QImageReader reader(&file, format);
+  reader.setDecideFormatFromContent(by_content);
+  reader.setAutoTransform(true);
+  const QSize stored = reader.size();
+  if (stored.isValid() && (stored.width() < kMinPictureSide || stored.height() < kMinPictureSide)) {
+    return {};
+  }
+  if (stored.isValid() && stored.width() > 2 * kDecodeSide && stored.height() > 2 * kDecodeSide &&
+      reader.supportsOption(QImageIOHandler::ScaledSize)) {
+    // A square is fine: the hash squeezes the picture to a square anyway, and squeezing
+    // commutes with the quarter turns of the orientation tag.
+    reader.setScaledSize(QSize(kDecodeSide, kDecodeSide));
+  }
+  QImage picture = reader.read();
+  if (picture.isNull()) return {};
+  if (!stored.isValid() &&
+      (picture.width() < kMinPictureSide || picture.height() < kMinPictureSide)) {
+    return {};
+  }
+  return picture;
+}
+
 }  // namespace
 
 uint64_t PerceptualHash(const QImage& picture) {
@@ -132,25 +157,15 @@ THashResult HashPictureFile(const QByteArray& path, const std::atomic<bool>& sto
     ::close(fd);
     return unreadable;
   }
-  QImageReader reader(&file, FormatHint(path));
-  reader.setAutoTransform(true);
-  const QSize stored = reader.size();
-  if (stored.isValid() && (stored.width() < kMinPictureSide || stored.height() < kMinPictureSide)) {
-    return unreadable;
+  // The contents say what the picture is (a PNG saved as ".jpg" is common); the name's
+  // extension helps only with formats that carry no mark of their own.
+  QImage picture = ReadPicture(file, QByteArray(), true);
+  if (picture.isNull() && !stop.load(std::memory_order_relaxed) && file.seek(0)) {
+    const QByteArray hint = FormatHint(path);
+    if (!hint.isEmpty()) picture = ReadPicture(file, hint, false);
   }
-  if (stored.isValid() && stored.width() > 2 * kDecodeSide && stored.height() > 2 * kDecodeSide &&
-      reader.supportsOption(QImageIOHandler::ScaledSize)) {
-    // A square is fine: the hash squeezes the picture to a square anyway, and squeezing
-    // commutes with the quarter turns of the orientation tag.
-    reader.setScaledSize(QSize(kDecodeSide, kDecodeSide));
-  }
-  const QImage picture = reader.read();
   if (stop.load(std::memory_order_relaxed)) return stopped;
   if (picture.isNull()) return unreadable;
-  if (!stored.isValid() &&
-      (picture.width() < kMinPictureSide || picture.height() < kMinPictureSide)) {
-    return unreadable;
-  }
   return {THashOutcome::kHashed, PerceptualHash(picture)};
 }
 

@@ -216,6 +216,13 @@ TEST_F(PdfViewerTest, FilesItCannotShowLeaveThePanelEmpty) {
   EXPECT_TRUE(View(Put(QStringLiteral("open.pdf"), MakeHandWrittenPdf(false))));
 }
 
+TEST_F(PdfViewerTest, NamesAreReadAsBytes) {
+  const QByteArray latin1 = WriteFileNamedByBytes(
+      QFile::encodeName(dir_.path()) + "/r\xE9sum\xE9.pdf", MakePdf({Qt::magenta}));
+  ASSERT_TRUE(view_file_(panel_.get(), latin1.constData()));
+  EXPECT_THAT(PageColour(), IsColour(QColor(Qt::magenta)));
+}
+
 TEST_F(PdfViewerTest, StopViewEmptiesThePanel) {
   ASSERT_TRUE(View(Put(QStringLiteral("a.pdf"), MakePdf({Qt::yellow}))));
   EXPECT_FALSE(panel_->children().isEmpty());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <twinbane/twinbane_plugin.h>
+#include <unistd.h>
 
+#include <QByteArray>
 #include <QLibrary>
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -12,6 +16,17 @@
 #include <variant>
 
 namespace twinbane::testing {
+
+// Writes a file under a name given as bytes, which need not be UTF-8 (file names are
+// bytes); returns the name.
+inline QByteArray WriteFileNamedByBytes(const QByteArray& name, const QByteArray& bytes) {
+  const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  EXPECT_GE(fd, 0) << name.toStdString();
+  if (fd < 0) return name;
+  EXPECT_EQ(::write(fd, bytes.constData(), bytes.size()), bytes.size());
+  ::close(fd);
+  return name;
+}
 
 // A shipped plug-in module, loaded from where the build puts it ("SimilarImages",
 // "PdfViewer"), as the program loads it.

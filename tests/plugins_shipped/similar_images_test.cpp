@@ -152,8 +152,9 @@ class SimilarImagesTest : public ::testing::Test {
 
   // As a scan asks: on a thread of its own.
   bool Compare(const QString& a, const QString& b) {
-    const QByteArray first = QFile::encodeName(a);
-    const QByteArray second = QFile::encodeName(b);
+    return Compare(QFile::encodeName(a), QFile::encodeName(b));
+  }
+  bool Compare(const QByteArray& first, const QByteArray& second) {
     bool answer = false;
     std::thread scan([&] { answer = compare_(first.constData(), second.constData()); });
     scan.join();
@@ -198,6 +199,8 @@ TEST_F(SimilarImagesTest, VariantsOfOnePictureMatchIt) {
         {"larger.png",
          Encode(original.scaled(720, 480, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), "PNG")},
         {"low_quality.jpg", Encode(original, "JPG", 15)},
+        {"png_named.jpg", Encode(original, "PNG")},
+        {"targa.tga", Encode(original, "TGA")},
         {"marked.png", Encode(marked, "PNG")},
         {"half_turn.jpg", JpegWithOrientation(original.transformed(QTransform().rotate(180)), 3)},
         {"turned_right.jpg",
@@ -259,6 +262,16 @@ TEST_F(SimilarImagesTest, UnreadableAndTinyFilesMatchNothing) {
   // A picture of the least size counts.
   const QString small = PutPicture(QStringLiteral("small.png"), picture.scaled(16, 16));
   EXPECT_TRUE(Compare(small, small));
+}
+
+TEST_F(SimilarImagesTest, NamesAreReadAsBytes) {
+  const QByteArray png = Encode(MakePicture(51), "PNG");
+  const QString plain = Put(QStringLiteral("plain.png"), png);
+  // Latin-1 "café": the é is one byte that is no UTF-8.
+  const QByteArray latin1 =
+      WriteFileNamedByBytes(QFile::encodeName(dir_.path()) + "/caf\xE9.png", png);
+  EXPECT_TRUE(Compare(QFile::encodeName(plain), latin1));
+  EXPECT_TRUE(Compare(latin1, latin1));
 }
 
 TEST_F(SimilarImagesTest, HashesAreKeptForOneScanAndPrepareForgetsThem) {
