@@ -28,7 +28,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = twinbane ] || fail "package name is $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "version is $(field Version)"
 depends="$(field Depends)"
-for needed in libqt5widgets5 libqt5core5a libqt5svg5 libc6; do
+# libpoppler-qt5-1 comes from the shipped PDF viewer plug-in: dpkg-shlibdeps reads the
+# plug-ins as well as the programs.
+for needed in libqt5widgets5 libqt5core5a libqt5svg5 libc6 libpoppler-qt5-1; do
   grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
@@ -40,7 +42,9 @@ for file in ./usr/bin/twinbane ./usr/bin/twinbane-scan \
   ./usr/share/man/man1/twinbane-scan.1 ./usr/share/bash-completion/completions/twinbane-scan \
   ./usr/share/twinbane/English.lng ./usr/share/twinbane/Russian.lng \
   ./usr/share/twinbane/Help/English/help.html ./usr/share/twinbane/Sounds/warning.wav \
-  ./usr/include/twinbane/twinbane_plugin.h; do
+  ./usr/include/twinbane/twinbane_plugin.h \
+  ./usr/share/twinbane/Plugins/SimilarImages/similar_images.so \
+  ./usr/share/twinbane/Plugins/PdfViewer/pdf_viewer.so; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 # Nothing of the build: no test or benchmark program, nothing outside /usr.
@@ -50,8 +54,9 @@ if grep -vE '^\./usr(/|$)|^\./$' <<<"$contents"; then fail "the package writes o
 # The programs are stripped: a package is no place for debug data.
 mkdir "$work/unpacked"
 dpkg-deb -x "$deb" "$work/unpacked"
-for program in twinbane twinbane-scan; do
-  if readelf -S "$work/unpacked/usr/bin/$program" | grep -q '\.debug_info'; then
+for program in bin/twinbane bin/twinbane-scan share/twinbane/Plugins/SimilarImages/similar_images.so \
+  share/twinbane/Plugins/PdfViewer/pdf_viewer.so; do
+  if readelf -S "$work/unpacked/usr/$program" | grep -q '\.debug_info'; then
     fail "$program carries debug data"
   fi
 done

@@ -33,6 +33,9 @@ MIME = "share/mime/packages/twinbane.xml"
 ICON = "share/icons/hicolor/scalable/apps/twinbane.svg"
 MAN_PAGES = ["share/man/man1/twinbane.1", "share/man/man1/twinbane-scan.1"]
 COMPLETION = "share/bash-completion/completions/twinbane-scan"
+# The plug-ins shipped with the program, each in its own folder of ProgramDir/Plugins.
+PLUGINS = ["share/twinbane/Plugins/SimilarImages/similar_images.so",
+           "share/twinbane/Plugins/PdfViewer/pdf_viewer.so"]
 MIME_NS = "{http://www.freedesktop.org/standards/shared-mime-info}"
 
 failures = []
@@ -112,7 +115,7 @@ def check_layout(source, at):
                 continue
             if not os.path.isfile(at(os.path.join("share/twinbane", relative))):
                 fail("share/twinbane/%s is not installed" % relative)
-    for relative in [DESKTOP, MIME, ICON, METAINFO, COMPLETION] + MAN_PAGES:
+    for relative in [DESKTOP, MIME, ICON, METAINFO, COMPLETION] + MAN_PAGES + PLUGINS:
         if not os.path.isfile(at(relative)):
             fail("%s is not installed" % relative)
     if os.path.isfile(at(ICON)):
