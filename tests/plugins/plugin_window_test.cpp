@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -218,6 +220,28 @@ TEST_F(PluginWindowTest, ScanPreparesComparesAndStopTerminates) {
                     .contains(QStringLiteral("Terminate [main]")))
         << sub;
   }
+}
+
+// A window that goes while a comparer is busy stops the scan: every plug-in is told to
+// terminate before the scanning thread is waited for.
+TEST_F(PluginWindowTest, AWindowThatGoesDuringAScanTerminatesThePlugins) {
+  InstallPlugin(ProgramPlugins() + QStringLiteral("/A"), QStringLiteral("tp_waits"));
+  testing::WriteFile(files_.filePath(QStringLiteral("x1")), "same");
+  testing::WriteFile(files_.filePath(QStringLiteral("x2")), "same");
+  TfrmTwinbaneMain& window = Start();
+  ScanOnlyNamedFolders(window);
+  window.SetBool(TSetting::FoldersUnchecked, true);
+  window.SetBool(TSetting::LessChecked, false);
+  window.SetBool(TSetting::MoreChecked, false);
+  window.AddCheckItem(TCheckList::IncludedFolders, files_.path(), true);
+  window.SetBool(TSetting::UseScanPlugins, true);
+  window.AppendLine(TLineList::EnabledPlugins, QStringLiteral("Waits"));
+  window.StartScan(false);
+  const QString folder = ProgramPlugins() + QStringLiteral("/A");
+  ASSERT_TRUE(testing::WaitUntil(
+      [&] { return !CallsNamed(PluginCalls(folder), QStringLiteral("PluginCompare")).isEmpty(); }));
+  window_.reset();
+  EXPECT_TRUE(PluginCalls(folder).contains(QStringLiteral("Terminate [main]")));
 }
 
 // The plug-ins' values travel with the settings: saved under the live key, exported
@@ -438,6 +462,34 @@ TEST_F(PluginWindowTest, DialogControlsHaveNamesAndAccessibleNames) {
     }
     EXPECT_EQ(checked, 5) << dialog->objectName().toStdString();  // list, panel, three buttons
   }
+}
+
+// The check list's pop-up menu is the main window's check menu, acting on the dialog's
+// list; a double click on an entry opens the plug-in's own settings.
+TEST_F(PluginWindowTest, CheckListMenuAndDoubleClick) {
+  InstallPlugin(ProgramPlugins() + QStringLiteral("/A"), QStringLiteral("tp_first_byte"));
+  InstallPlugin(ProgramPlugins() + QStringLiteral("/B"), QStringLiteral("tp_no_properties"));
+  TfrmTwinbaneMain& window = Start();
+  TfrmScanPlugins& dialog = window.ScanPluginsDialog();
+  dialog.FillList();
+  dialog.show();
+  TPathListWidget* list = dialog.List();
+  const QPoint at = list->visualItemRect(list->item(0)).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &event);
+  TToggleMenu* menu = FindControl<TToggleMenu>(&window, "pumToggle");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(dialog.findChild<TToggleMenu*>(), nullptr) << "the dialog has no menu of its own";
+  EXPECT_EQ(menu->Target(), list);
+  menu->mniCheckAll->trigger();
+  menu->close();
+  EXPECT_EQ(Entries(list), (QStringList{QStringLiteral("[x] First byte"),
+                                        QStringLiteral("[x] No properties")}));
+
+  Q_EMIT list->itemDoubleClicked(list->item(0));
+  EXPECT_TRUE(PluginCalls(ProgramPlugins() + QStringLiteral("/A"))
+                  .contains(QStringLiteral("ShowPluginProperties [main]")));
+  dialog.reject();
 }
 
 TEST(BreakByCharactersTest, Lines) {

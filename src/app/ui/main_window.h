@@ -582,6 +582,16 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   bool plugins_loaded_ = false;
   TfrmScanPlugins* frm_scan_plugins_ = nullptr;
   TfrmViewerPlugins* frm_viewer_plugins_ = nullptr;
+  // The last member, so it goes first: a scan still running when the window goes is
+  // stopped, its plug-ins told to terminate, and its thread ended before the plug-ins'
+  // comparers it calls go.
+  struct TEndOfScanGuard {
+    std::function<void()> at_end;
+    ~TEndOfScanGuard() {
+      if (at_end) at_end();
+    }
+  };
+  TEndOfScanGuard end_of_scan_guard_;
 };
 
 }  // namespace twinbane

@@ -19,6 +19,14 @@ void TfrmTwinbaneMain::BindPlugins() {
   frm_viewer_plugins_ = new TfrmViewerPlugins(*plugins_, *this, scan_running, this);
   viewer_plugins_ = std::make_shared<TViewerPlugins>(
       *plugins_, *frm_viewer_plugins_, [this] { return GetBool(TSetting::UseViewerPlugins); });
+  end_of_scan_guard_.at_end = [this] {
+    if (scan_thread_ == nullptr) return;
+    if (!scan_thread_->Finished()) {
+      scan_thread_->Stop();
+      plugins_->TerminateAll();
+    }
+    scan_thread_.reset();
+  };
   connect(page_search_settings_, &TPageSearchSettings::ScanPluginsDialogRequested, this,
           &TfrmTwinbaneMain::btnUseScanPluginsClick);
   connect(page_other_settings_, &TPageOtherSettings::ViewerPluginsClicked, this,

@@ -117,13 +117,13 @@ TfrmPlugins::TfrmPlugins(TKind kind, TPlugins& plugins, TSettingsTarget& setting
   buttons->addWidget(btn_cancel_);
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(lbl_plugins_);
-  layout->addWidget(list_, 2);
+  layout->addWidget(list_, 1);
   layout->addLayout(settings_row);
-  layout->addWidget(grb_info_, 3);
+  layout->addWidget(grb_info_, 2);
   layout->addLayout(buttons);
 
   const QFontMetrics metrics(font());
-  resize(metrics.averageCharWidth() * 64, metrics.height() * 30);
+  resize(metrics.averageCharWidth() * 72, metrics.height() * 32);
 
   tmr_check_controls_ = new QTimer(this);
   tmr_check_controls_->setObjectName(QStringLiteral("tmrCheckControls"));

@@ -11,6 +11,7 @@
 //   NO_PROPERTIES      no ShowPluginProperties export
 //   THROWS             PluginCompare, Resize and StopView throw
 //   THROWS_ON_ENTRY    TwinbanePlugin throws
+//   WAITS              PluginCompare waits until Terminate (at most ten seconds)
 //
 // Every call that matters to the tests is written as one line into "calls.log" next to
 // the library, so a test reads what the program called, in which order and on which
@@ -18,6 +19,8 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -39,6 +42,7 @@ namespace {
 const TwinbaneHostApi* g_host = nullptr;
 std::thread::id g_load_thread = std::this_thread::get_id();
 std::mutex g_log_mutex;
+std::atomic<bool> g_terminated{false};
 
 // Settings of the plug-in, kept through the host table.
 int32_t g_threshold = 7;
@@ -123,9 +127,15 @@ TWINBANE_PLUGIN_EXPORT void TwinbaneHostInit(const TwinbaneHostApi* host) {
   Log("HostInit");
 }
 
-TWINBANE_PLUGIN_EXPORT void Prepare(void) { Log("Prepare"); }
+TWINBANE_PLUGIN_EXPORT void Prepare(void) {
+  g_terminated = false;
+  Log("Prepare");
+}
 
-TWINBANE_PLUGIN_EXPORT void Terminate(void) { Log("Terminate"); }
+TWINBANE_PLUGIN_EXPORT void Terminate(void) {
+  g_terminated = true;
+  Log("Terminate");
+}
 
 TWINBANE_PLUGIN_EXPORT void LoadDefaultSettings(void) {
   g_threshold = 7;
@@ -178,6 +188,12 @@ TWINBANE_PLUGIN_EXPORT bool PluginCompare(const char* file_name1, const char* fi
       (host_answered ? " host-answered" : ""));
 #ifdef THROWS
   throw std::runtime_error("compare");
+#endif
+#ifdef WAITS
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!g_terminated && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 #endif
   const int a = FirstByte(file_name1);
   return a >= 0 && a == FirstByte(file_name2);
