@@ -49,7 +49,6 @@ const QString kLiveKey = QStringLiteral("Software\\ZU\\Twinbane\\Settings\\Plugi
 class PluginWindowTest : public ::testing::Test {
  protected:
   PluginWindowTest() {
-    GuiApp();
     saved_program_dir_ = ProgramDir();
     const QDir data(saved_program_dir_);
     for (const QString& entry : data.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
@@ -85,6 +84,10 @@ class PluginWindowTest : public ::testing::Test {
     return control;
   }
 
+  // The application comes first: the box recorder's timer needs it.
+  struct AppFirst {
+    AppFirst() { GuiApp(); }
+  } app_;
   TempHome home_;
   QTemporaryDir program_;
   QTemporaryDir files_;
