@@ -254,4 +254,15 @@ constexpr int kOpenWithProgram = 341;  // "Open with Twinbane" (list files)
 constexpr int kAttrReadOnly = 55;       // "Read-only" (then hidden 56, system 57, archive 58)
 constexpr int kLanguagesCaption = 523;  // "Help and tips language" (before ": " and the name)
 
+// ---- Help menu, update check, about box ----
+constexpr int kHelpMenuCaption = 80;          // "Help" (the Help menu)
+constexpr int kUpdateCheckCaption = 297;      // "Update check"
+constexpr int kVersionDownloadFailed = 298;   // "The version information could not be..."
+constexpr int kCheckForUpdatesAnyTime = 300;  // "You can check for updates at any time..."
+constexpr int kYourVersion = 301;             // "Your version: %s"
+constexpr int kLatestVersionUsed = 302;       // "You are using the latest version."
+constexpr int kNewVersionAvailable = 303;     // "Version %s is available for download."
+constexpr int kTipClose = 444;                // "Close" (tips window, document viewer)
+constexpr int kAboutLicence = 555;            // "Free software under the GNU General..."
+
 }  // namespace twinbane::tid

@@ -169,6 +169,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BindFindCommands();
   BindAutoselectCommands();
   BindFileCommands();
+  BindHelpCommands();
   BindPlugins();
   page_list_->Grid()->installEventFilter(this);
   page_list_->BindTool("tlbDelete", FindControl<QAction>(this, "mniDelete"));
