@@ -4,11 +4,13 @@
 // plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractButton>
-#include <QApplication>
-#include <QContextMenuEvent>
 #include <QAbstractItemView>
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -151,7 +153,14 @@ TEST_F(PluginWindowTest, StartUpLoadsThePluginsAndTheirSettings) {
   // The viewer's list is filled at start-up, before its dialog is ever shown.
   EXPECT_EQ(Entries(window.ViewerPluginsDialog().List()),
             QStringList{QStringLiteral("[ ] Label viewer")});
-  EXPECT_TRUE(boxes_.Texts().isEmpty());
+  // Loading says nothing (the tips window of the start-up is no message).
+  QStringList said = boxes_.Texts();
+  said.erase(std::remove_if(said.begin(), said.end(),
+                            [](const QString& text) {
+                              return text.startsWith(QStringLiteral("Tip of the day\n"));
+                            }),
+             said.end());
+  EXPECT_TRUE(said.isEmpty()) << said.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(PluginWindowTest, WithoutPluginsTheOptionsStayOff) {
@@ -486,8 +495,8 @@ TEST_F(PluginWindowTest, CheckListMenuAndDoubleClick) {
   EXPECT_EQ(menu->Target(), list);
   menu->mniCheckAll->trigger();
   menu->close();
-  EXPECT_EQ(Entries(list), (QStringList{QStringLiteral("[x] First byte"),
-                                        QStringLiteral("[x] No properties")}));
+  EXPECT_EQ(Entries(list),
+            (QStringList{QStringLiteral("[x] First byte"), QStringLiteral("[x] No properties")}));
 
   Q_EMIT list->itemDoubleClicked(list->item(0));
   EXPECT_TRUE(PluginCalls(ProgramPlugins() + QStringLiteral("/A"))
