@@ -56,6 +56,25 @@ constexpr int kComparingSimilarNames = 385;  // "Comparing similar names"
 constexpr int kPerSecond = 387;              // "s" (after a speed: bytes per second)
 constexpr int kComparingWithPlugin = 407;    // "Comparing with the %s plug-in"
 
+// ---- Plug-ins and their dialogs ----
+constexpr int kYes = 93;                   // "Yes"
+constexpr int kNo = 94;                    // "No"
+constexpr int kPluginsCaption = 396;       // "Plug-ins"
+constexpr int kScanPluginsLabel = 397;     // "Checked comparer plug-ins take part in every scan:"
+constexpr int kPluginInformation = 398;    // "Information"
+constexpr int kPluginTitle = 399;          // "Title"
+constexpr int kPluginAuthor = 400;         // "Author"
+constexpr int kPluginVersion = 401;        // "Version"
+constexpr int kPluginType = 402;           // "Type"
+constexpr int kPluginComparer = 403;       // "Comparer"
+constexpr int kPluginViewer = 404;         // "Viewer"
+constexpr int kPluginFileName = 405;       // "File name"
+constexpr int kPluginDescription = 406;    // "Description"
+constexpr int kPluginSettings = 408;       // "Settings"
+constexpr int kPluginCompatible = 409;     // "Twinbane compatible"
+constexpr int kViewerPluginsLabel = 519;   // "Checked viewer plug-ins may show files in the viewer:"
+constexpr int kPluginExtensions = 522;     // "Extensions"
+
 // ---- Activity log ----
 constexpr int kLogNotWritten = 113;        // "The activity log file could not be written."
 constexpr int kLogFilesInGroups = 116;     // "Files in groups: %s"

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QStackedWidget>
@@ -15,6 +16,7 @@
 #include <cstdio>
 
 #include "app/ui/main_window.h"
+#include "app/ui/plugin_dialogs.h"
 #include "gui/list_fixture.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
@@ -97,6 +99,17 @@ int main(int argc, char** argv) {
     out.remove(old);
   }
 
+#ifdef TWINBANE_TEST_PLUGINS_DIR
+  // Plug-ins of the tests in the user's plug-in folder, so their dialogs show entries.
+  for (const char* plugin : {"tp_first_byte", "tp_no_properties", "tp_label_viewer"}) {
+    const QString folder = home.path() + QStringLiteral("/XDG_DATA_HOME/twinbane/Plugins/") +
+                           QString::fromLatin1(plugin);
+    QDir().mkpath(folder);
+    QFile::copy(QStringLiteral(TWINBANE_TEST_PLUGINS_DIR "/%1.so").arg(QLatin1String(plugin)),
+                folder + QStringLiteral("/%1.so").arg(QLatin1String(plugin)));
+  }
+#endif
+
   twinbane::TRegistryStore store;
   // No tips window at the start and no update check over the network: the tips
   // window is taken from the Help menu below.
@@ -166,6 +179,19 @@ int main(int argc, char** argv) {
       const QString file = QStringLiteral("%1/%2-%3-dialog-%4.png")
                                .arg(out_dir, tag, language, QString::fromLatin1(command));
       if (ShotOfCommand(window, command, file)) ++saved;
+    }
+    // The plug-in dialogs as their Customize buttons show them.
+    for (twinbane::TfrmPlugins* dialog :
+         {static_cast<twinbane::TfrmPlugins*>(&window.ScanPluginsDialog()),
+          static_cast<twinbane::TfrmPlugins*>(&window.ViewerPluginsDialog())}) {
+      dialog->FillList();
+      dialog->tmrCheckControlsTimer();
+      dialog->show();
+      QTest::qWait(150);
+      const QString file = QStringLiteral("%1/%2-%3-dialog-%4.png")
+                               .arg(out_dir, tag, language, dialog->objectName());
+      if (dialog->grab().save(file)) ++saved;
+      dialog->hide();
     }
   }
   std::printf("window_shots: %d pictures in %s\n", saved, qPrintable(out_dir));

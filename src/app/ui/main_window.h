@@ -68,6 +68,12 @@ class TPageRemoval;
 class TPageStatistics;
 class TPageList;
 class TStatusBar;
+class TComparer;
+class TPlugins;
+class TfrmScanPlugins;
+class TfrmViewerPlugins;
+class TViewerPlugins;
+class TViewerPluginHost;
 
 // Finds the control with the given object name below root; nullptr when there is none.
 template <typename T>
@@ -579,6 +585,49 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TfrmLicense* frm_license_ = nullptr;
   TUpdateChecker* update_checker_ = nullptr;
   std::array<std::optional<TDocumentPages>, 3> documents_;
+
+  // ---- plug-ins (main_window_plugins.cpp) ---------------------------------------------
+ public:
+  // Connects the Customize buttons of the plug-in options to their dialogs. Called once,
+  // after the pages exist.
+  void BindPlugins();
+  // Loads the plug-ins of the plug-in folders (once, at start-up, before the settings
+  // are read): "use plugins" of the scan can be chosen only with a comparer, the
+  // viewer's only with a viewer plug-in.
+  void LoadPlugins();
+  TPlugins& Plugins() { return *plugins_; }
+  // At the start of a scan: the comparers of the enabled plug-ins, when "use plugins" is
+  // checked; then every plug-in's Prepare, just before the scanning thread starts.
+  std::vector<TComparer*> ActiveComparers();
+  void PreparePlugins();
+  // A scan is stopped: every plug-in's Terminate.
+  void TerminatePlugins();
+  // The two plug-in dialogs, made with the window.
+  TfrmScanPlugins& ScanPluginsDialog() { return *frm_scan_plugins_; }
+  TfrmViewerPlugins& ViewerPluginsDialog() { return *frm_viewer_plugins_; }
+  // What the file viewer asks of the viewer plug-ins.
+  TViewerPluginHost* ViewerPlugins();
+  // The Customize buttons.
+  void btnUseScanPluginsClick();
+  void btnUseViewerPluginsClick();
+
+ private:
+  // Shared, so the window's other files need not see the types.
+  std::shared_ptr<TPlugins> plugins_;
+  std::shared_ptr<TViewerPlugins> viewer_plugins_;
+  bool plugins_loaded_ = false;
+  TfrmScanPlugins* frm_scan_plugins_ = nullptr;
+  TfrmViewerPlugins* frm_viewer_plugins_ = nullptr;
+  // The last member, so it goes first: a scan still running when the window goes is
+  // stopped, its plug-ins told to terminate, and its thread ended before the plug-ins'
+  // comparers it calls go.
+  struct TEndOfScanGuard {
+    std::function<void()> at_end;
+    ~TEndOfScanGuard() {
+      if (at_end) at_end();
+    }
+  };
+  TEndOfScanGuard end_of_scan_guard_;
 };
 
 }  // namespace twinbane

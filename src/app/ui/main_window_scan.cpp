@@ -108,6 +108,7 @@ void TfrmTwinbaneMain::StartScan(bool rescan, const QStringList& rescan_files) {
 
   TScanInput input = ScanInputFromTarget(*this);
   input.rescan = rescan;
+  input.active_comparers = ActiveComparers();
   if (rescan && !rescan_files.isEmpty()) {
     for (const QString& path : rescan_files) input.rescan_rows.push_back(path.toStdString());
   } else if (rescan) {
@@ -165,6 +166,7 @@ void TfrmTwinbaneMain::StartScan(bool rescan, const QStringList& rescan_files) {
   if (scan_thread_ == nullptr) {
     scan_thread_ = std::make_unique<TFindSimilarThread>(scan_state_, *scan_reporter_);
   }
+  PreparePlugins();
   scan_thread_->Start();
 }
 
@@ -175,6 +177,7 @@ void TfrmTwinbaneMain::StopScan() {
   // The user stopped it: the end shows no box.
   end_of_scan_message_ = false;
   scan_thread_->Stop();  // a paused scan is released first
+  TerminatePlugins();
   btn_exit_->setText(Text(tid::kExitButton));
   btn_exit_->setIcon(Glyph(this, "application-exit", QStyle::SP_DialogCloseButton));
   btn_scan_->setEnabled(false);

@@ -31,10 +31,12 @@
 #include "app/ui/page_scan_drives.h"
 #include "app/ui/page_search_settings.h"
 #include "app/ui/path_list_widget.h"
+#include "app/ui/plugin_dialogs.h"
 #include "app/ui/same_type_dialog.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_file.h"
+#include "plugins/plugins.h"
 #include "settings/drive_list.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
@@ -731,10 +733,23 @@ bool TfrmTwinbaneMain::DriveKnown(const QString& drive) {
 
 void TfrmTwinbaneMain::RebuildDriveList() { page_scan_drives_->RebuildDriveList(); }
 
-// No plug-in keeps settings of its own until the plug-in loader is part of the window.
-void TfrmTwinbaneMain::SavePluginSettings(const QString&) {}
-void TfrmTwinbaneMain::LoadPluginSettings(const QString&) {}
-void TfrmTwinbaneMain::LoadPluginDefaultSettings() {}
+// The plug-ins keep their own values below the key of the settings being saved or
+// read. The viewer's list of enabled plug-ins follows every load of the settings, so
+// the viewer never works from checks that the stored list no longer holds.
+
+void TfrmTwinbaneMain::SavePluginSettings(const QString& key_path) {
+  plugins_->SaveSettingsAll(key_path);
+}
+
+void TfrmTwinbaneMain::LoadPluginSettings(const QString& key_path) {
+  plugins_->LoadSettingsAll(key_path);
+  frm_viewer_plugins_->FillList();
+}
+
+void TfrmTwinbaneMain::LoadPluginDefaultSettings() {
+  plugins_->LoadDefaultSettingsAll();
+  frm_viewer_plugins_->FillList();
+}
 
 void TfrmTwinbaneMain::RefreshDependentControls() {
   page_search_settings_->RefreshDependentControls();

@@ -148,7 +148,7 @@ void TfrmTwinbaneMain::FormActivate() {
   repaint();
   RememberHtmlPreviewDefaultBounds();
   SplashProgress(14);
-  // Plug-ins join here once the program has a loader for them.
+  LoadPlugins();
   SplashProgress(15);
 
   ShowResult(LoadAllSettings(store_, *this, QString(), false), false);
