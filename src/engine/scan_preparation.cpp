@@ -143,6 +143,7 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
   }
   // 3-6.
   settings.RemovalMode = input.removal_mode;
+  settings.UseHashCache = input.use_hash_cache;
   settings.ConfirmRemoval = input.confirm_removal;
   settings.Priority = PriorityFromIndex(input.priority_index);
   settings.AttrReadOnly = AttrFilterFromState(input.attr_read_only);

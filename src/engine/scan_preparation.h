@@ -36,6 +36,8 @@ struct TScanInput {
   TDupCriteria criteria;
 
   int removal_mode = 0;
+  // Keep the digests of exactly compared files between scans (the hash cache).
+  bool use_hash_cache = true;
   bool confirm_removal = true;
   // Item index of the priority box: 0 "Real-time" .. 3 "Normal" .. 6 "Idle".
   int priority_index = 3;

@@ -264,5 +264,7 @@ constexpr int kLatestVersionUsed = 302;       // "You are using the latest versi
 constexpr int kNewVersionAvailable = 303;     // "Version %s is available for download."
 constexpr int kTipClose = 444;                // "Close" (tips window, document viewer)
 constexpr int kAboutLicence = 555;            // "Free software under the GNU General..."
+constexpr int kUseHashCache = 557;            // "Remember file contents between scans"
+constexpr int kUseHashCacheHint = 558;
 
 }  // namespace twinbane::tid

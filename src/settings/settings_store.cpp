@@ -123,6 +123,7 @@ const TValueSpec kAdvancedOptions[] = {
     {"RestoreAssociations", S::RestoreAssociations, TKind::Bool, T, T},
     {"ViewerMaxSizeChecked", S::ViewerMaxSizeChecked, TKind::Bool, T, F},
     {"ViewerMaxSizeBytes", S::ViewerMaxSizeBytes, TKind::Bytes, T, kDefaultViewerMaxSize},
+    {"UseHashCache", S::UseHashCache, TKind::Bool, T, T},
 };
 
 const TValueSpec kRemoval[] = {

@@ -95,6 +95,7 @@ enum class TSetting {
   RestoreAssociations,
   ViewerMaxSizeChecked,
   ViewerMaxSizeBytes,  // byte edit
+  UseHashCache,        // chbUseHashCache: content digests kept between scans
   SaveOnExit,          // chbSaveSettings, stored on its own
   // "Removal"
   Removal,

@@ -117,6 +117,7 @@ TScanInput ScanInputFromTarget(TSettingsTarget& v) {
   c.ResolveShortcutsScan = v.GetBool(S::ResolveShortcutsScan);
 
   in.removal_mode = v.GetInt(S::Removal);
+  in.use_hash_cache = v.GetBool(S::UseHashCache);
   in.confirm_removal = v.GetBool(S::ConfirmRemoval);
   in.priority_index = v.GetInt(S::Priority);
   in.attr_read_only = AttrStateFromFilter(v.GetInt(S::AttrReadOnly));

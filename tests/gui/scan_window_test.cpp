@@ -128,6 +128,30 @@ TEST_F(ScanWindowTest, AScanFindsTheGroupsAndHandsThemToTheList) {
   EXPECT_EQ(window_->List().CountList().groups, 3);
 }
 
+// The window's content scans keep their digests in the hash cache of the cache folder
+// unless the user turns that off; the groups are the same either way.
+TEST_F(ScanWindowTest, ContentScansUseTheHashCacheOnlyWhileTheSettingIsOn) {
+  const QString database = home_.CacheHome() + QStringLiteral("/twinbane/hashes.sqlite");
+  window_->SetBool(TSetting::SameName, false);
+  window_->SetBool(TSetting::SameTime, false);
+  window_->SetBool(TSetting::SameContent, true);
+  const QString tree = MakeTree(2, 5000);
+
+  window_->SetBool(TSetting::UseHashCache, false);
+  ScanFolder(tree);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->ScanRunning(); }, kPatienceMs));
+  EXPECT_EQ(window_->List().CountList().groups, 2);
+  EXPECT_FALSE(window_->ScanState().ScanSettings.UseHashCache);
+  EXPECT_FALSE(QFileInfo::exists(database));
+
+  window_->SetBool(TSetting::UseHashCache, true);
+  FindControl<QAbstractButton>(window_.get(), "btnScan")->click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->ScanRunning(); }, kPatienceMs));
+  EXPECT_EQ(window_->List().CountList().groups, 2);
+  EXPECT_TRUE(window_->ScanState().ScanSettings.UseHashCache);
+  EXPECT_TRUE(QFileInfo::exists(database));
+}
+
 TEST_F(ScanWindowTest, StoppingInTheLastPassKeepsTheFinishedGroups) {
   constexpr int kPairs = 20;
   const QString tree = MakeTree(kPairs);

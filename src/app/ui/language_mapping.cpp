@@ -274,6 +274,8 @@ const TLanguageTarget kTargets[] = {
     {296, "frmTwinbaneMain", "chbAutoCheckUpdates", K::kCaption, 0, "", "", false},
     {328, "frmTwinbaneMain", "chbEnableViewer", K::kHint, 0, "", "", false},
     {329, "frmTwinbaneMain", "chbAutoCheckUpdates", K::kHint, 0, "", "", false},
+    {557, "frmTwinbaneMain", "chbUseHashCache", K::kCaption, 0, "", "", false},
+    {558, "frmTwinbaneMain", "chbUseHashCache", K::kHint, 0, "", "", false},
     {335, "frmTwinbaneMain", "grbFileTypes", K::kCaption, 0, "", "", false},
     {336, "frmTwinbaneMain", "chbDupFileList", K::kCaption, 0, "", "", false},
     {337, "frmTwinbaneMain", "chbTWSettings", K::kCaption, 0, "", "", false},

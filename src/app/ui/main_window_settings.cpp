@@ -122,6 +122,7 @@ const TControlBinding kControlBindings[] = {
     {S::Viewer, "chbEnableViewer", TBind::kCheck},
     {S::Autosave, "chbAutosave", TBind::kCheck},
     {S::AutoCheckForUpdates, "chbAutoCheckUpdates", TBind::kCheck},
+    {S::UseHashCache, "chbUseHashCache", TBind::kCheck},
     {S::CheckMRU, "chbCheckMRU", TBind::kCheck},
     {S::ResolveShortcuts, "chbResolveShortcuts", TBind::kCheck},
     {S::PlainTextExts, "edtPlainTextExts", TBind::kText},

@@ -85,6 +85,7 @@ class TPageOtherSettings : public QWidget {
   TZuCheckBox* chbAutosave = nullptr;
   TZuCheckBox* chbTip = nullptr;
   TZuCheckBox* chbAutoCheckUpdates = nullptr;
+  TZuCheckBox* chbUseHashCache = nullptr;
   TZuCheckBox* chbResolveShortcuts = nullptr;
   TZuCheckBox* chbCheckMRU = nullptr;
   QPushButton* btnCleanMRU = nullptr;
