@@ -235,4 +235,11 @@ constexpr int kOpenWithProgram = 341;  // "Open with Twinbane" (list files)
 constexpr int kAttrReadOnly = 55;       // "Read-only" (then hidden 56, system 57, archive 58)
 constexpr int kLanguagesCaption = 523;  // "Help and tips language" (before ": " and the name)
 
+// ---- File viewer ----
+constexpr int kViewerCaption = 253;       // "Viewer"
+constexpr int kGifAnimated = 418;         // "animated"
+constexpr int kGifSingleFrame = 419;      // "single frame"
+constexpr int kViewerPluginStatus = 521;  // "Plug-in" (before ": " and the plug-in's name)
+constexpr int kViewerDock = 555;          // "Dock into the main window"
+
 }  // namespace twinbane::tid
