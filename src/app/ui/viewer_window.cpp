@@ -306,6 +306,7 @@ void TfrmViewer::BuildControls() {
   cbxCharTable->setToolTip(QStringLiteral("Code page of the text"));
   cbxCharTable->installEventFilter(this);
   auto* text_options = new QHBoxLayout;
+  text_options->setContentsMargins(4, 2, 4, 0);
   text_options->addWidget(chbWordWrap);
   text_options->addWidget(chbAutoCharTable);
   text_options->addWidget(cbxCharTable);
@@ -376,6 +377,7 @@ void TfrmViewer::BuildControls() {
                                     style()->standardIcon(QStyle::SP_TitleBarNormalButton)));
   connect(btnDock, &QToolButton::clicked, this, [this] { SetDocked(!docked_); });
   auto* buttons = new QHBoxLayout;
+  buttons->setContentsMargins(4, 2, 4, 0);
   buttons->addWidget(btnDisablePreview);
   buttons->addStretch(1);
   buttons->addWidget(btnDock);
