@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -18,6 +19,7 @@
 #include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_list.h"
+#include "app/ui/viewer_plugin_host.h"
 #include "app/ui/viewer_window.h"
 #include "gui/gui_app.h"
 #include "gui/list_fixture.h"
@@ -233,6 +235,45 @@ TEST_F(ViewerInMainWindow, TheTimerClosesTheViewerOnOtherPagesAndBringsItBack) {
   FindControl<QPushButton>(&Viewer(), "btnDisablePreview")->click();
   EXPECT_FALSE(EnableViewer()->isChecked());
   EXPECT_FALSE(Viewer().Showing());
+}
+
+// Viewer plug-ins that refuse every file and count how often they were asked.
+class RefusingPlugins : public TViewerPluginHost {
+ public:
+  bool ViewFile(const QString&, QWidget*) override {
+    ++asked;
+    return false;
+  }
+  QString CurrentPluginName() const override { return {}; }
+  void Resize() override {}
+  void StopView() override {}
+  int asked = 0;
+};
+
+TEST_F(ViewerInMainWindow, TheTimerDoesNotReadAFileItCouldNotShowAgainUntilItChanges) {
+  Fill();
+  RefusingPlugins plugins;
+  window_->SetViewerPlugins(&plugins);
+  Select(QStringLiteral("x/data.bin"));
+  EXPECT_FALSE(Viewer().Showing());
+  EXPECT_EQ(plugins.asked, 1);
+  window_->tmrViewerTimer();
+  EXPECT_EQ(plugins.asked, 2);
+  window_->tmrViewerTimer();
+  window_->tmrViewerTimer();
+  EXPECT_EQ(plugins.asked, 2);
+  // The file changes: it is tried again, once.
+  ASSERT_TRUE(WriteBytes(Path(QStringLiteral("x/data.bin")), "longer content than before"));
+  window_->tmrViewerTimer();
+  window_->tmrViewerTimer();
+  EXPECT_EQ(plugins.asked, 3);
+  // So does an option that decides what the viewer takes.
+  auto* exts = FindControl<QLineEdit>(window_.get(), "edtPlainTextExts");
+  exts->setText(exts->text() + QStringLiteral(" bin"));
+  window_->tmrViewerTimer();
+  EXPECT_TRUE(Viewer().Showing());
+  EXPECT_EQ(Viewer().ActivePage(), TfrmViewer::kPlainTextPage);
+  window_->SetViewerPlugins(nullptr);
 }
 
 }  // namespace

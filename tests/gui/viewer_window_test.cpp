@@ -20,6 +20,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 #include "app/ui/own_controls.h"
 #include "app/ui/viewer_plugin_host.h"
@@ -48,7 +49,7 @@ class TestHost : public TViewerHost {
  public:
   QString PlainTextExts() const override { return plain_text_exts; }
   std::optional<int64_t> MaxSize() const override { return max_size; }
-  bool CurrentRowHoldsFile() const override { return true; }
+  bool CurrentRowHoldsFile() const override { return row_holds_file; }
   void ReturnFocus() override { ++focus_returns; }
   void DisablePreview() override { ++disables; }
   TViewerPluginHost* Plugins() override { return plugins; }
@@ -59,6 +60,7 @@ class TestHost : public TViewerHost {
   std::optional<int64_t> max_size;
   TViewerPluginHost* plugins = nullptr;
   QWidget* dock = nullptr;
+  bool row_holds_file = true;
   int focus_returns = 0;
   int disables = 0;
   int docked_changes = 0;
@@ -86,11 +88,16 @@ class LabelPlugins : public TViewerPluginHost {
   QString CurrentPluginName() const override {
     return showing ? QStringLiteral("Label viewer") : QString();
   }
-  void Resize() override { ++resizes; }
+  void Resize() override {
+    ++resizes;
+    if (fail) throw std::runtime_error("cannot resize");
+  }
   void StopView() override {
     ++stops;
     showing = false;
+    if (fail) throw std::runtime_error("cannot stop");
   }
+  bool fail = false;
   QLabel* label = nullptr;
   bool showing = false;
   int views = 0;
@@ -468,6 +475,49 @@ TEST_F(ViewerWindow, PluginsShowWhatNoOtherKindShowsAndAreToldWhenTheViewerMoves
   viewer_->CloseViewer();
   EXPECT_EQ(plugins.stops, 2);
   EXPECT_FALSE(viewer_->Showing());
+}
+
+TEST_F(ViewerWindow, FailingPluginCallsAreContained) {
+  LabelPlugins plugins;
+  plugins.fail = true;
+  host_.plugins = &plugins;
+  ASSERT_TRUE(viewer_->ShowFile(Write(QStringLiteral("thing.lbl"), "x")));
+  viewer_->show();
+  viewer_->resize(viewer_->width() + 20, viewer_->height() + 20);
+  QApplication::processEvents();
+  EXPECT_GE(plugins.resizes, 1);
+  // The next file shows although the plug-in failed to let go of the last one.
+  EXPECT_TRUE(viewer_->ShowFile(Write(QStringLiteral("next.txt"), "next")));
+  EXPECT_EQ(plugins.stops, 1);
+  ASSERT_TRUE(viewer_->ShowFile(QDir(home_.Path()).filePath(QStringLiteral("thing.lbl"))));
+  viewer_->CloseViewer();
+  EXPECT_EQ(plugins.stops, 2);
+  EXPECT_FALSE(viewer_->Showing());
+}
+
+TEST_F(ViewerWindow, LongTextIsShownWithoutHighlighting) {
+#ifndef TWINBANE_HAVE_KSYNTAX
+  GTEST_SKIP() << "built without syntax highlighting";
+#endif
+  QByteArray source;
+  while (source.size() <= 3 * 1024 * 1024) source += "begin WriteLn('x'); end;\n";
+  auto* editor = Control<QPlainTextEdit>("memPlainText");
+  ASSERT_TRUE(viewer_->ShowFile(Write(QStringLiteral("long.pas"), source)));
+  EXPECT_EQ(viewer_->HighlighterName(), QStringLiteral("Pascal"));
+  EXPECT_EQ(editor->document()->blockCount(), source.count('\n') + 1);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_TRUE(editor->document()->firstBlock().layout()->formats().isEmpty());
+}
+
+TEST_F(ViewerWindow, ActivationHandsTheFocusBackAndAShowWithoutAFileCloses) {
+  viewer_->show();
+  viewer_->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(viewer_.get(), kPatienceMs));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return host_.focus_returns > 0; }, kPatienceMs));
+  viewer_->hide();
+  host_.row_holds_file = false;
+  viewer_->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !viewer_->Showing(); }, kPatienceMs));
 }
 
 TEST_F(ViewerWindow, EscapeAndTheButtonSwitchThePreviewOff) {

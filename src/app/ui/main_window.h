@@ -580,6 +580,9 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TViewerPluginHost* viewer_plugins_ = nullptr;
   QTimer* tmr_viewer_ = nullptr;
   bool following_list_ = false;
+  // What tmrViewer last tried and the viewer could not show (ViewerAttemptKey).
+  QString ViewerAttemptKey() const;
+  QString viewer_refused_;
 };
 
 }  // namespace twinbane

@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -147,11 +149,34 @@ void TfrmTwinbaneMain::mniViewerClick() {
   FollowList(true);
 }
 
+QString TfrmTwinbaneMain::ViewerAttemptKey() const {
+  // The current file as it is on disk, and every option that decides whether the viewer
+  // takes it.
+  const QString path = list_.FullPath(list_.CurrentRow());
+  const QFileInfo info(path);
+  QStringList key{path, QString::number(info.size()),
+                  QString::number(info.lastModified().toMSecsSinceEpoch()),
+                  viewer_host_->PlainTextExts()};
+  const std::optional<int64_t> limit = viewer_host_->MaxSize();
+  key << (limit ? QString::number(*limit) : QStringLiteral("-"));
+  for (const char* option : {"chbEnableViewer", "chbUseViewerPlugins"}) {
+    auto* box = FindControl<QAbstractButton>(const_cast<TfrmTwinbaneMain*>(this), option);
+    key << QString::number(box != nullptr && box->isChecked());
+  }
+  return key.join(QLatin1Char('\n'));
+}
+
 void TfrmTwinbaneMain::tmrViewerTimer() {
   const bool list_can_focus = page_list_->isVisible() && page_list_->isEnabled();
   if (CurrentRowHoldsFile() && page_list_->Grid()->isVisible() && list_can_focus &&
       !frm_viewer_->Showing()) {
-    FollowList(true);
+    // A file the viewer could not show is not read again every second while nothing
+    // about it changed; another row, the list's focus or the toggle try it at once.
+    const QString key = ViewerAttemptKey();
+    if (key != viewer_refused_) {
+      FollowList(true);
+      viewer_refused_ = frm_viewer_->Showing() ? QString() : key;
+    }
   }
   if (!list_can_focus) FollowList(false);
 }
