@@ -8,15 +8,18 @@
 # For every tree it reads every file once (warm cache), then runs in RUNS rounds
 # (default 5), peers and ours alternating:
 #   jdupes -r -H -q TREE                 (when installed: bench/setup-bench-deps)
-#   twinbane-scan --criteria size,content --no-quick TREE   (full content scan)
-#   twinbane-scan --criteria size,content TREE              (quick content scan)
+#   twinbane-scan --criteria size,content --no-quick --no-cache TREE   (full content scan)
+#   twinbane-scan --criteria size,content --no-cache TREE              (quick content scan)
+#   twinbane-scan --criteria size,content --no-quick TREE   (on a filled hash cache of its
+#                                         own, in a temporary XDG_CACHE_HOME)
 #   find TREE -xdev -type f -printf '%s %T@ %p\n'
 #   twinbane-scan --criteria name,time,size TREE
 # (twinbane-scan always with -q --no-settings --no-exclusions). It prints the median
 # and the spread (min-max) of wall time, user + system CPU time and peak resident
 # memory of each, then the ratios of ours to the peers against the goals on a 2-core
-# machine: content scan at most 0.6x jdupes in wall time and 2x in peak memory,
-# name,time,size at most 1.5x find.
+# machine: full content scan at most 0.4x jdupes in wall time, 0.6x in CPU time and
+# 1x in peak memory; the cached content scan at most 1.5x find; name,time,size at
+# most 1.1x find.
 #
 # Exit status 1, with a message naming the run, when any run exits non-zero, is
 # killed or cut off at the time limit (-t, default 600 s), lists a path twice or a

@@ -21,7 +21,7 @@ _twinbane_scan() {
 
   local options='--help --version --quiet --criteria --ignore-ext --similar-threshold
     --similar-keep-ext --ignore-exact-names --type-groups --match --quick --no-quick
-    --from-end --max-diff --min-size --max-size --include --exclude --exclude-dir
+    --no-cache --from-end --max-diff --min-size --max-size --include --exclude --exclude-dir
     --no-exclusions --no-subfolders --keep-empty --follow-links --attr --folder-attr
     --priority --format --settings --user-settings --no-settings --print-settings
     --output --load -h -V -q -c -o'

@@ -6,6 +6,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/text_decoding.h"
+#include "settings/tips.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace twinbane;
@@ -20,6 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QStringList lines = SplitTextLines(text);
   for (const QString& line : lines) {
     fuzz::Check(!line.contains(QLatin1Char('\n')), "a line holds no line end");
+  }
+  for (const QString& tip : ParseTips(bytes)) {
+    fuzz::Check(!tip.isEmpty() && tip == tip.trimmed(), "a tip is trimmed and not empty");
+  }
+  // The documents of the text viewer are read the same way.
+  if (const auto pages = ParseDocumentPages(bytes)) {
+    fuzz::Check(!pages->english.contains(QLatin1String("\n[Russian]\n")),
+                "a section ends where the other begins");
   }
   return 0;
 }

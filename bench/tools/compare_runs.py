@@ -203,7 +203,7 @@ class Run:
 kGnuTime = "/usr/bin/time"
 
 
-def TimeRun(command, work, limit_s):
+def TimeRun(command, work, limit_s, env=None):
     """Runs command once; its wall time, CPU time, peak memory and standard output.
     Raises BenchFailure when it exits non-zero or is killed.
 
@@ -217,7 +217,7 @@ def TimeRun(command, work, limit_s):
     with open(out_path, "wb") as out, open(err_path, "wb") as err:
         start = time.perf_counter_ns()
         process = subprocess.Popen([kGnuTime, "-f", "%M", "-o", mem_path] + command, stdout=out, stderr=err,
-                                   stdin=subprocess.DEVNULL, start_new_session=True)
+                                   stdin=subprocess.DEVNULL, start_new_session=True, env=env)
         lock = threading.Lock()
         state = {"done": False, "cut_off": False}
 
@@ -287,11 +287,12 @@ def TimeRun(command, work, limit_s):
 class Entry:
     """One timed program: its label, command line and how its output is checked."""
 
-    def __init__(self, label, command, kind, ours):
+    def __init__(self, label, command, kind, ours, env=None):
         self.label = label
         self.command = command
         self.kind = kind  # "content" or "nts": which reference its groups must equal
         self.ours = ours
+        self.env = env  # the environment of its runs (None: this one)
         self.runs = []
 
 
@@ -312,11 +313,20 @@ def CompareTree(tree, options, scan, peer):
     entries = []
     if peer is not None:
         entries.append(Entry("jdupes -r -H", [peer, "-r", "-H", "-q", tree], "content", False))
+    # The content scans that race the peer read every file they compare (--no-cache);
+    # the cached scan runs on a hash cache of its own, filled by one untimed run
+    # before the rounds, and must give the same groups without reading the files.
+    cache_home = tempfile.mkdtemp(prefix="twinbane-compare-cache-")
+    cached_env = dict(os.environ, XDG_CACHE_HOME=cache_home)
+    cached_command = ours + ["--criteria", "size,content", "--no-quick", tree]
     entries += [
-        Entry("twinbane content (full)", ours + ["--criteria", "size,content", "--no-quick", tree], "content", True),
+        Entry("twinbane content (full)",
+              ours + ["--criteria", "size,content", "--no-quick", "--no-cache", tree], "content", True),
         # The quick scan compares each file with the first of its run only, so it may
         # leave out files the full scan groups; it must never group unequal files.
-        Entry("twinbane content (quick)", ours + ["--criteria", "size,content", tree], "quick", True),
+        Entry("twinbane content (quick)", ours + ["--criteria", "size,content", "--no-cache", tree], "quick",
+              True),
+        Entry("twinbane content (cached)", cached_command, "content", True, cached_env),
         Entry("find -printf", find, "find", False),
         Entry("twinbane name,time,size", ours + ["--criteria", "name,time,size", tree], "nts", True),
     ]
@@ -329,17 +339,25 @@ def CompareTree(tree, options, scan, peer):
         references["content"] = (built_in, "the groups computed here")
     first_output = {}
     with tempfile.TemporaryDirectory(prefix="twinbane-compare-") as work:
+        filled = False
         for round_index in range(options.runs):
             order = entries if round_index % 2 == 0 else list(reversed(entries))
             for entry in order:
                 where = f"{tree}: run {round_index + 1} of {options.runs} of '{entry.label}'"
                 try:
-                    run = TimeRun(entry.command, work, options.time_limit)
+                    if entry.env is cached_env and not filled:
+                        # Fills the cache; untimed and unchecked (its groups are those
+                        # of a full scan, checked by that entry).
+                        TimeRun(entry.command, work, options.time_limit, entry.env)
+                        filled = True
+                    run = TimeRun(entry.command, work, options.time_limit, entry.env)
                 except BenchFailure as failure:
+                    shutil.rmtree(cache_home, ignore_errors=True)
                     raise BenchFailure(f"{where}: {failure}\n    command: {shlex.join(entry.command)}")
                 CheckRun(entry, run, round_index, references, first_output, where)
                 entry.runs.append(run)
 
+    shutil.rmtree(cache_home, ignore_errors=True)
     for entry in entries:
         walls = [r.wall_ns / 1e9 for r in entry.runs]
         cpus = [r.cpu_s for r in entry.runs]
@@ -383,6 +401,8 @@ def CompareTree(tree, options, scan, peer):
     Ratio("twinbane content (full)", "jdupes -r -H", "cpu", cpu, 0.6)
     Ratio("twinbane content (full)", "jdupes -r -H", "peak memory", peak, 1.0)
     Ratio("twinbane content (quick)", "jdupes -r -H", "wall", wall)
+    Ratio("twinbane content (cached)", "find -printf", "wall", wall, 1.5)
+    Ratio("twinbane content (cached)", "jdupes -r -H", "wall", wall)
     Ratio("twinbane name,time,size", "find -printf", "wall", wall, 1.1)
     Ratio("twinbane name,time,size", "find -printf", "peak memory", peak)
 

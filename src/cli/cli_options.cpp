@@ -129,6 +129,7 @@ const TOptionSpec kOptions[] = {
     {"match", 0, true},
     {"quick", 0, false},
     {"no-quick", 0, false},
+    {"no-cache", 0, false},
     {"from-end", 0, false},
     {"max-diff", 0, true},
     {"type-groups", 0, true},
@@ -181,6 +182,8 @@ class TParser {
  public:
   TParser(const std::string& cwd, const TDupFilesSettings* base) : cwd_(cwd) {
     if (base) options_.settings = *base;
+    // The scanner keeps content digests between runs unless told not to.
+    options_.settings.UseHashCache = true;
   }
 
   // Applies one option; returns an error text or "".
@@ -214,6 +217,8 @@ class TParser {
       s.QuickCompare = true;
     } else if (name == "no-quick") {
       s.QuickCompare = false;
+    } else if (name == "no-cache") {
+      s.UseHashCache = false;
     } else if (name == "from-end") {
       s.Compare = 1;
     } else if (name == "max-diff") {
@@ -549,6 +554,9 @@ Criteria (files must agree on all of them):
       --no-quick            content: compare each file with every group leader
       --from-end            content: align files at their ends
       --max-diff BYTES      content: compare only files whose sizes differ by at most BYTES
+      --no-cache            content: neither use nor keep the digests of earlier scans
+                            (kept in $XDG_CACHE_HOME/twinbane/hashes.sqlite for exact
+                            comparisons from the beginning, at 100 %)
 
 Filters:
       --min-size BYTES      skip files smaller than BYTES (K, M, G, T: binary multiples)

@@ -67,6 +67,8 @@ TScanInput ScanInputFromOptions(const TCliOptions& options, bool files_only) {
 
 bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSettings& settings) {
   if (!PrepareScanSettings(ScanInputFromOptions(options, files_only), settings)) return false;
+  settings.UseHashCache = options.settings.UseHashCache;
+  settings.HashCacheFile = options.settings.HashCacheFile;
   if (files_only) {
     // Named files are examined like the files of a list, but the name masks the
     // user gave still apply.

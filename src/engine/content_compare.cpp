@@ -30,29 +30,12 @@ constexpr size_t kClassMemoryBudget = 4 * 1024 * 1024;
 // system call that does not pay off for them.
 constexpr int64_t kAdviseFrom = 1024 * 1024;
 constexpr int kMaxKeptOpen = 256;
+// A file that parts from the others of its size after its first block is read on to
+// its end for the hash cache only when that is no more than this: a large file is
+// cheaper to tell apart again by its first differing block in the next scan.
+constexpr int64_t kFinishDigestMax = 8 * 1024 * 1024;
 
-inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
-
-uint64_t HashBlock(const unsigned char* p, size_t n) {
-  uint64_t h1 = 0x9E3779B97F4A7C15ull ^ n;
-  uint64_t h2 = 0xC2B2AE3D27D4EB4Full;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t a, b;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, p + i + 8, 8);
-    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
-    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
-  }
-  uint64_t tail = 0;
-  for (size_t k = 0; i + k < n; ++k) tail |= static_cast<uint64_t>(p[i + k]) << (8 * k % 64);
-  h1 ^= tail * 0x9E3779B97F4A7C15ull;
-  uint64_t h = h1 ^ Rotl(h2, 17);
-  h ^= h >> 33;
-  h *= 0xFF51AFD7ED558CCDull;
-  h ^= h >> 33;
-  return h;
-}
+inline uint64_t HashBlock(const unsigned char* p, size_t n) { return FirstBlockDigest(p, n); }
 
 // A file read in blocks at given offsets. Past the end of the file, and after a read
 // error, every byte reads as zero, as a byte reader that stops at its first short
@@ -74,6 +57,10 @@ class TBlockFile {
     if (fd_ >= 0 && size >= kAdviseFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // A read came short (the file shrank) or failed: the zeros given for it are no bytes
+  // of the file.
+  bool ended() const { return ended_; }
   void Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -165,8 +152,8 @@ void TContentComparer::MaybeReport(const TDupFile& leader, double done, int64_t 
 // ---------------------------------------------------------------------------------
 
 TContentClassifier::TContentClassifier(const TContentOptions& options, TScanControl& control,
-                                       TContentHooks hooks)
-    : options_(options), control_(control), hooks_(std::move(hooks)) {}
+                                       TContentHooks hooks, THashCache* cache)
+    : options_(options), cache_(cache), control_(control), hooks_(std::move(hooks)) {}
 
 TContentClassifier::~TContentClassifier() { Finish(); }
 
@@ -202,6 +189,16 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vec
       }
     }
     i = e + 1;
+  }
+  preloaded_.clear();
+  preload_at_.clear();
+  if (cache_ && walk_keys_) {
+    std::vector<TFileKey> keys;
+    for (const TBucket& bucket : buckets_) {
+      preload_at_.push_back(keys.size());
+      for (const int64_t p : bucket.positions) keys.push_back(WalkKey(files[p]));
+    }
+    cache_->Lookup(keys, preloaded_);
   }
   state_ = std::make_unique<std::atomic<uint8_t>[]>(buckets_.size());
   for (size_t b = 0; b < buckets_.size(); ++b) state_[b] = 0;
@@ -307,6 +304,35 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   return !control_.StopRequested();
 }
 
+TFileKey TContentClassifier::WalkKey(const TDupFile& file) const {
+  const TWalkKey& w = (*walk_keys_)[file.Seq];
+  TFileKey k;
+  k.dev = w.dev;
+  k.ino = w.ino;
+  k.size = file.Size;
+  k.mtime_ns = w.mtime_ns;
+  k.ctime_ns = w.ctime_ns;
+  k.taken_ns = walk_taken_ns_;
+  k.valid = true;
+  return k;
+}
+
+bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int64_t from,
+                                      TFullDigester& digester, TBuffers& buffers) {
+  TBlockFile file(path, size);
+  if (!file.ok()) return false;
+  buffers.rest.resize(kPairBlock);
+  for (int64_t off = from; off < size;) {
+    if (control_.Stopped()) return false;
+    const size_t len = static_cast<size_t>(std::min<int64_t>(kPairBlock, size - off));
+    file.ReadAt(off, buffers.rest.data(), len);
+    if (file.ended()) return false;
+    digester.Update(buffers.rest.data(), len);
+    off += static_cast<int64_t>(len);
+  }
+  return true;
+}
+
 bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
                                   const std::function<double()>* clock, TBuffers& buffers) {
   const std::vector<TDupFile>& files = *files_;
@@ -317,6 +343,13 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     TBlockFile file;
     bool held = false;  // opened (and counted) until closed again
     bool failed = false;
+    // With the cache: the file's state before it was read, what the cache knew of
+    // it, and what was learnt from reading it.
+    TFileKey key;
+    TCachedDigests known;
+    TCachedDigests learnt;
+    std::unique_ptr<TFullDigester> digester;
+    bool short_read = false;
   };
   std::vector<TMember> members(bk.positions.size());
   for (size_t m = 0; m < members.size(); ++m) members[m].pos = bk.positions[m];
@@ -328,9 +361,22 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     size_t block;
   };
   std::vector<TPart> work;
-  work.push_back({{}, 0, kFirstBlock});
-  for (size_t m = 0; m < members.size(); ++m) work.back().members.push_back(static_cast<int>(m));
 
+  // Digests are kept only for files read whole without a short read, and only while
+  // the file is still in the state it had before it was read.
+  auto keep_digests = [&](TMember& mb) {
+    if (!cache_ || !mb.key.valid || mb.failed || mb.short_read) return;
+    if (!mb.learnt.has_first && !mb.learnt.has_full) return;
+    TCachedDigests d = mb.learnt;
+    if (!d.has_full && mb.known.has_full) {
+      d.has_full = true;
+      d.full = mb.known.full;
+    }
+    TFileKey now;
+    const bool same =
+        mb.held ? FdFileKey(mb.file.fd(), now) : StatFileKey(files[mb.pos].Path.c_str(), now);
+    if (same && now.SameState(mb.key)) cache_->Store(mb.key, d);
+  };
   auto close_member = [&](TMember& mb) {
     if (mb.held) {
       mb.file.Close();
@@ -341,10 +387,79 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   auto assign_class = [&](const int* part, size_t n) {
     const int64_t id = next_class_++;
     for (size_t k = 0; k < n; ++k) {
-      class_of_[static_cast<size_t>(members[part[k]].pos)] = id;
-      close_member(members[part[k]]);
+      TMember& mb = members[part[k]];
+      class_of_[static_cast<size_t>(mb.pos)] = id;
+      keep_digests(mb);
+      mb.digester.reset();
+      close_member(mb);
     }
   };
+
+  std::vector<int> all_members(members.size());
+  for (size_t m = 0; m < members.size(); ++m) all_members[m] = static_cast<int>(m);
+  bool all_known = false;
+  if (cache_) {
+    all_known = true;
+    if (walk_keys_ != nullptr) {
+      for (size_t m = 0; m < members.size(); ++m) {
+        members[m].key = WalkKey(files[members[m].pos]);
+        members[m].known = preloaded_[preload_at_[bucket] + m];
+        all_known = all_known && members[m].known.has_first;
+      }
+    } else {
+      std::vector<TFileKey> keys(members.size());
+      for (size_t m = 0; m < members.size(); ++m) {
+        if (control_.Stopped()) return false;
+        // A file whose size moved since it was listed is read as the others are.
+        if (StatFileKey(files[members[m].pos].Path.c_str(), keys[m]) && keys[m].size != size) {
+          keys[m].valid = false;
+        }
+      }
+      std::vector<TCachedDigests> found;
+      cache_->Lookup(keys, found);
+      for (size_t m = 0; m < members.size(); ++m) {
+        members[m].key = keys[m];
+        members[m].known = found[m];
+        all_known = all_known && found[m].has_first;
+      }
+    }
+  }
+  if (all_known) {
+    // Every file's first-block digest is known. A file alone with its digest differs
+    // from every other; files sharing one are equal exactly when their whole-file
+    // digests are, where each of them has one; the others are read.
+    std::vector<int> order(all_members);
+    auto known = [&](int m) -> const TCachedDigests& { return members[m].known; };
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+      if (known(a).first != known(b).first) return known(a).first < known(b).first;
+      if (known(a).has_full != known(b).has_full) return known(a).has_full < known(b).has_full;
+      if (known(a).full != known(b).full) return known(a).full < known(b).full;
+      return a < b;
+    });
+    for (size_t a = 0; a < order.size();) {
+      size_t b = a;
+      bool all_full = known(order[a]).has_full;
+      while (b + 1 < order.size() && known(order[b + 1]).first == known(order[a]).first) {
+        ++b;
+        all_full = all_full && known(order[b]).has_full;
+      }
+      if (all_full || a == b) {
+        for (size_t c = a; c <= b;) {
+          size_t d = c;
+          while (d + 1 <= b && known(order[d + 1]).full == known(order[c]).full) ++d;
+          assign_class(&order[c], d - c + 1);
+          c = d + 1;
+        }
+      } else {
+        work.push_back({std::vector<int>(order.begin() + static_cast<std::ptrdiff_t>(a),
+                                         order.begin() + static_cast<std::ptrdiff_t>(b) + 1),
+                        0, kFirstBlock});
+      }
+      a = b + 1;
+    }
+  } else {
+    work.push_back({std::move(all_members), 0, kFirstBlock});
+  }
 
   double last_report = clock && *clock ? (*clock)() : 0;
   int64_t bytes_since = 0;
@@ -353,6 +468,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   std::vector<uint64_t>& hashes = buffers.hashes;
   std::vector<size_t>& order = buffers.order;
   std::vector<std::vector<int>> subs;
+  std::vector<size_t> slot_of(members.size());  // block index of each member read last
   while (!work.empty()) {
     TPart part = std::move(work.back());
     work.pop_back();
@@ -388,6 +504,22 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       }
       if (mb.failed) continue;
       mb.file.ReadAt(part.offset, blocks + idx * len, len);
+      slot_of[part.members[idx]] = idx;
+      if (mb.file.ended()) mb.short_read = true;
+      if (cache_ && part.offset == 0 && mb.key.valid) {
+        const size_t first_len = std::min<size_t>(kHashCacheFirstBlock, static_cast<size_t>(size));
+        const unsigned char* first = blocks + idx * len;
+        if (len < first_len) {
+          // A very large set is read in short first steps; its first block is read
+          // once more for the digest.
+          buffers.first_block.resize(first_len);
+          mb.file.ReadAt(0, buffers.first_block.data(), first_len);
+          if (mb.file.ended()) mb.short_read = true;
+          first = buffers.first_block.data();
+        }
+        mb.learnt.first = FirstBlockDigest(first, first_len);
+        mb.learnt.has_first = true;
+      }
       // Too many files at once: this one is opened again for its next block.
       if (open_count > kMaxKeptOpen) close_member(mb);
       if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
@@ -461,6 +593,39 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       }
     } else if (readable.size() == 1) {
       subs.push_back(readable);
+    }
+    if (cache_) {
+      // Whole-file digests of the files that go on together (from their first block on)
+      // and of every file read to its end.
+      const bool last_block = part.offset + static_cast<int64_t>(len) >= size;
+      for (const std::vector<int>& sub : subs) {
+        if (part.offset == 0 && sub.size() < 2) continue;
+        for (const int m : sub) {
+          TMember& mb = members[m];
+          if (!mb.key.valid) continue;
+          if (!mb.digester) {
+            if (part.offset != 0) continue;
+            mb.digester = std::make_unique<TFullDigester>();
+          }
+          mb.digester->Update(blocks + slot_of[m] * len, len);
+          const int64_t rest = size - part.offset - static_cast<int64_t>(len);
+          if (!last_block && sub.size() == 1 && rest <= kFinishDigestMax) {
+            // It shared its first block with another file of its size: it is read to
+            // its end, so that the next scan can tell it from that file unread.
+            if (!FinishDigest(files[mb.pos].Path, size, part.offset + static_cast<int64_t>(len),
+                              *mb.digester, buffers)) {
+              mb.short_read = true;
+              mb.digester.reset();
+              continue;
+            }
+          } else if (!last_block) {
+            continue;
+          }
+          mb.learnt.full = mb.digester->Final();
+          mb.learnt.has_full = true;
+          mb.digester.reset();
+        }
+      }
     }
     const size_t next_block = std::min(part.block * 16, kLargestBlock);
     for (size_t q = subs.size(); q-- > 0;) {

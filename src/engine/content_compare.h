@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dup_file.h"
+#include "engine/hash_cache.h"
 #include "engine/scan_control.h"
 
 namespace twinbane {
@@ -33,6 +34,9 @@ struct TContentHooks {
   // a whole (counted from 0 in list order) when the pass first needs it, before it
   // waits for it or reads it.
   std::function<void(size_t)> set_needed;
+  // How long before its status was read a file must have last changed for its digests
+  // to be kept in the hash cache (-1: the cache's own margin).
+  int64_t cache_min_age_ns = -1;
 };
 
 // Called about once a second during long comparisons: leader name and size, the share
@@ -90,8 +94,12 @@ class TContentComparer {
 // before it; a helper thread works ahead through the later sets meanwhile.
 class TContentClassifier {
  public:
+  // With a cache, files whose digests it holds for their present state are sorted
+  // without reading them, and the digests of the files read are kept in it. The
+  // classes only decide pairs that must be equal in every byte, so a cache may only be
+  // given for a threshold of 100 % and a comparison from the beginning.
   TContentClassifier(const TContentOptions& options, TScanControl& control,
-                     TContentHooks hooks = {});
+                     TContentHooks hooks = {}, THashCache* cache = nullptr);
   ~TContentClassifier();
 
   // Finds the sets in the current groups (equal ids, contiguous, each already sorted
@@ -100,6 +108,12 @@ class TContentClassifier {
   // classified: the helper reads their paths.
   void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
   void StartHelper(uint8_t priority);
+  // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
+  // for the cache; without it each file's status is read when its set is.
+  void SetWalkKeys(const std::vector<TWalkKey>* keys, int64_t taken_ns) {
+    walk_keys_ = keys;
+    walk_taken_ns_ = taken_ns;
+  }
 
   // Waits until every set that begins at or before `position` is classified,
   // classifying sets in this thread while the helper is busy elsewhere. Returns false
@@ -125,7 +139,13 @@ class TContentClassifier {
     size_t capacity = 0;
     std::vector<uint64_t> hashes;
     std::vector<size_t> order;
+    std::vector<unsigned char> first_block;
+    std::vector<unsigned char> rest;
   };
+  // Reads a file from `from` to its end into the digest; false on a short read or a
+  // stop.
+  bool FinishDigest(const std::string& path, int64_t size, int64_t from, TFullDigester& digester,
+                    TBuffers& buffers);
   // False when a stop cut it short; the set's classes are then incomplete.
   bool Classify(size_t bucket, const TContentProgress* progress,
                 const std::function<double()>* clock, TBuffers& buffers);
@@ -136,6 +156,14 @@ class TContentClassifier {
   void HelperLoop();
 
   TContentOptions options_;
+  THashCache* const cache_;
+  const std::vector<TWalkKey>* walk_keys_ = nullptr;
+  int64_t walk_taken_ns_ = 0;
+  // With the walk's keys, what the cache holds for every set's files is looked up at
+  // once when the sets are planned: preloaded_[preload_at_[set] + member].
+  std::vector<TCachedDigests> preloaded_;
+  std::vector<size_t> preload_at_;
+  TFileKey WalkKey(const TDupFile& file) const;
   TScanControl& control_;
   const std::vector<TDupFile>* files_ = nullptr;
   std::vector<int64_t> class_of_;

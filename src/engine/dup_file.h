@@ -16,6 +16,9 @@ struct TDupFile {
   double Match = 0;  // content match in percent against the group's first file
   int32_t Time = 0;  // packed DOS date (high 16 bits) and time (low 16 bits), local time
   int32_t Attr = 0;  // attribute bits: read-only 1, hidden 2, system 4, directory 16, archive 32
+  // While a scan runs: the record's place in collection order, where the scan keeps
+  // what it learnt of the file beside the records. No meaning in a list.
+  uint32_t Seq = 0;
 
   bool IsGroupBegin() const { return Path.empty() && Name == "GroupBegin"; }
   bool IsGroupEnd() const { return Path.empty() && Name == "GroupEnd"; }

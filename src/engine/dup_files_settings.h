@@ -62,6 +62,11 @@ struct TDupFilesSettings : TDupCriteria {
   bool ScanInterrupted = false;
   bool RescanMode = false;
   std::vector<std::string> RescanFiles;
+  // Keep the digests of the files read for exact content comparisons between scans,
+  // and sort unchanged files by them without reading them again. HashCacheFile empty:
+  // the default database of the cache folder.
+  bool UseHashCache = false;
+  std::string HashCacheFile;
 };
 
 }  // namespace twinbane

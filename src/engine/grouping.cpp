@@ -515,7 +515,22 @@ void TScanEngine::RunContentPass() {
                       true);
   };
   TContentComparer comparer(options, control_, progress, clock_);
-  TContentClassifier classifier(options, control_, content_hooks_);
+  // Digests decide equality only: no comparison that counts differing bytes or aligns
+  // files at their ends ever uses them.
+  std::unique_ptr<THashCache> cache;
+  if (settings_.UseHashCache && settings_.Match >= 100 && !options.from_end) {
+    const std::string file =
+        settings_.HashCacheFile.empty() ? THashCache::DefaultFile() : settings_.HashCacheFile;
+    cache = std::make_unique<THashCache>(file, content_hooks_.cache_min_age_ns >= 0
+                                                   ? content_hooks_.cache_min_age_ns
+                                                   : THashCache::kDefaultMinAgeNs);
+    if (!cache->Usable()) cache.reset();
+  }
+  TContentClassifier classifier(options, control_, content_hooks_, cache.get());
+  // Only when every record came from the walk of this scan, each with its own status.
+  if (cache && keep_walk_keys_ && walk_keys_.size() == files.size()) {
+    classifier.SetWalkKeys(&walk_keys_, walk_started_ns_);
+  }
   // Every group is sorted first, so that the records keep their places while the
   // helper reads ahead; each set is then classified just before its records are split,
   // and a stop keeps the groups decided before it. Sorting a group alone gives the same
@@ -616,6 +631,7 @@ void TScanEngine::RunContentPass() {
   }
   classifier.Finish();
   state_.BytesCompared = comparer.BytesCompared() + classifier.BytesCompared();
+  std::vector<TWalkKey>().swap(walk_keys_);
 }
 
 void TScanEngine::IsolateRest(int64_t position) {

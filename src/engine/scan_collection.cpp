@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <exception>
+#include <limits>
 
 #include "engine/walk_prefetch.h"
 #include "i18n/string_table.h"
@@ -38,6 +39,10 @@ void TScanEngine::Collect() {
   track_entries_ = settings_.RescanMode || settings_.ResolveShortcutsScan;
   seen_entries_.clear();
   found_text_ = Text(tid::kFilesFound);
+  keep_walk_keys_ = settings_.UseHashCache && settings_.SameContent && settings_.Match >= 100 &&
+                    settings_.Compare == 0;
+  walk_keys_.clear();
+  walk_started_ns_ = WallClockNs();
 
   included_masks_.clear();
   for (const std::string& m : settings_.IncludedFiles) {
@@ -154,7 +159,19 @@ void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder
     id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
           std::hash<std::string_view>()(entry.name)};
   }
+  const size_t before = state_.FoundFiles.size();
+  if (keep_walk_keys_) {
+    if (walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
+      keep_walk_keys_ = false;
+      std::vector<TWalkKey>().swap(walk_keys_);
+    }
+    r.Seq = static_cast<uint32_t>(walk_keys_.size());
+  }
   AddFoundFile(std::move(r), id);
+  if (keep_walk_keys_ && state_.FoundFiles.size() > before) {
+    walk_keys_.push_back(
+        {KeyDevice(entry.dev), static_cast<uint64_t>(entry.ino), entry.mtime_ns, entry.ctime_ns});
+  }
   ++state_.FilesFoundCounter;
   if (status_.Due(kPanelCounts)) {
     status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),

@@ -174,6 +174,11 @@ class TScanEngine {
   TDosTimePacker time_packer_;
   bool walk_ahead_ = true;
   std::unique_ptr<class TWalkPrefetch> prefetch_;
+  // The status of every collected file (by TDupFile::Seq) when the content pass will
+  // use the hash cache: read again for each file otherwise.
+  bool keep_walk_keys_ = false;
+  std::vector<TWalkKey> walk_keys_;
+  int64_t walk_started_ns_ = 0;
   QString found_text_;  // text 134
 
   // Pass state.

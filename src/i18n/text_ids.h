@@ -235,11 +235,22 @@ constexpr int kOpenWithProgram = 341;  // "Open with Twinbane" (list files)
 constexpr int kAttrReadOnly = 55;       // "Read-only" (then hidden 56, system 57, archive 58)
 constexpr int kLanguagesCaption = 523;  // "Help and tips language" (before ": " and the name)
 
+// ---- Help menu, update check, about box ----
+constexpr int kHelpMenuCaption = 80;          // "Help" (the Help menu)
+constexpr int kUpdateCheckCaption = 297;      // "Update check"
+constexpr int kVersionDownloadFailed = 298;   // "The version information could not be..."
+constexpr int kCheckForUpdatesAnyTime = 300;  // "You can check for updates at any time..."
+constexpr int kYourVersion = 301;             // "Your version: %s"
+constexpr int kLatestVersionUsed = 302;       // "You are using the latest version."
+constexpr int kNewVersionAvailable = 303;     // "Version %s is available for download."
+constexpr int kTipClose = 444;                // "Close" (tips window, document viewer)
+constexpr int kAboutLicence = 555;            // "Free software under the GNU General..."
+
 // ---- File viewer ----
 constexpr int kViewerCaption = 253;       // "Viewer"
 constexpr int kGifAnimated = 418;         // "animated"
 constexpr int kGifSingleFrame = 419;      // "single frame"
 constexpr int kViewerPluginStatus = 521;  // "Plug-in" (before ": " and the plug-in's name)
-constexpr int kViewerDock = 555;          // "Dock into the main window"
+constexpr int kViewerDock = 556;          // "Dock into the main window"
 
 }  // namespace twinbane::tid

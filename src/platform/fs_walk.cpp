@@ -44,6 +44,8 @@ void FillFromStat(const struct stat& st, TListedEntry& e) {
   e.mode = st.st_mode;
   e.size = static_cast<int64_t>(st.st_size);
   e.mtime = st.st_mtime;
+  e.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  e.ctime_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
   e.dev = st.st_dev;
   e.ino = st.st_ino;
   if (S_ISREG(st.st_mode)) {

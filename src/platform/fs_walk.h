@@ -19,6 +19,8 @@ struct TListedEntry {
   mode_t mode = 0;
   int64_t size = 0;
   time_t mtime = 0;
+  int64_t mtime_ns = 0;  // modification and status change times in nanoseconds
+  int64_t ctime_ns = 0;
   dev_t dev = 0;
   ino_t ino = 0;
 };

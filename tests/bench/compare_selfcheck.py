@@ -65,13 +65,14 @@ kScanners = {
     "other_groups": "Print(Groups(sys.argv)[1:])",
     # A file left out of its group: a group is split into fewer paths.
     "file_missing": "g = Groups(sys.argv)\ng = [x[:-1] if len(x) > 2 else x for x in g]\nPrint(g)",
-    # Right in the first round, wrong from the fourth call on.
+    # Right in the first round (five calls: the full, quick, cache-filling, cached and
+    # name,time,size runs), wrong from the sixth call on.
     "wrong_later": textwrap.dedent(
         """
         counter = os.path.join(os.path.dirname(os.path.abspath(__file__)), "calls")
         calls = int(open(counter).read()) if os.path.exists(counter) else 0
         open(counter, "w").write(str(calls + 1))
-        Print(Groups(sys.argv)[: (None if calls < 3 else -1)])
+        Print(Groups(sys.argv)[: (None if calls < 5 else -1)])
         """
     ),
 }

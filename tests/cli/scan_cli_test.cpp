@@ -146,6 +146,26 @@ TEST_F(ScanCliTest, CriteriaAndFiltersDecideTheGroups) {
   }
 }
 
+// Content digests are kept in the cache folder between runs unless --no-cache says
+// no; the groups are the same either way.
+TEST_F(ScanCliTest, NoCacheNeitherUsesNorMakesTheHashCache) {
+  MakeMixedTree();
+  const QString database = home_.CacheHome() + "/twinbane/hashes.sqlite";
+  const QStringList args = {"-q", "-c", "size,content", "--no-quick"};
+  const ScannerRun off = RunScannerProgram(QStringList(args) << "--no-cache" << Root());
+  ASSERT_FALSE(off.crashed);
+  EXPECT_EQ(off.exit_code, 0) << off.err.toStdString();
+  EXPECT_FALSE(QFile::exists(database));
+  const ScannerRun on = RunScannerProgram(QStringList(args) << Root());
+  ASSERT_FALSE(on.crashed);
+  EXPECT_EQ(on.exit_code, 0) << on.err.toStdString();
+  EXPECT_TRUE(QFile::exists(database));
+  const Groups expected = {
+      {"one/report.txt", "two/Report.TXT", "three/report.txt", "four/copy of report.doc"}};
+  EXPECT_EQ(ParseGroups(off.out, Root()), expected);
+  EXPECT_EQ(ParseGroups(on.out, Root()), expected);
+}
+
 TEST_F(ScanCliTest, GroupsComeInTheScanOrderAndRelativePathsWork) {
   // Size order: the 2-byte group before the 3-byte group, whatever the names.
   Put("b/zz", "xy");

@@ -26,6 +26,10 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
 export LC_ALL=C.UTF-8
+# The update check at start-up asks the product web site: here it asks a port of this
+# machine where nothing listens, so no run reaches the network (and the check, failing,
+# says nothing).
+export TWINBANE_WEB_SITE="http://127.0.0.1:9/"
 
 # The system's Python: that is where python3-pyatspi and python3-xlib are installed.
 exec xvfb-run -a -s "-screen 0 1600x1000x24" \

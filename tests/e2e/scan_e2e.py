@@ -98,6 +98,8 @@ write_registry(CONFIG_DIR, {
     "FilesAndFolders": {"AllFolders": 0, "AlsoFoldersNamed": 1, "FolderCount": 1,
                         "Folder0": tree, "CheckedFolder0": 1},
     "Options": {"SameName": 0, "SameTime": 0, "SameSize": 1, "SameContent": 1},
+    # No tips window and no update check over the network.
+    "AdvancedOptions": {"Tip": 0, "AutoCheckForUpdates": 0},
 })
 
 bus = start_accessibility_bus()

@@ -40,7 +40,9 @@ bus = start_accessibility_bus()
 import pyatspi  # noqa: E402  (only now)
 
 
-write_registry(CONFIG_DIR, {"Statistics": {"AppendBytes": LOG_LIMIT_KB}})
+write_registry(CONFIG_DIR, {"Statistics": {"AppendBytes": LOG_LIMIT_KB},
+                            # No tips window and no update check over the network.
+                            "AdvancedOptions": {"Tip": 0, "AutoCheckForUpdates": 0}})
 
 log_out = open(os.path.join(HOME, "twinbane.out"), "w")
 first = subprocess.Popen([PROGRAM], stdout=log_out, stderr=subprocess.STDOUT)

@@ -68,10 +68,11 @@ struct TConfig {
   bool same_size;
 };
 
-std::string Describe(const TConfig& c) {
-  return "threshold " + std::to_string(c.threshold) + " from " + std::to_string(c.compare_from) +
-         " differ " + std::to_string(c.differ_checked) + "/" + std::to_string(c.differ_bytes) +
-         " quick " + std::to_string(c.quick) + " size " + std::to_string(c.same_size);
+std::string Describe(const TConfig& c, int cache_run = 0) {
+  return "cache run " + std::to_string(cache_run) + " threshold " + std::to_string(c.threshold) +
+         " from " + std::to_string(c.compare_from) + " differ " + std::to_string(c.differ_checked) +
+         "/" + std::to_string(c.differ_bytes) + " quick " + std::to_string(c.quick) + " size " +
+         std::to_string(c.same_size);
 }
 
 TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
@@ -94,49 +95,62 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
   configs.push_back({99, 0, true, 25, false, false});
   configs.push_back({95, 1, false, 0, true, true});
 
-  for (const TConfig& c : configs) {
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
-    auto& s = state.ScanSettings;
-    s.SameContent = true;
-    s.SameSize = c.same_size;
-    s.Match = c.threshold;
-    s.Compare = c.compare_from;
-    s.DifferChecked = c.differ_checked;
-    s.DifferBytes = c.differ_bytes;
-    s.QuickCompare = c.quick;
+  // The hash cache of a private home: exact comparisons run without it, with it empty
+  // and with it filled by the run before.
+  testing::TempHome home;
+  TContentHooks keep_fresh_digests;
+  keep_fresh_digests.cache_min_age_ns = 0;
+  for (const TConfig& c : configs)
+    for (int cache_run = 0; cache_run < (c.threshold >= 100 ? 3 : 1); ++cache_run) {
+      TEngineState state;
+      state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
+      auto& s = state.ScanSettings;
+      s.SameContent = true;
+      s.SameSize = c.same_size;
+      s.Match = c.threshold;
+      s.Compare = c.compare_from;
+      s.DifferChecked = c.differ_checked;
+      s.DifferBytes = c.differ_bytes;
+      s.QuickCompare = c.quick;
+      s.UseHashCache = cache_run > 0;
+      if (cache_run == 1) QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
 
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.Collect();
-    const std::vector<TDupFile> collected = state.FoundFiles;
-    ASSERT_GT(collected.size(), 100u);
-    engine.InitGroups();
-    engine.RunPasses();
+      TSilentReporter reporter;
+      TScanControl control;
+      TScanEngine engine(state, reporter, control, SteadyScanClock(), keep_fresh_digests);
+      engine.Collect();
+      const std::vector<TDupFile> collected = state.FoundFiles;
+      ASSERT_GT(collected.size(), 100u);
+      engine.InitGroups();
+      engine.RunPasses();
 
-    const literal::TState reference = literal::RunPasses(collected, s);
-    const std::vector<TDupFile> expected = literal::BuildResult(reference);
+      const literal::TState reference = literal::RunPasses(collected, s);
+      const std::vector<TDupFile> expected = literal::BuildResult(reference);
 
-    ASSERT_EQ(state.FoundFiles.size(), reference.files.size());
-    for (size_t i = 0; i < reference.files.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << Describe(c) << " at " << i;
-      ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match)
-          << Describe(c) << " " << reference.files[i].Path;
+      ASSERT_EQ(state.FoundFiles.size(), reference.files.size());
+      for (size_t i = 0; i < reference.files.size(); ++i) {
+        ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path)
+            << Describe(c, cache_run) << " at " << i;
+        ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match)
+            << Describe(c, cache_run) << " " << reference.files[i].Path;
+      }
+      engine.FinishResult();
+      ASSERT_EQ(state.ResultFiles.size(), expected.size()) << Describe(c, cache_run);
+      for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path)
+            << Describe(c, cache_run) << " at " << i;
+        ASSERT_EQ(state.ResultFiles[i].Name, expected[i].Name)
+            << Describe(c, cache_run) << " at " << i;
+        ASSERT_EQ(state.ResultFiles[i].Size, expected[i].Size)
+            << Describe(c, cache_run) << " at " << i;
+        ASSERT_EQ(state.ResultFiles[i].Match, expected[i].Match)
+            << Describe(c, cache_run) << " at " << i;
+      }
+      // The configurations are only useful if they find something.
+      if (c.threshold <= 99.0) {
+        EXPECT_GT(expected.size(), 10u) << Describe(c, cache_run);
+      }
     }
-    engine.FinishResult();
-    ASSERT_EQ(state.ResultFiles.size(), expected.size()) << Describe(c);
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << Describe(c) << " at " << i;
-      ASSERT_EQ(state.ResultFiles[i].Name, expected[i].Name) << Describe(c) << " at " << i;
-      ASSERT_EQ(state.ResultFiles[i].Size, expected[i].Size) << Describe(c) << " at " << i;
-      ASSERT_EQ(state.ResultFiles[i].Match, expected[i].Match) << Describe(c) << " at " << i;
-    }
-    // The configurations are only useful if they find something.
-    if (c.threshold <= 99.0) {
-      EXPECT_GT(expected.size(), 10u) << Describe(c);
-    }
-  }
 }
 
 // Many files of one size with few distinct contents, as block-sized files are: the
@@ -164,37 +178,44 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
   } configs[] = {{100, false, false, 0}, {100, true, false, 0},  {100, false, true, 0},
                  {100, false, true, 3},  {100.5, false, false, 0}, {99, false, false, 0},
                  {98.5, false, true, 4}};
-  for (const Config& c : configs) {
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
-    auto& s = state.ScanSettings;
-    s.SameContent = true;
-    s.Match = c.threshold;
-    s.QuickCompare = c.quick;
-    s.DifferChecked = c.differ;
-    s.DifferBytes = c.differ_bytes;
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.Collect();
-    const std::vector<TDupFile> collected = state.FoundFiles;
-    engine.InitGroups();
-    engine.RunPasses();
-    const literal::TState reference = literal::RunPasses(collected, s);
-    const std::string what = std::to_string(c.threshold) + (c.quick ? " quick" : " full") +
-                             (c.differ ? " differ " + std::to_string(c.differ_bytes) : "");
-    for (size_t i = 0; i < collected.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
-      ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match) << what << " at " << i;
+  testing::TempHome home;
+  TContentHooks keep_fresh_digests;
+  keep_fresh_digests.cache_min_age_ns = 0;
+  for (const Config& c : configs)
+    for (int cache_run = 0; cache_run < (c.threshold >= 100 ? 3 : 1); ++cache_run) {
+      TEngineState state;
+      state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
+      auto& s = state.ScanSettings;
+      s.SameContent = true;
+      s.Match = c.threshold;
+      s.QuickCompare = c.quick;
+      s.DifferChecked = c.differ;
+      s.DifferBytes = c.differ_bytes;
+      s.UseHashCache = cache_run > 0;
+      if (cache_run == 1) QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
+      TSilentReporter reporter;
+      TScanControl control;
+      TScanEngine engine(state, reporter, control, SteadyScanClock(), keep_fresh_digests);
+      engine.Collect();
+      const std::vector<TDupFile> collected = state.FoundFiles;
+      engine.InitGroups();
+      engine.RunPasses();
+      const literal::TState reference = literal::RunPasses(collected, s);
+      const std::string what = "cache run " + std::to_string(cache_run) + " " +
+                               std::to_string(c.threshold) + (c.quick ? " quick" : " full") +
+                               (c.differ ? " differ " + std::to_string(c.differ_bytes) : "");
+      for (size_t i = 0; i < collected.size(); ++i) {
+        ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
+        ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match) << what << " at " << i;
+      }
+      engine.FinishResult();
+      const std::vector<TDupFile> expected = literal::BuildResult(reference);
+      ASSERT_EQ(state.ResultFiles.size(), expected.size()) << what;
+      for (size_t i = 0; i < expected.size(); ++i) {
+        ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << what << " at " << i;
+        ASSERT_EQ(state.ResultFiles[i].Size, expected[i].Size) << what << " at " << i;
+      }
     }
-    engine.FinishResult();
-    const std::vector<TDupFile> expected = literal::BuildResult(reference);
-    ASSERT_EQ(state.ResultFiles.size(), expected.size()) << what;
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << what << " at " << i;
-      ASSERT_EQ(state.ResultFiles[i].Size, expected[i].Size) << what << " at " << i;
-    }
-  }
 }
 
 // More files of one size than are kept open at once, equal in their first block and

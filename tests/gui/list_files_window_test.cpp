@@ -20,6 +20,7 @@
 #include "app/ui/html_preview_window.h"
 #include "app/ui/main_window.h"
 #include "gui/gui_app.h"
+#include "gui/window_test_support.h"
 #include "list/html_export.h"
 #include "list/list_file.h"
 #include "platform/dirs.h"
@@ -143,6 +144,7 @@ class ListFilesWindowTest : public ::testing::Test {
   // A window that has run its start, as the program has it (the shutdown then runs
   // when it closes).
   TfrmTwinbaneMain& Start() {
+    QuietStart(*store_);
     window_ = std::make_unique<TfrmTwinbaneMain>(*store_);
     window_->FormCreate(false);
     window_->show();

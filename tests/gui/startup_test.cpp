@@ -22,6 +22,7 @@
 #include "app/ui/splash_window.h"
 #include "gui/box_recorder.h"
 #include "gui/gui_app.h"
+#include "gui/window_test_support.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_file.h"
@@ -69,6 +70,7 @@ class StartupTest : public ::testing::Test {
  protected:
   TfrmTwinbaneMain& Start(const QStringList& arguments = {}, bool listen = false) {
     store_ = std::make_unique<TRegistryStore>(ConfigDir() + QStringLiteral("/registry.reg"));
+    QuietStart(*store_);
     window_ = std::make_unique<TfrmTwinbaneMain>(*store_, arguments);
     window_->FormCreate(listen);
     window_->show();
@@ -372,6 +374,7 @@ TEST(Splash, AClickClosesItAndTheWindowForgetsIt) {
   GuiApp();
   TempHome home;
   TRegistryStore store;
+  QuietStart(store);
   TfrmTwinbaneMain window(store);
   window.FormCreate(false);
   QPointer<TfrmSplashScreen> splash = window.SplashScreen();
@@ -390,6 +393,11 @@ TEST(Splash, AClickClosesItAndTheWindowForgetsIt) {
 // The program itself, as a process.
 class ProgramProcess : public ::testing::Test {
  protected:
+  ProgramProcess() {
+    TRegistryStore store(ConfigDir() + QStringLiteral("/registry.reg"));
+    QuietStart(store);
+    store.Flush();
+  }
   TempHome home_;
   // The private home's variables are in the environment now.
   QProcessEnvironment env_ = QProcessEnvironment::systemEnvironment();

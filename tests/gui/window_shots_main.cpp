@@ -22,6 +22,7 @@
 #include "gui/list_fixture.h"
 #include "gui/viewer_files.h"
 #include "platform/registry_store.h"
+#include "settings/settings_store.h"
 
 namespace {
 
@@ -138,6 +139,12 @@ int main(int argc, char** argv) {
   }
 
   twinbane::TRegistryStore store;
+  // No tips window at the start and no update check over the network: the tips
+  // window is taken from the Help menu below.
+  for (const char* name : {"Tip", "AutoCheckForUpdates"}) {
+    store.SetDword(twinbane::settings_keys::kRoot + QStringLiteral("\\AdvancedOptions"),
+                   QString::fromLatin1(name), 0);
+  }
   twinbane::TfrmTwinbaneMain window(store);
   window.resize(1120, 780);  // the program's default size
   window.FormCreate(false);
@@ -196,7 +203,7 @@ int main(int argc, char** argv) {
     for (const char* command :
          {"mniFind", "mniAutoselect", "mniOpenWith", "mniProperties", "mniRename",
           "mniExcludeFromCurrentList", "mniExcludeFilesFromCurrentList", "mniDeleteSelected",
-          "mniClearList"}) {
+          "mniClearList", "mniTip", "mniAbout", "mniHistory", "mniLicense", "mniBugs"}) {
       const QString file = QStringLiteral("%1/%2-%3-dialog-%4.png")
                                .arg(out_dir, tag, language, QString::fromLatin1(command));
       if (ShotOfCommand(window, command, file)) ++saved;

@@ -7,6 +7,8 @@
 #include "app/ui/main_window.h"
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
+#include "platform/registry_store.h"
+#include "settings/settings_store.h"
 #include "settings/settings_target.h"
 
 namespace twinbane {
@@ -20,6 +22,18 @@ inline void LoadEnglishTexts(const QString& home) {
               languages + QStringLiteral("/English.lng"));
   Strings().Reset();
   LoadLanguages(Strings(), {languages});
+}
+
+// A start without the two things a start does on its own when the user lets it: the
+// tips window and the update check over the network. Values the store holds already
+// stay as they are.
+inline void QuietStart(TRegistryStore& store) {
+  const QString key = settings_keys::kRoot + QStringLiteral("\\AdvancedOptions");
+  for (const char* name : {"Tip", "AutoCheckForUpdates"}) {
+    if (!store.ValueExists(key, QString::fromLatin1(name))) {
+      store.SetDword(key, QString::fromLatin1(name), 0);
+    }
+  }
 }
 
 // Settings for a scan of the folders a test names and nothing else (no drive is

@@ -170,6 +170,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BindAutoselectCommands();
   BindFileCommands();
   BindViewer();
+  BindHelpCommands();
   page_list_->Grid()->installEventFilter(this);
   page_list_->BindTool("tlbDelete", FindControl<QAction>(this, "mniDelete"));
   page_list_->BindTool("tlbDeleteSelected", FindControl<QAction>(this, "mniDeleteSelected"));

@@ -22,6 +22,7 @@
 #include "list/list_file.h"
 #include "settings/recent_files.h"
 #include "settings/settings_target.h"
+#include "settings/tips.h"
 #include "text/message_box.h"
 
 class QAction;
@@ -49,7 +50,11 @@ class TActivityLog;
 class TFileOperations;
 class TInstanceServer;
 class TLogLines;
+class TfrmAbout;
 class TfrmAutoselect;
+class TfrmLicense;
+class TfrmTip;
+class TUpdateChecker;
 class TfrmLanguages;
 class TfrmOpenWith;
 class TfrmProperties;
@@ -583,6 +588,37 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   // What tmrViewer last tried and the viewer could not show (ViewerAttemptKey).
   QString ViewerAttemptKey() const;
   QString viewer_refused_;
+
+  // ---- help, tips, documents, about box, update check (main_window_help.cpp) ----------
+ public:
+  // Connects the Help menu (help, tips, documents, web and mail links, update check,
+  // about box), the Language menu's "more languages" and the page header's clicks.
+  // Called once, after the menus are built.
+  void BindHelpCommands();
+  // The end of start-up: reads the documents (an item whose document cannot be read
+  // stays disabled), starts the automatic update check when it is allowed and enables
+  // the manual one, and opens the tips window when "show tips" is checked.
+  void StartHelpServices();
+  // The help page of the shown settings page, in the help language, opened by the
+  // desktop; a page that does not open is not reported.
+  void HelpCommand();
+  // The tips window, modal: at start-up without waiting for it to close.
+  void ShowTips(bool at_startup);
+  // The document viewer with the version history (0), the licence (1) or the known
+  // bugs (2) read at start-up.
+  void ShowDocument(int document);
+  void ShowAbout();
+  TfrmTip& TipWindow();
+  TfrmAbout& AboutBox();
+  TfrmLicense& LicenseWindow();
+  TUpdateChecker& UpdateChecker();
+
+ private:
+  TfrmTip* frm_tip_ = nullptr;
+  TfrmAbout* frm_about_ = nullptr;
+  TfrmLicense* frm_license_ = nullptr;
+  TUpdateChecker* update_checker_ = nullptr;
+  std::array<std::optional<TDocumentPages>, 3> documents_;
 };
 
 }  // namespace twinbane

@@ -205,6 +205,7 @@ void TfrmTwinbaneMain::FormActivate() {
   if (auto* scan = FindControl<QWidget>(this, "btnScan")) {
     if (scan->isVisible() && scan->isEnabled()) scan->setFocus();
   }
+  StartHelpServices();
 }
 
 void TfrmTwinbaneMain::ParameterReceived(const QString& parameter) {

@@ -1,0 +1,445 @@
+#include "engine/hash_cache.h"
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace twinbane {
+
+namespace {
+
+// Raised whenever the stored layout or the meaning of a digest changes: a database of
+// another version is made afresh.
+constexpr int kSchemaVersion = 2;
+constexpr int kBusyTimeoutMs = 2000;
+// Stores kept in memory before they are written, so that a long scan's memory stays
+// bounded.
+constexpr size_t kFlushEvery = 20000;
+// Keys looked up at once from which the whole table is read instead of searched.
+constexpr size_t kScanFrom = 2000;
+
+inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
+
+bool KeyFromStatx(const struct statx& st, TFileKey& key) {
+  if (!S_ISREG(st.stx_mode)) return false;
+  key.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  key.ino = st.stx_ino;
+  key.size = static_cast<int64_t>(st.stx_size);
+  key.mtime_ns = static_cast<int64_t>(st.stx_mtime.tv_sec) * 1'000'000'000 + st.stx_mtime.tv_nsec;
+  key.ctime_ns = static_cast<int64_t>(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
+  key.taken_ns = WallClockNs();
+  key.valid = true;
+  return true;
+}
+
+constexpr unsigned kKeyFields = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME;
+
+bool HasKeyFields(const struct statx& st) { return (st.stx_mask & kKeyFields) == kKeyFields; }
+
+bool IsDamage(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
+}
+
+}  // namespace
+
+int64_t WallClockNs() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+uint64_t KeyDevice(dev_t dev) {
+  return (static_cast<uint64_t>(major(dev)) << 32) | static_cast<uint64_t>(minor(dev));
+}
+
+bool StatFileKey(const char* path, TFileKey& key) {
+  key = TFileKey();
+  struct statx st {};
+  if (::statx(AT_FDCWD, path, AT_STATX_SYNC_AS_STAT, kKeyFields, &st) != 0) return false;
+  if (!HasKeyFields(st)) return false;
+  return KeyFromStatx(st, key);
+}
+
+bool FdFileKey(int fd, TFileKey& key) {
+  key = TFileKey();
+  struct statx st {};
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_SYNC_AS_STAT, kKeyFields, &st) != 0) return false;
+  if (!HasKeyFields(st)) return false;
+  return KeyFromStatx(st, key);
+}
+
+uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
+  uint64_t h1 = 0x9E3779B97F4A7C15ull ^ n;
+  uint64_t h2 = 0xC2B2AE3D27D4EB4Full;
+  size_t i = 0;
+  for (; i + 16 <= n; i += 16) {
+    uint64_t a, b;
+    std::memcpy(&a, p + i, 8);
+    std::memcpy(&b, p + i + 8, 8);
+    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
+    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
+  }
+  if (i < n) {
+    // The last bytes, zero-padded, go through the lanes as a whole step does (the
+    // length is in the seed): every byte of the tail moves the digest.
+    unsigned char last[16] = {};
+    std::memcpy(last, p + i, n - i);
+    uint64_t a, b;
+    std::memcpy(&a, last, 8);
+    std::memcpy(&b, last + 8, 8);
+    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
+    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
+  }
+  uint64_t h = h1 ^ Rotl(h2, 17);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+// ---------------------------------------------------------------------------------
+
+TFullDigester::TFullDigester() {
+  EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+  if (ctx == nullptr || EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) != 1) {
+    EVP_MD_CTX_free(ctx);
+    throw std::bad_alloc();
+  }
+  ctx_ = ctx;
+}
+
+TFullDigester::~TFullDigester() { EVP_MD_CTX_free(static_cast<EVP_MD_CTX*>(ctx_)); }
+
+TFullDigester::TFullDigester(TFullDigester&& o) noexcept : ctx_(o.ctx_) { o.ctx_ = nullptr; }
+
+TFullDigester& TFullDigester::operator=(TFullDigester&& o) noexcept {
+  std::swap(ctx_, o.ctx_);
+  return *this;
+}
+
+void TFullDigester::Update(const unsigned char* p, size_t n) {
+  EVP_DigestUpdate(static_cast<EVP_MD_CTX*>(ctx_), p, n);
+}
+
+TFullDigest TFullDigester::Final() {
+  TFullDigest out{};
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(static_cast<EVP_MD_CTX*>(ctx_), out.data(), &len);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------
+
+std::string THashCache::DefaultFile() {
+  std::string base;
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return std::string();
+    base = std::string(home) + "/.cache";
+  }
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base + "/twinbane/hashes.sqlite";
+}
+
+THashCache::THashCache(std::string file, int64_t min_age_ns)
+    : file_(std::move(file)), min_age_ns_(min_age_ns) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Open();
+}
+
+THashCache::~THashCache() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushLocked();
+  CloseDb();
+}
+
+bool THashCache::Usable() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return db_ != nullptr;
+}
+
+void THashCache::EndRead() {
+  if (reading_ && db_ != nullptr) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  reading_ = false;
+}
+
+void THashCache::CloseDb() {
+  EndRead();
+  sqlite3_finalize(select_);
+  sqlite3_finalize(scan_);
+  sqlite3_finalize(upsert_);
+  select_ = scan_ = upsert_ = nullptr;
+  if (db_ != nullptr) sqlite3_close_v2(db_);
+  db_ = nullptr;
+}
+
+void THashCache::RemoveFiles() {
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    ::unlink((file_ + suffix).c_str());
+  }
+}
+
+bool THashCache::Open() {
+  if (file_.empty()) return false;
+  // The folder is made private: the digests tell what the user's files hold.
+  const size_t slash = file_.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    const std::string folder = file_.substr(0, slash);
+    const size_t parent = folder.rfind('/');
+    if (parent != std::string::npos && parent > 0) ::mkdir(folder.substr(0, parent).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+  }
+  const TOpenResult result = OpenOnce();
+  if (result == TOpenResult::kOk) return true;
+  CloseDb();
+  // Only a file that is no database of ours, or a damaged one, is replaced: it only
+  // ever held what can be read again. A database that is merely busy or out of reach
+  // is left as it is and this scan goes without it.
+  if (result != TOpenResult::kDamaged) return false;
+  RemoveFiles();
+  rebuilt_ = true;
+  if (OpenOnce() == TOpenResult::kOk) return true;
+  CloseDb();
+  return false;
+}
+
+THashCache::TOpenResult THashCache::OpenOnce() {
+  using R = TOpenResult;
+  auto failed = [](int rc) { return IsDamage(rc) ? R::kDamaged : R::kFailed; };
+  // Created by hand first, so that a new database is readable by its owner only.
+  const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) return R::kFailed;
+  ::close(fd);
+  int rc =
+      sqlite3_open_v2(file_.c_str(), &db_,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  auto exec = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
+  // Reading the version reads the header: a file that is no database fails here.
+  sqlite3_stmt* version = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &version, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  int stored_version = -1;
+  rc = sqlite3_step(version);
+  if (rc == SQLITE_ROW) stored_version = sqlite3_column_int(version, 0);
+  sqlite3_finalize(version);
+  if (stored_version < 0) return failed(rc);
+  if (stored_version != 0 && stored_version != kSchemaVersion) return R::kDamaged;
+  if ((rc = exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return failed(rc);
+  if ((rc = exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failed(rc);
+  if (stored_version == 0) {
+    // A new file, or one without our table: anything else in it is no data of ours.
+    const std::string create =
+        "CREATE TABLE IF NOT EXISTS digests(dev INTEGER NOT NULL, ino INTEGER NOT NULL, "
+        "size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, ctime_ns INTEGER NOT NULL, "
+        "first BLOB, full BLOB, PRIMARY KEY(dev, ino)) WITHOUT ROWID;"
+        "PRAGMA user_version=" +
+        std::to_string(kSchemaVersion) + ";";
+    if ((rc = exec(create.c_str())) != SQLITE_OK) return failed(rc);
+  }
+  // Damage inside the pages shows here rather than as wrong answers later.
+  sqlite3_stmt* check = nullptr;
+  rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+  if (rc != SQLITE_OK) return failed(rc);
+  rc = sqlite3_step(check);
+  const bool ok =
+      rc == SQLITE_ROW &&
+      std::strcmp(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok") == 0;
+  sqlite3_finalize(check);
+  if (!ok) return rc == SQLITE_ROW ? R::kDamaged : failed(rc);
+  rc = sqlite3_prepare_v2(db_,
+                          "SELECT size, mtime_ns, ctime_ns, first, full FROM digests "
+                          "WHERE dev = ?1 AND ino = ?2",
+                          -1, &select_, nullptr);
+  if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
+  rc = sqlite3_prepare_v2(db_,
+                          "SELECT dev, ino, size, mtime_ns, ctime_ns, first, full FROM digests "
+                          "ORDER BY dev, ino",
+                          -1, &scan_, nullptr);
+  if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
+  rc = sqlite3_prepare_v2(db_,
+                          "INSERT OR REPLACE INTO digests(dev, ino, size, mtime_ns, ctime_ns, "
+                          "first, full) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                          -1, &upsert_, nullptr);
+  if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
+  return R::kOk;
+}
+
+void THashCache::Damaged() {
+  // Found damaged while in use: what was gathered is dropped with it, and the file is
+  // made afresh for the next scan (or this one's later stores).
+  pending_.clear();
+  CloseDb();
+  RemoveFiles();
+  rebuilt_ = true;
+  if (OpenOnce() != TOpenResult::kOk) CloseDb();
+}
+
+namespace {
+
+// The digests of a row whose stored state (from column `at` on: size, modification
+// and status change time, first-block and whole-file digest) is the key's; nothing
+// for a row of another state of the file or with fields of the wrong length.
+void ReadDigests(sqlite3_stmt* row, int at, const TFileKey& key, TCachedDigests& d) {
+  if (sqlite3_column_int64(row, at) != key.size ||
+      sqlite3_column_int64(row, at + 1) != key.mtime_ns ||
+      sqlite3_column_int64(row, at + 2) != key.ctime_ns) {
+    return;  // the file changed since: its entry tells nothing
+  }
+  if (sqlite3_column_type(row, at + 3) == SQLITE_BLOB && sqlite3_column_bytes(row, at + 3) == 8) {
+    std::memcpy(&d.first, sqlite3_column_blob(row, at + 3), 8);
+    d.has_first = true;
+  }
+  if (sqlite3_column_type(row, at + 4) == SQLITE_BLOB &&
+      sqlite3_column_bytes(row, at + 4) == static_cast<int>(d.full.size())) {
+    std::memcpy(d.full.data(), sqlite3_column_blob(row, at + 4), d.full.size());
+    d.has_full = true;
+  }
+}
+
+// (dev, ino) as the database orders them: as signed 64-bit integers.
+std::pair<int64_t, int64_t> RowOrder(const TFileKey& key) {
+  return {static_cast<int64_t>(key.dev), static_cast<int64_t>(key.ino)};
+}
+
+}  // namespace
+
+void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDigests>& out) {
+  out.assign(keys.size(), TCachedDigests());
+  std::vector<uint32_t> order;
+  order.reserve(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (keys[i].valid) order.push_back(static_cast<uint32_t>(i));
+  }
+  // In the table's order, so that neighbouring lookups meet the same pages.
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return RowOrder(keys[a]) < RowOrder(keys[b]); });
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (db_ == nullptr) return;
+  // One read transaction serves every lookup until the next write: a transaction per
+  // statement would take and drop the file locks for each file looked up.
+  if (!reading_) {
+    const int rc = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return;
+    reading_ = true;
+  }
+  int rc = SQLITE_DONE;
+  if (order.size() >= kScanFrom) {
+    // Many keys at once: one pass over the table beside the sorted keys costs less
+    // than a search for each (opening the database reads every page anyway).
+    sqlite3_reset(scan_);
+    size_t k = 0;
+    while (k < order.size() && (rc = sqlite3_step(scan_)) == SQLITE_ROW) {
+      const std::pair<int64_t, int64_t> row{sqlite3_column_int64(scan_, 0),
+                                            sqlite3_column_int64(scan_, 1)};
+      while (k < order.size() && RowOrder(keys[order[k]]) < row) ++k;
+      for (; k < order.size() && RowOrder(keys[order[k]]) == row; ++k) {
+        ReadDigests(scan_, 2, keys[order[k]], out[order[k]]);
+      }
+    }
+    if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // every key was found or passed
+    sqlite3_reset(scan_);
+  } else {
+    for (const uint32_t i : order) {
+      const TFileKey& key = keys[i];
+      sqlite3_reset(select_);
+      sqlite3_bind_int64(select_, 1, static_cast<sqlite3_int64>(key.dev));
+      sqlite3_bind_int64(select_, 2, static_cast<sqlite3_int64>(key.ino));
+      rc = sqlite3_step(select_);
+      if (rc == SQLITE_ROW) {
+        ReadDigests(select_, 0, key, out[i]);
+        rc = SQLITE_DONE;
+      } else if (rc != SQLITE_DONE) {
+        break;
+      }
+    }
+    sqlite3_reset(select_);
+  }
+  if (rc != SQLITE_DONE) {
+    // Busy or failing otherwise: every file is read instead.
+    out.assign(keys.size(), TCachedDigests());
+    if (IsDamage(rc)) Damaged();
+  }
+}
+
+void THashCache::Store(const TFileKey& key, const TCachedDigests& digests) {
+  if (!key.valid || (!digests.has_first && !digests.has_full)) return;
+  // The times of a file changed a moment before its status was read may not move on a
+  // write that follows within the same clock tick.
+  if (key.ctime_ns > key.taken_ns - min_age_ns_ || key.mtime_ns > key.taken_ns - min_age_ns_) {
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (db_ == nullptr) return;
+  pending_.emplace_back(key, digests);
+  if (pending_.size() >= kFlushEvery) FlushLocked();
+}
+
+void THashCache::Flush() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  FlushLocked();
+}
+
+void THashCache::FlushLocked() {
+  if (db_ == nullptr || pending_.empty()) {
+    pending_.clear();
+    return;
+  }
+  std::vector<std::pair<TFileKey, TCachedDigests>> batch;
+  batch.swap(pending_);
+  EndRead();
+  int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if (IsDamage(rc)) Damaged();
+    return;  // another program holds the database: these digests are not kept
+  }
+  for (const auto& [key, d] : batch) {
+    sqlite3_reset(upsert_);
+    sqlite3_bind_int64(upsert_, 1, static_cast<sqlite3_int64>(key.dev));
+    sqlite3_bind_int64(upsert_, 2, static_cast<sqlite3_int64>(key.ino));
+    sqlite3_bind_int64(upsert_, 3, key.size);
+    sqlite3_bind_int64(upsert_, 4, key.mtime_ns);
+    sqlite3_bind_int64(upsert_, 5, key.ctime_ns);
+    if (d.has_first) {
+      sqlite3_bind_blob(upsert_, 6, &d.first, 8, SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(upsert_, 6);
+    }
+    if (d.has_full) {
+      sqlite3_bind_blob(upsert_, 7, d.full.data(), static_cast<int>(d.full.size()),
+                        SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(upsert_, 7);
+    }
+    rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_DONE) break;
+  }
+  sqlite3_reset(upsert_);
+  if (rc != SQLITE_DONE) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (IsDamage(rc)) Damaged();
+    return;
+  }
+  rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (IsDamage(rc)) Damaged();
+  }
+}
+
+}  // namespace twinbane
