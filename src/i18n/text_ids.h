@@ -267,4 +267,11 @@ constexpr int kAboutLicence = 555;            // "Free software under the GNU Ge
 constexpr int kUseHashCache = 557;            // "Remember file contents between scans"
 constexpr int kUseHashCacheHint = 558;
 
+// ---- File viewer ----
+constexpr int kViewerCaption = 253;       // "Viewer"
+constexpr int kGifAnimated = 418;         // "animated"
+constexpr int kGifSingleFrame = 419;      // "single frame"
+constexpr int kViewerPluginStatus = 521;  // "Plug-in" (before ": " and the plug-in's name)
+constexpr int kViewerDock = 556;          // "Dock into the main window"
+
 }  // namespace twinbane::tid

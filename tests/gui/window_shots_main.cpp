@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,7 +20,9 @@
 
 #include "app/ui/main_window.h"
 #include "app/ui/plugin_dialogs.h"
+#include "app/ui/viewer_window.h"
 #include "gui/list_fixture.h"
+#include "gui/viewer_files.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
 
@@ -66,6 +71,42 @@ bool ShotOfCommand(twinbane::TfrmTwinbaneMain& window, const char* command, cons
   (void)QTest::qWaitFor([&] { return !poll.isActive(); }, 8000);
   poll.stop();
   return saved;
+}
+
+// Files of each kind the viewer shows, written into dir; by the name of the page that
+// shows them.
+std::vector<std::pair<QString, QString>> ViewerSamples(const QString& dir) {
+  auto path = [&dir](const char* name) { return QDir(dir).filePath(QString::fromLatin1(name)); };
+  QImage picture(480, 320, QImage::Format_RGB32);
+  QPainter painter(&picture);
+  QLinearGradient gradient(0, 0, 480, 320);
+  gradient.setColorAt(0, QColor(40, 90, 160));
+  gradient.setColorAt(1, QColor(230, 170, 60));
+  painter.fillRect(picture.rect(), gradient);
+  painter.end();
+  picture.save(path("sunset.png"));
+  twinbane::WriteBytes(
+      path("unit.~pas"),
+      QTextCodec::codecForName("IBM866")->fromUnicode(QString::fromUtf8(
+          "{ Модуль для проверки просмотра }\nunit Sample;\n\ninterface\n\n"
+          "procedure Hello(const Name: string);\n\nimplementation\n\n"
+          "procedure Hello(const Name: string);\nbegin\n  WriteLn('Привет, ', Name);\n"
+          "end;\n\nend.\n")));
+  twinbane::WriteBytes(path("blink.gif"), twinbane::GifBytes(48, 32, {1, 3}));
+  twinbane::WriteBytes(path("page.html"),
+                       "<html><body><h2>Saved page</h2><p>A <b>local</b> page with a picture:"
+                       "</p><img src=\"sunset.png\" width=\"120\"></body></html>");
+  twinbane::WriteBytes(path("letter.rtf"),
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green20"
+                       "\\blue20;}\\f0\\fs28 Dear \\b reader\\b0 ,\\par\\cf1 this is an RTF "
+                       "letter.\\cf0\\par}");
+  twinbane::WriteBytes(path("archive.bin"), "\x01\x02");
+  return {{QStringLiteral("tbsImage"), path("sunset.png")},
+          {QStringLiteral("tbsPlainText"), path("unit.~pas")},
+          {QStringLiteral("tbsGIFImage"), path("blink.gif")},
+          {QStringLiteral("tbsBrowser"), path("page.html")},
+          {QStringLiteral("tbsRTF"), path("letter.rtf")},
+          {QStringLiteral("tbsMessage"), path("archive.bin")}};
 }
 
 }  // namespace
@@ -193,6 +234,36 @@ int main(int argc, char** argv) {
       if (dialog->grab().save(file)) ++saved;
       dialog->hide();
     }
+  }
+  // The viewer with each of its pages, floating, and once docked into the list page.
+  QTemporaryDir viewer_files;
+  const auto samples = ViewerSamples(viewer_files.path());
+  for (int i = 3; i < argc; ++i) {
+    const QString language = QString::fromLocal8Bit(argv[i]);
+    window.LoadLanguages(language);
+    window.ShowPage(twinbane::kPageList);
+    twinbane::TfrmViewer& viewer = window.Viewer();
+    viewer.SetDocked(false);
+    const QRect main = window.geometry();
+    viewer.SetFloatingBounds(QRect(main.right() - 400, main.top() + 40, 380, 320));
+    for (const auto& [page, file] : samples) {
+      viewer.ShowFile(file);
+      viewer.ShowViewer();
+      QTest::qWait(150);
+      if (viewer.grab().save(
+              QStringLiteral("%1/%2-%3-viewer-%4.png").arg(out_dir, tag, language, page))) {
+        ++saved;
+      }
+    }
+    viewer.SetDocked(true);
+    viewer.ShowFile(samples[1].second);
+    viewer.ShowViewer();
+    QTest::qWait(150);
+    if (window.grab().save(QStringLiteral("%1/%2-%3-viewer-docked.png").arg(out_dir, tag, language))) {
+      ++saved;
+    }
+    viewer.CloseViewer();
+    viewer.SetDocked(false);
   }
   std::printf("window_shots: %d pictures in %s\n", saved, qPrintable(out_dir));
   window.close();

@@ -429,6 +429,8 @@ const TLanguageTarget kTargets[] = {
     {424, "frmViewer", "chbAutoCharTable", K::kCaption, 0, "", "", false},
     {425, "frmViewer", "chbAutoCharTable", K::kHint, 0, "", "", false},
     {426, "frmViewer", "cbxCharTable", K::kHint, 0, "", "", false},
+    {556, "frmViewer", "btnDock", K::kCaption, 0, "", "", false},
+    {556, "frmViewer", "btnDock", K::kHint, 0, "", "", false},
     // frmMessageBox, message box
     {81, "frmMessageBox", "btnHelp", K::kCaption, 0, "", "", false},
     {90, "frmMessageBox", "btnOk", K::kCaption, 0, "", "", false},

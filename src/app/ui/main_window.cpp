@@ -169,6 +169,7 @@ TfrmTwinbaneMain::TfrmTwinbaneMain(TRegistryStore& store, const QStringList& arg
   BindFindCommands();
   BindAutoselectCommands();
   BindFileCommands();
+  BindViewer();
   BindHelpCommands();
   BindPlugins();
   page_list_->Grid()->installEventFilter(this);

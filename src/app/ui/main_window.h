@@ -73,6 +73,8 @@ class TPlugins;
 class TfrmScanPlugins;
 class TfrmViewerPlugins;
 class TViewerPlugins;
+class TfrmViewer;
+class TViewerHost;
 class TViewerPluginHost;
 
 // Finds the control with the given object name below root; nullptr when there is none.
@@ -554,6 +556,43 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
 
  private:
   bool PrintDocument(QTextDocument& document, QPrinter& printer);
+
+  // ---- the file viewer and the list it follows (main_window_viewer.cpp) ---------------
+ public:
+  // Makes the viewer window (hidden), lets it follow the grid's current row and focus,
+  // starts tmrViewer and makes the viewer toggle (mniViewer, tlbViewer) work. Called
+  // once, after the list page exists.
+  void BindViewer();
+  TfrmViewer& Viewer() const { return *frm_viewer_; }
+  // The viewer's minimum height once the window has started.
+  void StartViewer();
+  // The viewer plug-ins the viewer tries last; null for none.
+  void SetViewerPlugins(TViewerPluginHost* plugins) { viewer_plugins_ = plugins; }
+  TViewerPluginHost* ViewerPlugins() const { return viewer_plugins_; }
+  // Whether the list's current row holds a file.
+  bool CurrentRowHoldsFile() const;
+  // False when the viewer option is off; otherwise whether the viewer can show the
+  // current row's file (it then shows it).
+  bool ShowCurrentFile();
+  // Show false closes the viewer. Show true shows the current file: the viewer closes
+  // when it cannot, and otherwise shows (on the list page) while the main window keeps
+  // the focus.
+  void FollowList(bool show);
+  // mniViewer and tlbViewer: the viewer option inverted, then the list followed.
+  void mniViewerClick();
+  // tmrViewer: opens the viewer for a file row once the list can take the focus again,
+  // and closes it when the list cannot.
+  void tmrViewerTimer();
+
+ private:
+  TfrmViewer* frm_viewer_ = nullptr;
+  std::shared_ptr<TViewerHost> viewer_host_;
+  TViewerPluginHost* viewer_plugins_ = nullptr;
+  QTimer* tmr_viewer_ = nullptr;
+  bool following_list_ = false;
+  // What tmrViewer last tried and the viewer could not show (ViewerAttemptKey).
+  QString ViewerAttemptKey() const;
+  QString viewer_refused_;
 
   // ---- help, tips, documents, about box, update check (main_window_help.cpp) ----------
  public:

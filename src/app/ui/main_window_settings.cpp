@@ -33,6 +33,7 @@
 #include "app/ui/path_list_widget.h"
 #include "app/ui/plugin_dialogs.h"
 #include "app/ui/same_type_dialog.h"
+#include "app/ui/viewer_window.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "list/list_file.h"
@@ -261,12 +262,13 @@ bool TfrmTwinbaneMain::GetBool(TSetting id) {
   switch (id) {
     case S::FormMaximized:
       return isMaximized();
+    // The viewer's own state once it exists; the working copies before.
     case S::ViewerDocked:
-      return viewer_docked_;
+      return frm_viewer_ != nullptr ? frm_viewer_->Docked() : viewer_docked_;
     case S::PlainTextWordWrap:
-      return plain_text_word_wrap_;
+      return frm_viewer_ != nullptr ? frm_viewer_->WordWrap() : plain_text_word_wrap_;
     case S::PlainTextAutoCharTable:
-      return plain_text_auto_char_table_;
+      return frm_viewer_ != nullptr ? frm_viewer_->AutoCharTable() : plain_text_auto_char_table_;
     case S::DebugLog:
       return DebugLogEnabled();
     default:
@@ -289,12 +291,15 @@ void TfrmTwinbaneMain::SetBool(TSetting id, bool value) {
       return;
     case S::ViewerDocked:
       viewer_docked_ = value;
+      if (frm_viewer_ != nullptr) frm_viewer_->SetDocked(value);
       return;
     case S::PlainTextWordWrap:
       plain_text_word_wrap_ = value;
+      if (frm_viewer_ != nullptr) frm_viewer_->SetWordWrap(value);
       return;
     case S::PlainTextAutoCharTable:
       plain_text_auto_char_table_ = value;
+      if (frm_viewer_ != nullptr) frm_viewer_->SetAutoCharTable(value);
       return;
     case S::DebugLog:
       SetDebugLogEnabled(value);
@@ -334,7 +339,7 @@ int32_t TfrmTwinbaneMain::GetInt(TSetting id) {
       return navigator_width_;
     }
     case S::CharTableIndex:
-      return char_table_index_;
+      return frm_viewer_ != nullptr ? frm_viewer_->CharTableIndex() : char_table_index_;
     default:
       break;
   }
@@ -422,6 +427,7 @@ void TfrmTwinbaneMain::SetInt(TSetting id, int32_t value) {
       return;
     case S::CharTableIndex:
       char_table_index_ = value;
+      if (frm_viewer_ != nullptr) frm_viewer_->SetCharTableIndex(value);
       return;
     default:
       break;
@@ -620,6 +626,11 @@ TBounds TfrmTwinbaneMain::GetBounds(TWindowKind window) {
       return {r.x(), r.y(), r.width(), r.height()};
     }
     case TWindowKind::Viewer:
+      // The floating bounds, also while the viewer is docked.
+      if (frm_viewer_ != nullptr) {
+        const QRect r = frm_viewer_->FloatingBounds();
+        return {r.x(), r.y(), r.width(), r.height()};
+      }
       return viewer_bounds_;
     case TWindowKind::HtmlPreview:
       return html_preview_bounds_;
@@ -640,6 +651,9 @@ void TfrmTwinbaneMain::SetBounds(TWindowKind window, const TBounds& b) {
     }
     case TWindowKind::Viewer:
       viewer_bounds_ = b;
+      if (frm_viewer_ != nullptr) {
+        frm_viewer_->SetFloatingBounds({b.left, b.top, b.width, b.height});
+      }
       return;
     case TWindowKind::HtmlPreview:
       html_preview_bounds_ = b;

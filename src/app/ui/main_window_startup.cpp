@@ -164,6 +164,7 @@ void TfrmTwinbaneMain::FormActivate() {
   }
   SplashProgress(92);
   RememberViewerDefaultBounds();
+  StartViewer();
   SplashProgress(93);
   list_.ApplyCaptions();
   SplashProgress(94);
