@@ -566,9 +566,12 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
   TfrmViewer& Viewer() const { return *frm_viewer_; }
   // The viewer's minimum height once the window has started.
   void StartViewer();
-  // The viewer plug-ins the viewer tries last; null for none.
-  void SetViewerPlugins(TViewerPluginHost* plugins) { viewer_plugins_ = plugins; }
-  TViewerPluginHost* ViewerPlugins() const { return viewer_plugins_; }
+  // Puts other viewer plug-ins in place of the loaded ones (null: none), for tests.
+  void SetViewerPlugins(TViewerPluginHost* plugins) { viewer_plugins_chosen_ = plugins; }
+  // The viewer plug-ins the viewer tries last: the chosen ones, else the loaded ones.
+  TViewerPluginHost* ViewerPluginsInUse() {
+    return viewer_plugins_chosen_ ? *viewer_plugins_chosen_ : ViewerPlugins();
+  }
   // Whether the list's current row holds a file.
   bool CurrentRowHoldsFile() const;
   // False when the viewer option is off; otherwise whether the viewer can show the
@@ -587,7 +590,7 @@ class TfrmTwinbaneMain : public QMainWindow, public TSettingsTarget {
  private:
   TfrmViewer* frm_viewer_ = nullptr;
   std::shared_ptr<TViewerHost> viewer_host_;
-  TViewerPluginHost* viewer_plugins_ = nullptr;
+  std::optional<TViewerPluginHost*> viewer_plugins_chosen_;
   QTimer* tmr_viewer_ = nullptr;
   bool following_list_ = false;
   // What tmrViewer last tried and the viewer could not show (ViewerAttemptKey).

@@ -47,7 +47,7 @@ class TMainViewerHost : public TViewerHost {
   void DisablePreview() override {
     if (enable_viewer_ != nullptr) enable_viewer_->SetChecked(false);
   }
-  TViewerPluginHost* Plugins() override { return window_.ViewerPlugins(); }
+  TViewerPluginHost* Plugins() override { return window_.ViewerPluginsInUse(); }
   QWidget* DockPanel() override { return window_.ListPage()->ViewerDock(); }
   void DockedChanged() override { window_.ShowCurrentFile(); }
 
