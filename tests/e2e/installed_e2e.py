@@ -80,9 +80,9 @@ def showing(accessible):
     return accessible is not None and accessible.getState().contains(pyatspi.STATE_SHOWING)
 
 
-def showing_dialog(app, with_button, saying=None):
+def showing_dialog(app, with_button, saying=None, listing=None):
     """The first shown dialog of the program holding a button of that name (and a
-    label with those words), with that button."""
+    label with those words, or an item of that name), with that button."""
     import pyatspi
     for window in app:
         if window is None or window.getRoleName() not in ("dialog", "alert"):
@@ -92,6 +92,10 @@ def showing_dialog(app, with_button, saying=None):
         if saying is not None and pyatspi.findDescendant(
                 window, lambda a: a is not None and a.getRoleName() == "label" and
                 saying in a.name) is None:
+            continue
+        if listing is not None and pyatspi.findDescendant(
+                window, lambda a: a is not None and a.name == listing and
+                a.getRoleName() in ("list item", "check box", "table cell")) is None:
             continue
         button = find(window, with_button, "push button")
         if button is not None:
@@ -112,6 +116,46 @@ def language_choice(app):
         return pyatspi.findDescendant(window, lambda a: a is not None and
                                       a.getRoleName() == "push button")
     return None
+
+
+def viewer_window(app):
+    """The viewer's window while it shows."""
+    for window in app:
+        if window is not None and window.name == "Viewer" and showing(window):
+            return window
+    return None
+
+
+def viewer_status(viewer):
+    """The viewer's status line: the label of its status bar."""
+    import pyatspi
+    bar = pyatspi.findDescendant(viewer, lambda a: a is not None and
+                                 a.getRoleName() == "status bar")
+    if bar is None:
+        return ""
+    label = pyatspi.findDescendant(bar, lambda a: a is not None and a.getRoleName() == "label")
+    return label.name if label is not None else ""
+
+
+def viewer_shows_text(viewer, words):
+    import pyatspi
+    for editor in pyatspi.findAllDescendants(viewer, lambda a: a is not None and
+                                             a.getRoleName() == "text" and showing(a)):
+        if words in editor.queryText().getText(0, -1):
+            return True
+    return False
+
+
+def showing_button(root, name):
+    import pyatspi
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.name == name and
+                                  a.getRoleName() == "push button" and showing(a))
+
+
+def showing_check_box(root, name):
+    import pyatspi
+    return pyatspi.findDescendant(root, lambda a: a is not None and a.name == name and
+                                  a.getRoleName() == "check box" and showing(a))
 
 
 def grid_row(grid, path):
@@ -297,8 +341,39 @@ try:
     wait_for(lambda: showing_dialog(app, "OK") is None, "the summary box to close")
     shot("list")
 
-    # A file checked by hand goes to the trash with "Delete checked files".
+    # The viewer follows the current row: the picture, then the text.
     grid = wait_for(lambda: find(frame, "Duplicate files", "table"), "the list grid")
+    picture = os.path.join(tree, "pictures", "sunset.png")
+    click(grid.queryTable().getAccessibleAt(grid_row(grid, picture), 2))
+    viewer = wait_for(lambda: viewer_window(app), "the viewer")
+    wait_for(lambda: viewer_status(viewer).startswith("160x120 :: "),
+             "the picture's status in the viewer (%r)" % viewer_status(viewer))
+    shot("viewer-picture")
+    text = os.path.join(tree, "notes", "readme.txt")
+    click(grid.queryTable().getAccessibleAt(grid_row(grid, text), 2))
+    wait_for(lambda: viewer_shows_text(viewer, "Twinbane found this text twice"),
+             "the text in the viewer")
+    shot("viewer-text")
+
+    # The plug-ins shipped with the program are in the plug-in dialogs.
+    press(menu_item(frame, ["Window", "Other settings"]))
+    customize = wait_for(lambda: showing_button(frame, "Customize..."),
+                         "the viewer plug-ins' Customize button")
+    press(customize, may_vanish=True)
+    dialog, ok = wait_for(lambda: showing_dialog(app, "OK", None, "PDF"),
+                          "the viewer plug-in dialog listing PDF")
+    shot("viewer-plugins")
+    press(ok)
+    wait_for(lambda: not showing(dialog), "the viewer plug-in dialog to close")
+    press(menu_item(frame, ["Window", "Search settings"]))
+    use_plugins = wait_for(lambda: showing_check_box(frame, "Use plug-ins"),
+                           "the scan's plug-in option")
+    if not use_plugins.getState().contains(pyatspi.STATE_ENABLED):
+        fail("the scan's plug-in option is disabled although a comparer is installed")
+    press(menu_item(frame, ["Window", "List"]))
+    wait_for(lambda: showing(find(frame, "Duplicate files", "table")), "the list page")
+
+    # A file checked by hand goes to the trash with "Delete checked files".
     victim = os.path.join(tree, "backup", "sunset copy.png")
     row = grid_row(grid, victim)
     if row is None:
