@@ -60,12 +60,6 @@ void PluginStopView(const TPlugin& plugin);
 // The plug-in's own settings dialog; nothing when it has none. Failures are ignored.
 void ShowPluginProperties(const TPlugin& plugin);
 
-// Whether a file's extension is one of the words of a viewer plug-in's list. The
-// extension is lower-cased, a leading "." and then a leading "~" are removed and it is
-// trimmed; the list is lower-cased, trimmed and split at single blanks, and the first
-// empty word (two blanks in a row) ends it.
-bool PluginExtensionInList(const QString& extension, const QString& list);
-
 class TPluginComparer;
 
 // The accepted plug-ins, in the order they were loaded. Made once; the libraries stay

@@ -224,26 +224,6 @@ TEST_F(LoaderTest, ActiveComparers) {
           .isEmpty());
 }
 
-TEST(PluginExtensionInListTest, Words) {
-  const struct {
-    const char* extension;
-    const char* list;
-    bool in;
-  } cases[] = {
-      {"jpg", "jpg  png", true},   // two blanks end the list...
-      {"png", "jpg  png", false},  // ...so png is never reached
-      {".JPG", "gif jpg", true},  {"~doc", "txt doc", true}, {".~doc", "txt doc", true},
-      {"~.doc", "doc", false},  // only a leading "." and then "~" are removed
-      {" txt ", " TXT ", true},   {"", "txt", false},        {"", "", false},
-      {"tx", "txt", false},       {"pdf", "pdf", true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PluginExtensionInList(QString::fromUtf8(c.extension), QString::fromUtf8(c.list)),
-              c.in)
-        << '"' << c.extension << "\" in \"" << c.list << '"';
-  }
-}
-
 // Settings calls reach every plug-in with the key path it is given; the plug-in keeps
 // its values in the store through the host table.
 TEST_F(LoaderTest, SettingsRoundTripThroughTheHostTable) {

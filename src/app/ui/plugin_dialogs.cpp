@@ -20,6 +20,7 @@
 #include "app/ui/accessible_names.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "text/extension_list.h"
 #include "plugins/plugins.h"
 
 namespace twinbane {
@@ -338,7 +339,7 @@ bool TViewerPlugins::ViewFile(const QString& file_name, QWidget* panel) {
     for (int i = 0; i < plugins_.Count(); ++i) {
       const TPlugin& plugin = plugins_.At(i);
       if (plugin.Name != entry_name) continue;
-      if (!PluginExtensionInList(extension, PluginExtensions(plugin))) continue;
+      if (!ExtensionInList(extension, PluginExtensions(plugin))) continue;
       current_ = i;
       const bool shown = PluginViewFile(plugin, panel, file_name);
       if (!shown) current_ = -1;
