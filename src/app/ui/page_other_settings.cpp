@@ -162,10 +162,10 @@ QWidget* TPageOtherSettings::BuildGeneralGroup() {
   chbAutoCheckUpdates =
       NewCheckBox("chbAutoCheckUpdates", "Check for updates at start-up", true, grbOtherSettings,
                   "Ask the web site at start-up whether a newer version exists");
-  chbUseHashCache = NewCheckBox(
-      "chbUseHashCache", "Remember file contents between scans", true, grbOtherSettings,
-      "Keep a digest of every file compared by content, so that the next scan need not "
-      "read unchanged files again");
+  chbUseHashCache =
+      NewCheckBox("chbUseHashCache", "Remember file contents between scans", true, grbOtherSettings,
+                  "Keep a digest of every file compared by content, so that the next scan need not "
+                  "read unchanged files again");
   chbResolveShortcuts =
       NewCheckBox("chbResolveShortcuts", "resolve shortcuts on drag'n'drop", true, grbOtherSettings,
                   "A dropped symbolic link adds the file or folder it points to");

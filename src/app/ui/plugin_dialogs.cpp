@@ -20,8 +20,8 @@
 #include "app/ui/accessible_names.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
-#include "text/extension_list.h"
 #include "plugins/plugins.h"
+#include "text/extension_list.h"
 
 namespace twinbane {
 
