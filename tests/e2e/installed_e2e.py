@@ -278,6 +278,14 @@ def wait_loaded(app):
     return frame
 
 
+def end_program(program, log_out):
+    """After a run: a program still there (a failed step) is killed."""
+    if program.poll() is None:
+        program.kill()
+        program.wait()
+    log_out.close()
+
+
 def close_and_wait(program):
     close_program_windows()
     code = program.wait(timeout=PATIENCE_S)
@@ -400,10 +408,7 @@ try:
 
     close_and_wait(program)
 finally:
-    if program.poll() is None:
-        program.kill()
-        program.wait()
-    log_out.close()
+    end_program(program, log_out)
 
 # The second start finds what the first one left.
 program, log_out, _ = start_program("twinbane-2.out")
@@ -431,10 +436,7 @@ try:
     shot("second-start")
     close_and_wait(program)
 finally:
-    if program.poll() is None:
-        program.kill()
-        program.wait()
-    log_out.close()
+    end_program(program, log_out)
     bus.terminate()
     bus.wait()
 
