@@ -24,8 +24,12 @@ constexpr size_t kFirstBlock = 4096;
 // for the helper.
 constexpr int64_t kAheadMaxFileSize = int64_t{1} << 20;
 constexpr size_t kSmallestBlock = 64;
-constexpr size_t kLargestBlock = 1024 * 1024;
-constexpr size_t kClassMemoryBudget = 4 * 1024 * 1024;
+// Blocks of large files stop growing at this: past a quarter megabyte a larger read
+// saves little system time, while every byte of the blocks of both threads counts
+// in the scan's peak memory (the largest files come last, when the records are
+// all there).
+constexpr size_t kLargestBlock = 256 * 1024;
+constexpr size_t kClassMemoryBudget = 1024 * 1024;
 // Files up to this size are read in one or two calls; asking for read-ahead costs a
 // system call that does not pay off for them.
 constexpr int64_t kAdviseFrom = 1024 * 1024;
