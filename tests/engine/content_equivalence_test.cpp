@@ -49,11 +49,11 @@ void MakeTree(const QString& root, unsigned seed) {
         put(changed);
       }
     }
-    put(base + random_bytes(1 + static_cast<int>(rng() % 30)));       // same beginning
-    put(random_bytes(1 + static_cast<int>(rng() % 30)) + base);       // same end
+    put(base + random_bytes(1 + static_cast<int>(rng() % 30)));              // same beginning
+    put(random_bytes(1 + static_cast<int>(rng() % 30)) + base);              // same end
     if (size > 10) put(base.left(size - static_cast<int>(rng() % 10) - 1));  // shorter
-    put(random_bytes(size));  // a same-size stranger
-    put(base);                // another copy after the stranger
+    put(random_bytes(size));                                                 // a same-size stranger
+    put(base);  // another copy after the stranger
   }
   put(QByteArray());
   put(QByteArray());
@@ -67,6 +67,15 @@ struct TConfig {
   bool quick;
   bool same_size;
 };
+
+// Exact comparisons run three times: without the hash cache, with it empty and with
+// it filled by the run before; the others once, without it.
+int CacheRuns(double threshold) { return threshold >= 100 ? 3 : 1; }
+
+void UseCacheAsInRun(TDupFilesSettings& s, int cache_run) {
+  s.UseHashCache = cache_run > 0;
+  if (cache_run == 1) QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
+}
 
 std::string Describe(const TConfig& c, int cache_run = 0) {
   return "cache run " + std::to_string(cache_run) + " threshold " + std::to_string(c.threshold) +
@@ -101,7 +110,7 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
   TContentHooks keep_fresh_digests;
   keep_fresh_digests.cache_min_age_ns = 0;
   for (const TConfig& c : configs)
-    for (int cache_run = 0; cache_run < (c.threshold >= 100 ? 3 : 1); ++cache_run) {
+    for (int cache_run = 0; cache_run < CacheRuns(c.threshold); ++cache_run) {
       TEngineState state;
       state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
       auto& s = state.ScanSettings;
@@ -112,8 +121,7 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
       s.DifferChecked = c.differ_checked;
       s.DifferBytes = c.differ_bytes;
       s.QuickCompare = c.quick;
-      s.UseHashCache = cache_run > 0;
-      if (cache_run == 1) QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
+      UseCacheAsInRun(s, cache_run);
 
       TSilentReporter reporter;
       TScanControl control;
@@ -175,14 +183,14 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
     bool quick;
     bool differ;
     int64_t differ_bytes;
-  } configs[] = {{100, false, false, 0}, {100, true, false, 0},  {100, false, true, 0},
+  } configs[] = {{100, false, false, 0}, {100, true, false, 0},    {100, false, true, 0},
                  {100, false, true, 3},  {100.5, false, false, 0}, {99, false, false, 0},
                  {98.5, false, true, 4}};
   testing::TempHome home;
   TContentHooks keep_fresh_digests;
   keep_fresh_digests.cache_min_age_ns = 0;
   for (const Config& c : configs)
-    for (int cache_run = 0; cache_run < (c.threshold >= 100 ? 3 : 1); ++cache_run) {
+    for (int cache_run = 0; cache_run < CacheRuns(c.threshold); ++cache_run) {
       TEngineState state;
       state.ScanSettings = testing::BareSettings({testing::Std(dir.path())});
       auto& s = state.ScanSettings;
@@ -191,8 +199,7 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
       s.QuickCompare = c.quick;
       s.DifferChecked = c.differ;
       s.DifferBytes = c.differ_bytes;
-      s.UseHashCache = cache_run > 0;
-      if (cache_run == 1) QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
+      UseCacheAsInRun(s, cache_run);
       TSilentReporter reporter;
       TScanControl control;
       TScanEngine engine(state, reporter, control, SteadyScanClock(), keep_fresh_digests);

@@ -22,6 +22,7 @@
 #include "settings/associations.h"
 #include "settings/settings_file.h"
 #include "settings/settings_store.h"
+#include "settings/update_check.h"
 
 namespace twinbane {
 
@@ -61,11 +62,7 @@ TLogLines& TfrmTwinbaneMain::LogLines() { return page_statistics_->LogLines(); }
 
 TActivityLog& TfrmTwinbaneMain::ActivityLog() { return page_statistics_->ActivityLog(); }
 
-QString TfrmTwinbaneMain::VersionText() {
-  QStringList parts = QStringLiteral(TWINBANE_VERSION).split(QLatin1Char('.'));
-  if (parts.size() > 1) parts.removeLast();
-  return QStringLiteral("v") + parts.join(QLatin1Char('.')) + QStringLiteral(" Beta");
-}
+QString TfrmTwinbaneMain::VersionText() { return twinbane::VersionText(false, true); }
 
 void TfrmTwinbaneMain::FormCreate(bool listen) {
   if (started_) return;
