@@ -1,4 +1,4 @@
-// The windows of the list commands can be read by a screen reader and found by name.
+// The windows of the list commands and the viewer can be read by a screen reader and found by name.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "app/ui/open_with_dialog.h"
 #include "app/ui/progress_window.h"
 #include "app/ui/properties_window.h"
+#include "app/ui/viewer_window.h"
 #include "gui/gui_app.h"
 #include "platform/registry_store.h"
 #include "support/temp_home.h"
@@ -51,9 +52,12 @@ TEST(ListDialogs, EveryControlHasANameAndAnAccessibleName) {
   TRegistryStore store;
   TfrmTwinbaneMain window(store);
   TfrmProgress progress(&window);
-  std::vector<QWidget*> dialogs = {&window.AutoselectDialog(), &window.OpenWithDialog(),
-                                   &window.PropertiesWindow(), &progress,
-                                   FindControl<QDialog>(&window, "frmFind")};
+  std::vector<QWidget*> dialogs = {&window.AutoselectDialog(),
+                                   &window.OpenWithDialog(),
+                                   &window.PropertiesWindow(),
+                                   &progress,
+                                   FindControl<QDialog>(&window, "frmFind"),
+                                   &window.Viewer()};
   int checked = 0;
   for (QWidget* dialog : dialogs) {
     ASSERT_NE(dialog, nullptr);
