@@ -131,12 +131,15 @@ def WalkFiles(tree):
                 yield entry.path, st
 
 
-def ReadTree(tree, need_content_groups):
-    """Reads every file once (so every program meets a warm cache) and counts the tree.
+def ReadTree(tree, need_content_groups, warm_up):
+    """Counts the tree: files, symbolic links, bytes, bytes of the files' paths (each
+    path's length + 1, as a program holding them as C strings would) and, with
+    need_content_groups, the groups of regular non-empty files of equal size and bytes,
+    the way `jdupes -r -H` gives them: links skipped, hard links counted as files.
 
-    With need_content_groups, also groups the regular non-empty files by size and
-    bytes, the way `jdupes -r -H` does: links skipped, hard links counted as files."""
-    files = links = total = 0
+    With warm_up, reads every file once so that every program meets a warm cache;
+    without it, reads only what the groups need."""
+    files = links = total = path_bytes = 0
     by_size = collections.defaultdict(list)
     for path, st in WalkFiles(tree):
         if st_mod.S_ISLNK(st.st_mode):
@@ -146,11 +149,14 @@ def ReadTree(tree, need_content_groups):
             continue
         files += 1
         total += st.st_size
+        path_bytes += len(path) + 1
         if st.st_size > 0:
             by_size[st.st_size].append(path)
     groups = []
     for paths in by_size.values():
         hashed = need_content_groups and len(paths) > 1
+        if not hashed and not warm_up:
+            continue
         by_digest = collections.defaultdict(list)
         for path in paths:
             digest = hashlib.blake2b(digest_size=32)
@@ -164,7 +170,7 @@ def ReadTree(tree, need_content_groups):
             by_digest[digest.digest()].append(path)
         if hashed:
             groups.extend(g for g in by_digest.values() if len(g) > 1)
-    return files, links, total, groups
+    return files, links, total, path_bytes, groups
 
 
 def DosTime(seconds):
@@ -281,13 +287,106 @@ def TimeRun(command, work, limit_s, env=None):
 
 
 # ---------------------------------------------------------------------------
+# The conditions of the timed runs: a cold cache, a busy machine
+
+
+kDropCaches = "/proc/sys/vm/drop_caches"
+
+
+def DropCaches():
+    """Writes dirty pages back and drops the page cache, dentries and inodes, so the next
+    program reads the tree from the disk. Raises OSError where that is not allowed."""
+    os.sync()
+    with open(kDropCaches, "w") as f:
+        f.write("3\n")
+
+
+# The busy loop: pure computing on one core, checking now and then that the script
+# that started it still runs, so it cannot outlive a script that was killed outright.
+kSpinLoop = """
+import os, sys
+parent = os.getppid()
+sys.stdout.write("spinning\\n")
+sys.stdout.flush()
+while os.getppid() == parent:
+    for _ in range(200000):
+        pass
+"""
+
+
+class Spinner:
+    """Keeps one core busy while it is entered: one process running a busy loop, killed
+    on leaving, whatever ends the block (a failed run, Ctrl-C, SIGTERM)."""
+
+    def __init__(self, wanted):
+        self.wanted = wanted
+        self.process = None
+
+    def __enter__(self):
+        if not self.wanted:
+            return self
+        self.process = subprocess.Popen([sys.executable, "-c", kSpinLoop], stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, start_new_session=True)
+        try:
+            # Timing starts only once the loop runs.
+            started = self.process.stdout.readline() == b"spinning\n"
+        except BaseException:
+            self.Stop()
+            raise
+        if not started:
+            self.Stop()
+            raise BenchFailure("the busy loop (--busy) did not start")
+        return self
+
+    def __exit__(self, *_):
+        self.Stop()
+
+    def Stop(self):
+        if self.process is None:
+            return
+        if self.process.poll() is None:
+            self.process.kill()
+        self.process.wait()
+        self.process.stdout.close()
+        self.process = None
+
+
+def Conditions(options, explained=True):
+    """"warm cache" or "cold cache", and "busy machine" with --busy."""
+    said = ["cold cache" if options.cold else "warm cache"]
+    if options.cold and explained:
+        said[0] += " (caches dropped before every timed run)"
+    if options.busy:
+        said.append("busy machine" + (" (one core kept busy by a loop)" if explained else ""))
+    return ", ".join(said)
+
+
+def Goals(options):
+    """The goals that hold under the conditions of this run: (ours, peer, measure) -> the
+    highest ratio of ours to the peer that still meets it. On a busy machine the full
+    content scan's wall-time goal is the busy one, cold cache or not."""
+    if not options.cold and not options.busy:
+        return {("full", "jdupes", "wall"): 0.4, ("full", "jdupes", "cpu"): 0.6,
+                ("full", "jdupes", "peak memory"): 1.0, ("cached", "find", "wall"): 1.5,
+                ("metadata", "find", "wall"): 1.1}
+    goals = {}
+    if options.cold:
+        goals[("full", "jdupes", "wall")] = 0.5
+        goals[("metadata", "find", "wall")] = 1.1
+    if options.busy:
+        goals[("full", "jdupes", "wall")] = 0.7
+    return goals
+
+
+# ---------------------------------------------------------------------------
 # One tree
 
 
 class Entry:
     """One timed program: its label, command line and how its output is checked."""
 
-    def __init__(self, label, command, kind, ours, env=None):
+    def __init__(self, key, label, command, kind, ours, env=None):
+        self.key = key  # its name for --only
         self.label = label
         self.command = command
         self.kind = kind  # "content" or "nts": which reference its groups must equal
@@ -296,8 +395,33 @@ class Entry:
         self.runs = []
 
 
+# The programs --only may name, in the order they run.
+kKinds = ("jdupes", "full", "quick", "cached", "find", "metadata")
+
+# Memory a scan may take per file beyond the file's path and what it takes for no file.
+kBytesPerFileGoal = 120
+
+
 def Spread(values, show):
     return f"{show(statistics.median(values))} ({show(min(values))}-{show(max(values))})"
+
+
+def EmptyScanPeak(options, command_of):
+    """Peak memory (KiB) of a name,time,size scan of an empty folder: what the program
+    takes before it holds a single file. Measured once per run of this script."""
+    if options.empty_peak_kib is None:
+        with tempfile.TemporaryDirectory(prefix="twinbane-compare-empty-") as work:
+            empty = os.path.join(work, "empty")
+            os.mkdir(empty)
+            command = command_of(empty)
+            try:
+                run = TimeRun(command, work, options.time_limit)
+            except BenchFailure as failure:
+                raise BenchFailure(f"the scan of an empty folder: {failure}\n    command: {shlex.join(command)}")
+            if run.output.strip():
+                raise BenchFailure(f"the scan of an empty folder listed files\n    command: {shlex.join(command)}")
+        options.empty_peak_kib = run.peak_kib
+    return options.empty_peak_kib
 
 
 def CompareTree(tree, options, scan, peer):
@@ -305,14 +429,19 @@ def CompareTree(tree, options, scan, peer):
     if not os.path.isdir(tree):
         raise BenchFailure(f"{tree} is not a folder")
     print(f"== {tree}", flush=True)
-    files, links, total, built_in = ReadTree(tree, need_content_groups=peer is None)
+    only = set(options.only or kKinds)
+    peer_timed = peer is not None and "jdupes" in only
+    need_content = not peer_timed and bool(only & {"full", "quick", "cached"})
+    files, links, total, path_bytes, built_in = ReadTree(tree, need_content_groups=need_content,
+                                                         warm_up=not options.cold)
     print(f"  files: {files}, symbolic links: {links}, size: {total / 1048576:.1f} MiB")
+    print(f"  conditions: {Conditions(options)}")
 
     ours = [scan, "-q", "--no-settings", "--no-exclusions"]
     find = ["find", tree, "-xdev", "-type", "f", "-printf", "%s %T@ %p\\n"]
     entries = []
     if peer is not None:
-        entries.append(Entry("jdupes -r -H", [peer, "-r", "-H", "-q", tree], "content", False))
+        entries.append(Entry("jdupes", "jdupes -r -H", [peer, "-r", "-H", "-q", tree], "content", False))
     # The content scans that race the peer read every file they compare (--no-cache);
     # the cached scan runs on a hash cache of its own, filled by one untimed run
     # before the rounds, and must give the same groups without reading the files.
@@ -320,44 +449,64 @@ def CompareTree(tree, options, scan, peer):
     cached_env = dict(os.environ, XDG_CACHE_HOME=cache_home)
     cached_command = ours + ["--criteria", "size,content", "--no-quick", tree]
     entries += [
-        Entry("twinbane content (full)",
+        Entry("full", "twinbane content (full)",
               ours + ["--criteria", "size,content", "--no-quick", "--no-cache", tree], "content", True),
         # The quick scan compares each file with the first of its run only, so it may
         # leave out files the full scan groups; it must never group unequal files.
-        Entry("twinbane content (quick)", ours + ["--criteria", "size,content", "--no-cache", tree], "quick",
-              True),
-        Entry("twinbane content (cached)", cached_command, "content", True, cached_env),
-        Entry("find -printf", find, "find", False),
-        Entry("twinbane name,time,size", ours + ["--criteria", "name,time,size", tree], "nts", True),
+        Entry("quick", "twinbane content (quick)", ours + ["--criteria", "size,content", "--no-cache", tree],
+              "quick", True),
+        Entry("cached", "twinbane content (cached)", cached_command, "content", True, cached_env),
+        Entry("find", "find -printf", find, "find", False),
+        Entry("metadata", "twinbane name,time,size", ours + ["--criteria", "name,time,size", tree], "nts", True),
     ]
-    if peer is None:
+    entries = [e for e in entries if e.key in only]
+    if peer is None and need_content:
         print("  jdupes not installed (bench/setup-bench-deps): no peer timed; content groups are\n"
               "  checked against groups of equal size and bytes computed here")
+    elif need_content:
+        print("  jdupes not timed (--only): content groups are checked against groups of equal\n"
+              "  size and bytes computed here")
 
     references = {}
-    if peer is None:
+    if need_content:
         references["content"] = (built_in, "the groups computed here")
     first_output = {}
-    with tempfile.TemporaryDirectory(prefix="twinbane-compare-") as work:
-        filled = False
-        for round_index in range(options.runs):
-            order = entries if round_index % 2 == 0 else list(reversed(entries))
-            for entry in order:
-                where = f"{tree}: run {round_index + 1} of {options.runs} of '{entry.label}'"
+    try:
+        with tempfile.TemporaryDirectory(prefix="twinbane-compare-") as work:
+            if "metadata" in only and "find" not in only:
+                # The name,time,size groups follow from find's listing, taken once, untimed.
                 try:
-                    if entry.env is cached_env and not filled:
-                        # Fills the cache; untimed and unchecked (its groups are those
-                        # of a full scan, checked by that entry).
-                        TimeRun(entry.command, work, options.time_limit, entry.env)
-                        filled = True
-                    run = TimeRun(entry.command, work, options.time_limit, entry.env)
+                    listing = TimeRun(find, work, options.time_limit).output
                 except BenchFailure as failure:
-                    shutil.rmtree(cache_home, ignore_errors=True)
-                    raise BenchFailure(f"{where}: {failure}\n    command: {shlex.join(entry.command)}")
-                CheckRun(entry, run, round_index, references, first_output, where)
-                entry.runs.append(run)
+                    raise BenchFailure(f"{tree}: the listing of find for the name,time,size groups: "
+                                       f"{failure}\n    command: {shlex.join(find)}")
+                references["nts"] = (NameTimeSizeGroups(listing), "find")
+            filled = False
+            with Spinner(options.busy):
+                for round_index in range(options.runs):
+                    order = entries if round_index % 2 == 0 else list(reversed(entries))
+                    for entry in order:
+                        where = f"{tree}: run {round_index + 1} of {options.runs} of '{entry.label}'"
+                        try:
+                            if entry.env is cached_env and not filled:
+                                # Fills the cache; untimed and unchecked (its groups are
+                                # those of a full scan, checked by that entry). On a cold
+                                # run the caches are dropped after it.
+                                TimeRun(entry.command, work, options.time_limit, entry.env)
+                                filled = True
+                            if options.cold:
+                                try:
+                                    DropCaches()
+                                except OSError as error:
+                                    raise BenchFailure(f"could not drop the caches before it: {error}")
+                            run = TimeRun(entry.command, work, options.time_limit, entry.env)
+                        except BenchFailure as failure:
+                            raise BenchFailure(f"{where}: {failure}\n    command: {shlex.join(entry.command)}")
+                        CheckRun(entry, run, round_index, references, first_output, where)
+                        entry.runs.append(run)
+    finally:
+        shutil.rmtree(cache_home, ignore_errors=True)
 
-    shutil.rmtree(cache_home, ignore_errors=True)
     for entry in entries:
         walls = [r.wall_ns / 1e9 for r in entry.runs]
         cpus = [r.cpu_s for r in entry.runs]
@@ -382,29 +531,50 @@ def CompareTree(tree, options, scan, peer):
     if too_fast:
         print(f"  (--allow-small: runs under {options.min_ms:g} ms, the ratios below are noise)")
 
-    by_label = {e.label: e for e in entries}
+    by_key = {e.key: e for e in entries}
+    goals = Goals(options)
+    shown_goals = False
 
-    def Ratio(a, b, what, measure, goal=None):
-        if a not in by_label or b not in by_label:
+    def Ratio(a, b, what, measure):
+        nonlocal shown_goals
+        if a not in by_key or b not in by_key:
             return
-        ours_value = statistics.median(measure(r) for r in by_label[a].runs)
-        their_value = statistics.median(measure(r) for r in by_label[b].runs)
+        if not shown_goals:
+            print(f"  ratios, with the goals on a {Conditions(options, explained=False)}:")
+            shown_goals = True
+        ours_value = statistics.median(measure(r) for r in by_key[a].runs)
+        their_value = statistics.median(measure(r) for r in by_key[b].runs)
         value = ours_value / their_value if their_value > 0 else float("inf")
+        goal = goals.get((a, b, what))
         verdict = ""
         if goal is not None:
             verdict = f"(goal <= {goal}: {'ok' if value <= goal else 'MISSED'})"
-        print(f"  {a + ' / ' + b + ', ' + what:<56} {value:6.2f}x {verdict}")
+        label = by_key[a].label + " / " + by_key[b].label + ", " + what
+        print(f"  {label:<56} {value:6.2f}x {verdict}".rstrip())
 
     wall, cpu, peak = (lambda r: r.wall_ns), (lambda r: r.cpu_s), (lambda r: r.peak_kib)
-    # The goals on a warm cache and an idle machine.
-    Ratio("twinbane content (full)", "jdupes -r -H", "wall", wall, 0.4)
-    Ratio("twinbane content (full)", "jdupes -r -H", "cpu", cpu, 0.6)
-    Ratio("twinbane content (full)", "jdupes -r -H", "peak memory", peak, 1.0)
-    Ratio("twinbane content (quick)", "jdupes -r -H", "wall", wall)
-    Ratio("twinbane content (cached)", "find -printf", "wall", wall, 1.5)
-    Ratio("twinbane content (cached)", "jdupes -r -H", "wall", wall)
-    Ratio("twinbane name,time,size", "find -printf", "wall", wall, 1.1)
-    Ratio("twinbane name,time,size", "find -printf", "peak memory", peak)
+    Ratio("full", "jdupes", "wall", wall)
+    Ratio("full", "jdupes", "cpu", cpu)
+    Ratio("full", "jdupes", "peak memory", peak)
+    Ratio("quick", "jdupes", "wall", wall)
+    Ratio("cached", "find", "wall", wall)
+    Ratio("cached", "jdupes", "wall", wall)
+    Ratio("metadata", "find", "wall", wall)
+    Ratio("metadata", "find", "peak memory", peak)
+
+    # Memory per file: the whole peak, and what is left of it beyond the paths and
+    # what the program takes for no file at all.
+    measured = [by_key[k] for k in ("metadata", "full") if k in by_key]
+    if measured and files > 0:
+        empty_kib = EmptyScanPeak(options, lambda folder: ours + ["--criteria", "name,time,size", folder])
+        print(f"  bytes per file ({files} files): an empty folder's scan peaks at {empty_kib / 1024:.1f} MiB,"
+              f" the paths take {path_bytes / files:.1f} bytes per file")
+        for entry in measured:
+            whole = statistics.median(r.peak_kib for r in entry.runs) * 1024
+            beyond = (whole - empty_kib * 1024 - path_bytes) / files
+            verdict = "ok" if beyond <= kBytesPerFileGoal else "MISSED"
+            print(f"  {entry.label:<26} {whole / files:8.1f} bytes per file, {beyond:8.1f} beyond the "
+                  f"paths and the empty scan (goal <= {kBytesPerFileGoal}: {verdict})")
 
 
 def CheckRun(entry, run, round_index, references, first_output, where):
@@ -471,9 +641,18 @@ def Main():
                         "and check the content groups against groups computed here)")
     parser.add_argument("--allow-small", action="store_true",
                         help="accept trees whose runs are too short to time (checks results only)")
+    parser.add_argument("--cold", action="store_true",
+                        help="cold cache: no warm-up read; before every timed run, sync and drop the "
+                        f"page cache, dentries and inodes ({kDropCaches}; needs root)")
+    parser.add_argument("--busy", action="store_true",
+                        help="busy machine: a busy loop keeps one core busy while the rounds run")
+    parser.add_argument("--only", type=OnlyKinds, metavar="KIND[,KIND]",
+                        help="time only these programs (" + ", ".join(kKinds) + "); the results of "
+                        "what runs are checked all the same")
     parser.add_argument("--min-ms", type=float, default=100, help=argparse.SUPPRESS)
     parser.add_argument("trees", nargs="+", metavar="TREE")
     options = parser.parse_args()
+    options.empty_peak_kib = None
     if options.runs < 1:
         parser.error("-n needs at least 1 run")
     if options.time_limit <= 0:
@@ -496,13 +675,44 @@ def Main():
             print(f"compare.sh: {options.peer} not found", file=sys.stderr)
             return 2
 
-    for tree in options.trees:
+    if options.only and "jdupes" in options.only and peer is None:
+        print("compare.sh: --only jdupes, but no jdupes to time (bench/setup-bench-deps, or --peer)",
+              file=sys.stderr)
+        return 2
+    if options.cold:
         try:
-            CompareTree(tree, options, scan, peer)
-        except BenchFailure as failure:
-            print(f"compare.sh: FAILED: {failure}", file=sys.stderr)
-            return 1
+            DropCaches()
+        except OSError as error:
+            print(f"compare.sh: --cold must drop the caches before every run by writing 3 to {kDropCaches}, "
+                  f"which needs root: {error.strerror or error}", file=sys.stderr)
+            return 2
+
+    # SIGTERM and SIGHUP end the benchmark the way Ctrl-C does, so the running program
+    # and the busy loop are killed on the way out.
+    def Interrupted(signum, _):
+        raise KeyboardInterrupt(signal.Signals(signum).name)
+
+    signal.signal(signal.SIGTERM, Interrupted)
+    signal.signal(signal.SIGHUP, Interrupted)
+    try:
+        for tree in options.trees:
+            try:
+                CompareTree(tree, options, scan, peer)
+            except BenchFailure as failure:
+                print(f"compare.sh: FAILED: {failure}", file=sys.stderr)
+                return 1
+    except KeyboardInterrupt:
+        print("compare.sh: interrupted", file=sys.stderr)
+        return 130
     return 0
+
+
+def OnlyKinds(text):
+    kinds = [k.strip() for k in text.split(",") if k.strip()]
+    unknown = [k for k in kinds if k not in kKinds]
+    if unknown or not kinds:
+        raise argparse.ArgumentTypeError(f"{text!r}: name programs out of " + ", ".join(kKinds))
+    return kinds
 
 
 if __name__ == "__main__":
