@@ -514,10 +514,16 @@ def CompareTree(tree, options, scan, peer):
         print(f"  {entry.label:<26} wall {Spread(walls, lambda v: f'{v:.3f}')} s"
               f"  cpu {Spread(cpus, lambda v: f'{v:.3f}')} s"
               f"  peak {Spread(peaks, lambda v: f'{v:.1f}')} MiB")
-    for name, (groups, _) in sorted(references.items()):
+    kinds_run = {e.kind for e in entries if e.ours}
+    for name, (groups, reference_name) in sorted(references.items()):
         what = "content" if name == "content" else "name,time,size"
-        print(f"  {what}: every run gave the same {len(groups)} groups of "
-              f"{sum(map(len, groups))} files as {references[name][1]}")
+        if name in kinds_run:
+            print(f"  {what}: every run gave the same {len(groups)} groups of "
+                  f"{sum(map(len, groups))} files as {reference_name}")
+        if name == "content" and "quick" in kinds_run:
+            quick = first_output["twinbane content (quick)"]
+            print(f"  quick content: every run gave the same {len(quick)} groups of {sum(map(len, quick))} "
+                  f"files, each within one of {reference_name}")
         if not groups:
             print(f"  (no {what} duplicates in this tree: its {what} runs prove little)")
 
