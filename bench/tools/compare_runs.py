@@ -7,18 +7,24 @@ Every timed run is a real process whose wall time (nanosecond clock), user + sys
 CPU time (wait4) and peak resident memory (GNU time) are taken. The programs of one tree
 run in rounds, peers and ours alternating (every other round in the opposite order),
 so a drifting machine weighs on both sides alike. The figures shown are the median of
-the rounds with their spread (min-max).
+the rounds with their spread (min-max), the ratios of ours to the peers against the
+goals of the run's conditions, and the peak memory of the scans per file of the tree.
+
+Every file is read once before the rounds, so every program meets a warm cache; with
+--cold nothing is read ahead and the caches are dropped before every timed run (root
+only). With --busy one process keeps a core busy for the whole timed part. --only
+times some of the programs; the results of what runs are checked all the same.
 
 The benchmark stops with exit status 1 and a message naming the run when a timed
 program exits non-zero, is killed (time limit, out of memory, any signal), lists a
 path twice or a group of one file, or gives other groups than the reference: jdupes
-for the content scans (when jdupes is not installed, groups of equal size and equal
-bytes computed here), find for name,time,size; a quick content scan may leave files
-out, but each of its groups must lie within one of the reference and every run must
-give the same groups. Groups are compared as lists of paths,
-in any order between and within groups. A tree whose median run of any program takes
-less than 100 ms of wall time is refused (exit 1) unless --allow-small is given: its
-ratios would be noise.
+for the content scans (when jdupes is not installed or not timed, groups of equal size
+and equal bytes computed here), find for name,time,size (when find is not timed, one
+untimed listing of it); a quick content scan may leave files out, but each of its
+groups must lie within one of the reference and every run must give the same groups.
+Groups are compared as lists of paths, in any order between and within groups. A tree
+whose median run of any program takes less than 100 ms of wall time is refused (exit
+1) unless --allow-small is given: its ratios would be noise.
 """
 
 import argparse
