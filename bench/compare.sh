@@ -5,7 +5,8 @@
 #   bench/compare.sh [-n RUNS] [-b BIN_DIR] [-t SECONDS] [--peer PROGRAM|none]
 #                    [--cold] [--busy] [--only KIND[,KIND]] [--allow-small] TREE...
 #
-# For every tree it reads every file once (warm cache), then runs in RUNS rounds
+# For every tree it reads every file once (warm cache; when only find and name,time,size
+# run, it walks the tree without reading the files), then runs in RUNS rounds
 # (default 5), peers and ours alternating:
 #   jdupes     jdupes -r -H -q TREE           (when installed: bench/setup-bench-deps)
 #   full       twinbane-scan --criteria size,content --no-quick --no-cache TREE

@@ -10,8 +10,8 @@ so a drifting machine weighs on both sides alike. The figures shown are the medi
 the rounds with their spread (min-max), the ratios of ours to the peers against the
 goals of the run's conditions, and the peak memory of the scans per file of the tree.
 
-Every file is read once before the rounds, so every program meets a warm cache; with
---cold nothing is read ahead and the caches are dropped before every timed run (root
+Every file is read once before the rounds, so every program meets a warm cache (only
+walked when no program timed reads the files' bytes); with --cold nothing is read ahead and the caches are dropped before every timed run (root
 only). With --busy one process keeps a core busy for the whole timed part. --only
 times some of the programs; the results of what runs are checked all the same.
 
@@ -438,8 +438,11 @@ def CompareTree(tree, options, scan, peer):
     only = set(options.only or kKinds)
     peer_timed = peer is not None and "jdupes" in only
     need_content = not peer_timed and bool(only & {"full", "quick", "cached"})
+    # The walk alone warms what find and name,time,size use; the files' bytes are read
+    # ahead only for programs that read them.
+    reads_bytes = bool(only & {"jdupes", "full", "quick", "cached"})
     files, links, total, path_bytes, built_in = ReadTree(tree, need_content_groups=need_content,
-                                                         warm_up=not options.cold)
+                                                         warm_up=reads_bytes and not options.cold)
     print(f"  files: {files}, symbolic links: {links}, size: {total / 1048576:.1f} MiB")
     print(f"  conditions: {Conditions(options)}")
 
