@@ -11,9 +11,10 @@ the rounds with their spread (min-max), the ratios of ours to the peers against 
 goals of the run's conditions, and the peak memory of the scans per file of the tree.
 
 Every file is read once before the rounds, so every program meets a warm cache (only
-walked when no program timed reads the files' bytes); with --cold nothing is read ahead and the caches are dropped before every timed run (root
-only). With --busy one process keeps a core busy for the whole timed part. --only
-times some of the programs; the results of what runs are checked all the same.
+walked when no program timed reads the files' bytes); with --cold nothing is read
+ahead and the caches are dropped before every timed run (root only). With --busy one
+process keeps a core busy for the whole timed part. --only times some of the
+programs; the results of what runs are checked all the same.
 
 The benchmark stops with exit status 1 and a message naming the run when a timed
 program exits non-zero, is killed (time limit, out of memory, any signal), lists a
