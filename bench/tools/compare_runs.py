@@ -157,7 +157,7 @@ def ReadTree(tree, need_content_groups, warm_up):
         files += 1
         total += st.st_size
         path_bytes += len(path) + 1
-        if st.st_size > 0:
+        if st.st_size > 0 and (need_content_groups or warm_up):
             by_size[st.st_size].append(path)
     groups = []
     for paths in by_size.values():
