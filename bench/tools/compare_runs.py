@@ -700,7 +700,7 @@ def Main():
             DropCaches()
         except OSError as error:
             print(f"compare.sh: --cold must drop the caches before every run by writing 3 to {kDropCaches}, "
-                  f"which needs root: {error.strerror or error}", file=sys.stderr)
+                  f"which needs root (and a writable /proc/sys): {error.strerror or error}", file=sys.stderr)
             return 2
 
     # SIGTERM and SIGHUP end the benchmark the way Ctrl-C does, so the running program
