@@ -152,12 +152,21 @@ def Main():
             ("wrong in a later round", bins["wrong_later"], peer, [], 1, ["run 2 of 2 of 'twinbane name,time,size'"]),
             ("the peer fails", bins["correct"], failing_peer, [], 1, ["'jdupes -r -H'", "exited with status 2"]),
             ("too small to time", bins["correct"], peer, ["--no-allow"], 1, ["too small to time"]),
+            # Programs left out of the timing still have their results checked.
+            ("only some programs timed", bins["correct"], peer, ["--only", "full,metadata"], 0, []),
+            ("other groups, only name,time,size timed", bins["other_groups"], peer, ["--only", "metadata"], 1,
+             ["'twinbane name,time,size'", "other groups than"]),
+            ("other groups, only the full scan timed, no peer", bins["other_groups"], "none", ["--only", "full"], 1,
+             ["'twinbane content (full)'", "other groups than"]),
+            ("an unknown kind to time", bins["correct"], peer, ["--only", "full,everything"], 2, ["everything"]),
+            ("a busy machine", bins["correct"], peer, ["--busy"], 0, ["busy machine"]),
+            ("a busy machine and a failing run", bins["exits_1"], peer, ["--busy"], 1, ["exited with status 1"]),
         ]
         if real_bin:
             cases.append(("the real twinbane-scan", real_bin, peer, [], 0, []))
 
         def Check(case, bin_dir, peer_program, extra, want_status, want_texts):
-            options = [] if "--no-allow" in extra else ["--allow-small"]
+            options = [] if "--no-allow" in extra else ["--allow-small"] + extra
             # Two rounds: the second runs the programs in the opposite order.
             command = [compare, "-n", "2", "-t", "20", "-b", bin_dir, "--peer", peer_program] + options + [tree]
             done = subprocess.run(command, capture_output=True, text=True, timeout=120)
@@ -173,6 +182,15 @@ def Main():
                 print(line)
                 if failure:
                     failures.append(failure)
+    # The busy loop must be gone with the runs that started it, failed ones included.
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as f:
+                command_line = f.read()
+        except OSError:
+            continue
+        if b"-c" in command_line.split(b"\0") and b'sys.stdout.write("spinning' in command_line:
+            failures.append(f"a busy loop outlived its run: process {pid}")
     for failure in failures:
         print(failure, file=sys.stderr)
     return 1 if failures else 0
