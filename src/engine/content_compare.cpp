@@ -372,10 +372,24 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
     int64_t bytes = 0;
     int64_t size = 0;
     TPathParts parts;
+    // The run's records lie scattered over the list (it is sorted by size, the run is
+    // in the walk's order): they are looked up together first, so that the memory
+    // waits overlap rather than come one after another between the system calls.
+    int64_t run_pos[kSweepRun];
+    int64_t run_size[kSweepRun];
+    for (size_t i = begin; i < end; ++i) {
+      run_pos[i - begin] = PositionOfMember(sweep_order_[i], &run_size[i - begin]);
+      __builtin_prefetch(&files[static_cast<size_t>(run_pos[i - begin])]);
+    }
+    for (size_t i = begin; i < end; ++i) {
+      const TPathParts p = PathPartsOf(files, run_pos[i - begin]);
+      __builtin_prefetch(p.name.data());
+    }
     for (size_t i = begin; i < end; ++i) {
       if (control_.Stopped()) return;
       const uint32_t member = sweep_order_[i];
-      const int64_t pos = PositionOfMember(member, &size);
+      const int64_t pos = run_pos[i - begin];
+      size = run_size[i - begin];
       parts = PathPartsOf(files, pos);
       // Files of one folder come one after the other: the folder is looked up once, and
       // each file by its name in it, as opening it by its whole path would find it.
