@@ -43,8 +43,10 @@ constexpr int kMaxKeptOpen = 256;
 constexpr int64_t kFinishDigestMax = 8 * 1024 * 1024;
 
 // The sweep over the first blocks: threads, files a thread takes at a time (consecutive
-// in the walk's order, so mostly of one folder), and what it learnt of each file.
-constexpr int kSweepThreads = 8;
+// in the walk's order, so mostly of one folder), and what it learnt of each file. On a
+// cold /usr/share, 16 threads read the first blocks in 0.66 s, 8 in 0.86 s, 4 in 1.4 s,
+// 32 no faster than 16; warm, 16 threads cost no more time than one.
+constexpr int kSweepThreads = 16;
 constexpr size_t kSweepRun = 64;
 constexpr uint8_t kSweptRead = 1;    // the sweep came to the file
 constexpr uint8_t kSweptFailed = 2;  // it could not be opened: it matches nothing
