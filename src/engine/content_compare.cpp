@@ -411,6 +411,10 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
         path.append(parts.name);
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       }
+      if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+        // Out of descriptors or memory says nothing of the file: its set reads it.
+        continue;
+      }
       uint8_t flags = kSweptRead;
       if (fd < 0) {
         flags |= kSweptFailed;
