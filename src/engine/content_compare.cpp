@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <exception>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -39,7 +42,31 @@ constexpr int kMaxKeptOpen = 256;
 // cheaper to tell apart again by its first differing block in the next scan.
 constexpr int64_t kFinishDigestMax = 8 * 1024 * 1024;
 
+// The sweep over the first blocks: threads, files a thread takes at a time (consecutive
+// in the walk's order, so mostly of one folder), and what it learnt of each file. On a
+// cold /usr/share, 16 threads read the first blocks in 0.66 s, 8 in 0.86 s, 4 in 1.4 s,
+// 32 no faster than 16; warm, 16 threads cost no more time than one.
+constexpr int kSweepThreads = 16;
+constexpr size_t kSweepRun = 64;
+constexpr uint8_t kSweptRead = 1;    // the sweep came to the file
+constexpr uint8_t kSweptFailed = 2;  // it could not be opened: it matches nothing
+constexpr uint8_t kSweptShort = 4;   // it ended before its size: the digest is no cache's
+constexpr uint8_t kSweptSteady = 8;  // its status after the read was the walk's
+
 inline uint64_t HashBlock(const unsigned char* p, size_t n) { return FirstBlockDigest(p, n); }
+
+// The folder and the name of a record's file as the sweep opens them; the sweep reads
+// records' paths nowhere else.
+struct TPathParts {
+  std::string_view folder;
+  std::string_view name;
+};
+TPathParts PathPartsOf(const std::vector<TDupFile>& files, int64_t pos) {
+  const std::string_view path = files[static_cast<size_t>(pos)].Path;
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return {".", path};
+  return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+}
 
 // A file read in blocks at given offsets. Past the end of the file, and after a read
 // error, every byte reads as zero, as a byte reader that stops at its first short
@@ -195,15 +222,24 @@ void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vec
     i = e + 1;
   }
   preloaded_.clear();
-  preload_at_.clear();
+  member_at_.clear();
+  member_at_.reserve(buckets_.size());
+  size_t members = 0;
+  for (const TBucket& bucket : buckets_) {
+    member_at_.push_back(members);
+    members += bucket.positions.size();
+  }
   if (cache_ && walk_keys_) {
     std::vector<TFileKey> keys;
+    keys.reserve(members);
     for (const TBucket& bucket : buckets_) {
-      preload_at_.push_back(keys.size());
       for (const int64_t p : bucket.positions) keys.push_back(WalkKey(files[p]));
     }
     cache_->Lookup(keys, preloaded_);
   }
+  swept_ = false;
+  std::vector<uint64_t>().swap(swept_digest_);
+  std::vector<uint8_t>().swap(swept_flags_);
   state_ = std::make_unique<std::atomic<uint8_t>[]>(buckets_.size());
   for (size_t b = 0; b < buckets_.size(); ++b) state_[b] = 0;
   next_bucket_ = 0;
@@ -238,6 +274,189 @@ void TContentClassifier::HelperLoop() {
     }
     done_cv_.notify_all();
     if (result == 3) return;
+  }
+}
+
+int64_t TContentClassifier::PositionOfMember(uint32_t member, int64_t* size) const {
+  const size_t set = static_cast<size_t>(
+      std::upper_bound(member_at_.begin(), member_at_.end(), static_cast<size_t>(member)) -
+      member_at_.begin() - 1);
+  *size = buckets_[set].size;
+  return buckets_[set].positions[member - member_at_[set]];
+}
+
+bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progress,
+                               const std::function<double()>& clock) {
+  swept_ = false;
+  if (buckets_.empty()) return !control_.StopRequested();
+  // With a cache but without the walk's status of the files, the status is read when a
+  // set is classified, after the sweep would have read the bytes: a digest could then
+  // be kept for a state the bytes were not read in. Such scans read their sets whole.
+  if (cache_ && walk_keys_ == nullptr) return true;
+  const std::vector<TDupFile>& files = *files_;
+  const size_t members = member_at_.back() + buckets_.back().positions.size();
+  if (members > std::numeric_limits<uint32_t>::max()) return true;
+
+  // The members to read, by their place in the walk: sorted as (Seq, member) pairs in
+  // the digests' memory, which is filled only afterwards.
+  swept_digest_.assign(members, 0);
+  size_t count = 0;
+  for (size_t set = 0; set < buckets_.size(); ++set) {
+    const std::vector<int64_t>& positions = buckets_[set].positions;
+    for (size_t m = 0; m < positions.size(); ++m) {
+      const size_t member = member_at_[set] + m;
+      if (!preloaded_.empty() && preloaded_[member].has_first) continue;
+      swept_digest_[count++] =
+          (static_cast<uint64_t>(files[static_cast<size_t>(positions[m])].Seq) << 32) | member;
+    }
+  }
+  std::sort(swept_digest_.begin(), swept_digest_.begin() + static_cast<std::ptrdiff_t>(count));
+  sweep_order_.resize(count);
+  for (size_t i = 0; i < count; ++i) sweep_order_[i] = static_cast<uint32_t>(swept_digest_[i]);
+  std::fill(swept_digest_.begin(), swept_digest_.end(), 0);
+  swept_flags_.assign(members, 0);
+  next_run_ = 0;
+  swept_count_ = 0;
+  swept_bytes_ = 0;
+  swept_ = true;
+  if (hooks_.swept) hooks_.swept(0);
+
+  // Warm, the reads cost the same CPU time on one thread or on many; cold, many reads
+  // in flight let the disk serve them in its own order.
+  const size_t wanted =
+      static_cast<size_t>(hooks_.sweep_threads > 0 ? hooks_.sweep_threads : kSweepThreads);
+  const size_t threads = std::max<size_t>(1, std::min(wanted, (count + kSweepRun - 1) / kSweepRun));
+  std::vector<std::thread> others;
+  others.reserve(threads - 1);
+  std::exception_ptr failure;
+  try {
+    for (size_t t = 1; t < threads; ++t) {
+      others.emplace_back([this, priority] {
+        ApplyThreadPriority(0, priority);
+        try {
+          SweepRuns(nullptr, nullptr);
+        } catch (...) {
+          // A file this thread did not come to is read when its set is classified.
+        }
+      });
+    }
+    SweepRuns(&progress, &clock);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  for (std::thread& t : others) t.join();
+  std::vector<uint32_t>().swap(sweep_order_);
+  if (failure) std::rethrow_exception(failure);
+  return !control_.StopRequested();
+}
+
+void TContentClassifier::SweepRuns(const TContentProgress* progress,
+                                   const std::function<double()>* clock) {
+  const std::vector<TDupFile>& files = *files_;
+  const size_t count = sweep_order_.size();
+  const bool report = progress != nullptr && *progress && clock != nullptr && *clock;
+  double last_report = report ? (*clock)() : 0;
+  int64_t reported_bytes = 0;
+  std::string folder, name, path;
+  int dir = -1;
+  bool have_folder = false;
+  struct TCloseDir {
+    int& fd;
+    ~TCloseDir() {
+      if (fd >= 0) ::close(fd);
+    }
+  } close_dir{dir};
+  unsigned char block[kFirstBlock];
+  for (;;) {
+    const size_t begin = next_run_.fetch_add(kSweepRun);
+    if (begin >= count) return;
+    const size_t end = std::min(count, begin + kSweepRun);
+    int64_t bytes = 0;
+    int64_t size = 0;
+    TPathParts parts;
+    // The run's records lie scattered over the list (it is sorted by size, the run is
+    // in the walk's order): they are looked up together first, so that the memory
+    // waits overlap rather than come one after another between the system calls.
+    int64_t run_pos[kSweepRun];
+    int64_t run_size[kSweepRun];
+    for (size_t i = begin; i < end; ++i) {
+      run_pos[i - begin] = PositionOfMember(sweep_order_[i], &run_size[i - begin]);
+      __builtin_prefetch(&files[static_cast<size_t>(run_pos[i - begin])]);
+    }
+    for (size_t i = begin; i < end; ++i) {
+      const TPathParts p = PathPartsOf(files, run_pos[i - begin]);
+      __builtin_prefetch(p.name.data());
+    }
+    for (size_t i = begin; i < end; ++i) {
+      if (control_.Stopped()) return;
+      const uint32_t member = sweep_order_[i];
+      const int64_t pos = run_pos[i - begin];
+      size = run_size[i - begin];
+      parts = PathPartsOf(files, pos);
+      // Files of one folder come one after the other: the folder is looked up once, and
+      // each file by its name in it, as opening it by its whole path would find it.
+      if (!have_folder || parts.folder != folder) {
+        if (dir >= 0) ::close(dir);
+        folder.assign(parts.folder);
+        dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        have_folder = true;
+      }
+      int fd;
+      if (dir >= 0 && !parts.name.empty()) {
+        name.assign(parts.name);
+        fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+      } else {
+        path.assign(parts.folder);
+        if (path != "/") path += '/';
+        path.append(parts.name);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      }
+      if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
+        // Out of descriptors or memory says nothing of the file: its set reads it.
+        continue;
+      }
+      uint8_t flags = kSweptRead;
+      if (fd < 0) {
+        flags |= kSweptFailed;
+      } else {
+        const size_t len = std::min<size_t>(kFirstBlock, static_cast<size_t>(size));
+        size_t done = 0;
+        while (done < len) {
+          const ssize_t n = ::pread(fd, block + done, len - done, static_cast<off_t>(done));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+        if (done < len) {
+          // As the sets' reader gives them: what is missing reads as zeros.
+          std::memset(block + done, 0, len - done);
+          flags |= kSweptShort;
+        }
+        swept_digest_[member] = FirstBlockDigest(block, len);
+        TFileKey now;
+        if (cache_ && FdFileKey(fd, now) &&
+            now.SameState(WalkKey(files[static_cast<size_t>(pos)]))) {
+          flags |= kSweptSteady;
+        }
+        ::close(fd);
+        bytes += static_cast<int64_t>(len);
+      }
+      swept_flags_[member] = flags;
+    }
+    const int64_t total_bytes = swept_bytes_ += bytes;
+    bytes_compared_ += bytes;
+    const size_t done = swept_count_ += end - begin;
+    if (hooks_.swept) hooks_.swept(done);
+    if (report) {
+      const double now = (*clock)();
+      if (now - last_report > 1.0) {
+        (*progress)(std::string(parts.name), size,
+                    static_cast<double>(done) / static_cast<double>(count),
+                    total_bytes - reported_bytes);
+        last_report = now;
+        reported_bytes = total_bytes;
+      }
+    }
   }
 }
 
@@ -354,6 +573,9 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     TCachedDigests learnt;
     std::unique_ptr<TFullDigester> digester;
     bool short_read = false;
+    // Its first block was read by the sweep in the state the walk saw, and it was not
+    // opened again since.
+    bool steady_unopened = false;
   };
   std::vector<TMember> members(bk.positions.size());
   for (size_t m = 0; m < members.size(); ++m) members[m].pos = bk.positions[m];
@@ -375,6 +597,10 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     if (!d.has_full && mb.known.has_full) {
       d.has_full = true;
       d.full = mb.known.full;
+    }
+    if (mb.steady_unopened) {
+      cache_->Store(mb.key, d);
+      return;
     }
     TFileKey now;
     const bool same =
@@ -407,7 +633,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     if (walk_keys_ != nullptr) {
       for (size_t m = 0; m < members.size(); ++m) {
         members[m].key = WalkKey(files[members[m].pos]);
-        members[m].known = preloaded_[preload_at_[bucket] + m];
+        members[m].known = preloaded_[member_at_[bucket] + m];
         all_known = all_known && members[m].known.has_first;
       }
     } else {
@@ -426,6 +652,44 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
         members[m].known = found[m];
         all_known = all_known && found[m].has_first;
       }
+    }
+  }
+  if (swept_) {
+    // The sweep read the first block of every member the cache knew nothing of (unless
+    // a thread of it failed before it came to one: then the set is read as a whole).
+    const size_t at = member_at_[bucket];
+    bool swept_all = true;
+    for (size_t m = 0; m < members.size() && swept_all; ++m) {
+      swept_all = members[m].known.has_first || (swept_flags_[at + m] & kSweptRead) != 0;
+    }
+    if (swept_all) {
+      all_known = true;
+      std::vector<int> readable;
+      readable.reserve(members.size());
+      for (size_t m = 0; m < members.size(); ++m) {
+        TMember& mb = members[m];
+        if (!mb.known.has_first) {
+          const uint8_t flags = swept_flags_[at + m];
+          if ((flags & kSweptFailed) != 0) {
+            // Files that cannot be opened match nothing.
+            mb.failed = true;
+            const int alone = static_cast<int>(m);
+            assign_class(&alone, 1);
+            continue;
+          }
+          mb.known.has_first = true;
+          mb.known.first = swept_digest_[at + m];
+          if ((flags & kSweptShort) != 0) {
+            mb.short_read = true;
+          } else if (mb.key.valid) {
+            mb.learnt.has_first = true;
+            mb.learnt.first = mb.known.first;
+            mb.steady_unopened = (flags & kSweptSteady) != 0;
+          }
+        }
+        readable.push_back(static_cast<int>(m));
+      }
+      all_members.swap(readable);
     }
   }
   if (all_known) {
@@ -500,6 +764,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (!mb.failed && !mb.held) {
         mb.file.Open(files[mb.pos].Path, size);
         mb.held = true;
+        mb.steady_unopened = false;
         ++open_count;
         if (!mb.file.ok()) {
           mb.failed = true;

@@ -37,6 +37,14 @@ struct TContentHooks {
   // How long before its status was read a file must have last changed for its digests
   // to be kept in the hash cache (-1: the cache's own margin).
   int64_t cache_min_age_ns = -1;
+  // Called while the first blocks of all sets are read ahead of their classification:
+  // once with 0 on the scanning thread before the first file is opened, then after
+  // every run of files with the number of files read so far, on the thread that read
+  // the run.
+  std::function<void(size_t)> swept;
+  // Threads reading the first blocks, the scanning thread included (0: the pass's own
+  // number).
+  int sweep_threads = 0;
 };
 
 // Called about once a second during long comparisons: leader name and size, the share
@@ -107,6 +115,13 @@ class TContentClassifier {
   // asked. From then on the records of a set stay where they are until the set is
   // classified: the helper reads their paths.
   void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
+  // Reads the first block of every file of every set whose first-block digest the
+  // cache does not hold, in the order the walk found them (each folder opened once,
+  // each file relative to it), with several threads at the given priority. A set whose
+  // files all have a first-block digest then needs no reading but for the files that
+  // share one. Returns false when the scan was stopped first; nothing is decided then.
+  bool Sweep(uint8_t priority, const TContentProgress& progress,
+             const std::function<double()>& clock);
   void StartHelper(uint8_t priority);
   // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
   // for the cache; without it each file's status is read when its set is.
@@ -154,15 +169,31 @@ class TContentClassifier {
   bool TakeBucket(size_t limit, size_t& bucket,
                   int64_t max_size = std::numeric_limits<int64_t>::max());
   void HelperLoop();
+  // One thread's share of the sweep: runs of files taken in turn until none is left.
+  // The scanning thread passes its progress and clock.
+  void SweepRuns(const TContentProgress* progress, const std::function<double()>* clock);
+  // The position of a set member by its index over all sets (member_at_).
+  int64_t PositionOfMember(uint32_t member, int64_t* size) const;
 
   TContentOptions options_;
   THashCache* const cache_;
   const std::vector<TWalkKey>* walk_keys_ = nullptr;
   int64_t walk_taken_ns_ = 0;
-  // With the walk's keys, what the cache holds for every set's files is looked up at
-  // once when the sets are planned: preloaded_[preload_at_[set] + member].
+  // The members of all sets are counted through in list order: member_at_[set] is the
+  // index of the set's first member. With the walk's keys, what the cache holds for
+  // every set's files is looked up at once when the sets are planned:
+  // preloaded_[member_at_[set] + member].
   std::vector<TCachedDigests> preloaded_;
-  std::vector<size_t> preload_at_;
+  std::vector<size_t> member_at_;
+  // What the sweep read of each member: its first-block digest and kSwept* flags.
+  std::vector<uint64_t> swept_digest_;
+  std::vector<uint8_t> swept_flags_;
+  // The members the sweep reads, in the walk's order, and the next run to take.
+  std::vector<uint32_t> sweep_order_;
+  std::atomic<size_t> next_run_{0};
+  std::atomic<size_t> swept_count_{0};
+  std::atomic<int64_t> swept_bytes_{0};
+  bool swept_ = false;
   TFileKey WalkKey(const TDupFile& file) const;
   TScanControl& control_;
   const std::vector<TDupFile>* files_ = nullptr;

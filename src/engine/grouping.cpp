@@ -541,6 +541,9 @@ void TScanEngine::RunContentPass() {
   const bool sorted = SortGroups(TSortKey::kSize, false);
   if (!sorted) return;
   classifier.Plan(files, state_.GroupIds);
+  // The first blocks of all sets at once, in the order the walk found the files: a stop
+  // in it keeps no group of this pass, as nothing is decided before it ends.
+  if (!classifier.Sweep(settings_.Priority, progress, clock_)) return;
   classifier.StartHelper(settings_.Priority);
   std::vector<int64_t>& classes = classifier.ClassOf();
   auto ensure = [&](int64_t position) {

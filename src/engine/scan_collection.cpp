@@ -166,6 +166,9 @@ void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder
       std::vector<TWalkKey>().swap(walk_keys_);
     }
     r.Seq = static_cast<uint32_t>(walk_keys_.size());
+  } else {
+    // The walk's order, in which the content pass reads the files' first blocks.
+    r.Seq = static_cast<uint32_t>(state_.FoundFiles.size());
   }
   AddFoundFile(std::move(r), id);
   if (keep_walk_keys_ && state_.FoundFiles.size() > before) {
