@@ -161,7 +161,7 @@ TContentClassifier::TContentClassifier(const TContentOptions& options, TScanCont
 
 TContentClassifier::~TContentClassifier() { Finish(); }
 
-void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids) {
+void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_t>& ids) {
   files_ = &files;
   class_of_.assign(files.size(), -1);
   buckets_.clear();
@@ -308,7 +308,7 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   return !control_.StopRequested();
 }
 
-TFileKey TContentClassifier::WalkKey(const TDupFile& file) const {
+TFileKey TContentClassifier::WalkKey(const TFoundFile& file) const {
   const TWalkKey& w = (*walk_keys_)[file.Seq];
   TFileKey k;
   k.dev = w.dev;
@@ -339,7 +339,7 @@ bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int
 
 bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
                                   const std::function<double()>* clock, TBuffers& buffers) {
-  const std::vector<TDupFile>& files = *files_;
+  const TFoundFiles& files = *files_;
   const TBucket& bk = buckets_[bucket];
   const int64_t size = bk.size;
   struct TMember {
@@ -378,7 +378,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     }
     TFileKey now;
     const bool same =
-        mb.held ? FdFileKey(mb.file.fd(), now) : StatFileKey(files[mb.pos].Path.c_str(), now);
+        mb.held ? FdFileKey(mb.file.fd(), now) : StatFileKey(files.Path(mb.pos).c_str(), now);
     if (same && now.SameState(mb.key)) cache_->Store(mb.key, d);
   };
   auto close_member = [&](TMember& mb) {
@@ -415,7 +415,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       for (size_t m = 0; m < members.size(); ++m) {
         if (control_.Stopped()) return false;
         // A file whose size moved since it was listed is read as the others are.
-        if (StatFileKey(files[members[m].pos].Path.c_str(), keys[m]) && keys[m].size != size) {
+        if (StatFileKey(files.Path(members[m].pos).c_str(), keys[m]) && keys[m].size != size) {
           keys[m].valid = false;
         }
       }
@@ -498,7 +498,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (control_.Stopped()) return false;
       TMember& mb = members[part.members[idx]];
       if (!mb.failed && !mb.held) {
-        mb.file.Open(files[mb.pos].Path, size);
+        mb.file.Open(files.Path(mb.pos), size);
         mb.held = true;
         ++open_count;
         if (!mb.file.ok()) {
@@ -531,8 +531,8 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (progress && *progress && clock && *clock) {
         const double now = (*clock)();
         if (now - last_report > 1.0) {
-          const TDupFile& leader = files[members[part.members[0]].pos];
-          (*progress)(leader.Name, leader.Size,
+          const int64_t leader = members[part.members[0]].pos;
+          (*progress)(std::string(files.Name(leader)), files[leader].Size,
                       static_cast<double>(part.offset) / static_cast<double>(size), bytes_since);
           last_report = now;
           bytes_since = 0;
@@ -616,7 +616,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
           if (!last_block && sub.size() == 1 && rest <= kFinishDigestMax) {
             // It shared its first block with another file of its size: it is read to
             // its end, so that the next scan can tell it from that file unread.
-            if (!FinishDigest(files[mb.pos].Path, size, part.offset + static_cast<int64_t>(len),
+            if (!FinishDigest(files.Path(mb.pos), size, part.offset + static_cast<int64_t>(len),
                               *mb.digester, buffers)) {
               mb.short_read = true;
               mb.digester.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dup_file.h"
+#include "engine/found_files.h"
 #include "engine/hash_cache.h"
 #include "engine/scan_control.h"
 
@@ -106,7 +107,7 @@ class TContentClassifier {
   // by size) and starts the helper thread (with the given nice priority applied) when
   // asked. From then on the records of a set stay where they are until the set is
   // classified: the helper reads their paths.
-  void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
+  void Plan(const TFoundFiles& files, const std::vector<int64_t>& ids);
   void StartHelper(uint8_t priority);
   // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
   // for the cache; without it each file's status is read when its set is.
@@ -163,9 +164,9 @@ class TContentClassifier {
   // once when the sets are planned: preloaded_[preload_at_[set] + member].
   std::vector<TCachedDigests> preloaded_;
   std::vector<size_t> preload_at_;
-  TFileKey WalkKey(const TDupFile& file) const;
+  TFileKey WalkKey(const TFoundFile& file) const;
   TScanControl& control_;
-  const std::vector<TDupFile>* files_ = nullptr;
+  const TFoundFiles* files_ = nullptr;
   std::vector<int64_t> class_of_;
   std::vector<TBucket> buckets_;
   size_t ensured_ = 0;  // sets before this one are classified (scanning thread's view)
