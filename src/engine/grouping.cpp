@@ -30,46 +30,23 @@ void TScanEngine::InitGroups() {
   if (!Stopped()) std::fill(state_.GroupIds.begin(), state_.GroupIds.end(), 1);
 }
 
-void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress) {
-  if (Stopped()) return;
-  if (lo >= hi) {
-    ++sorted_leaves_;
-    ShowProgress(sorted_leaves_);
-    return;
+namespace {
+
+// Eight bytes of a name from `from` on, big-endian, zero beyond its end: names hold no
+// zero bytes, so the padding sorts a prefix first and the keys order as the names do.
+uint64_t NameBytesAt(std::string_view name, size_t from) {
+  uint64_t key = 0;
+  for (size_t b = from; b < from + 8; ++b) {
+    key = (key << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
   }
-  // The records are sorted through compact entries (key and offset); the quicksort
-  // steps are those of the record sort, so the resulting order is the same.
-  auto& files = state_.FoundFiles;
-  const size_t n = static_cast<size_t>(hi - lo + 1);
-  auto& e = sort_entries_;
-  e.resize(n);
-  for (size_t t = 0; t < n; ++t) {
-    const TFoundFile& f = files[static_cast<size_t>(lo) + t];
-    e[t].index = static_cast<uint32_t>(t);
-    if (key == TSortKey::kName) {
-      // The first eight bytes, big-endian, decide most comparisons without touching the
-      // names; names hold no zero bytes, so the padding sorts a prefix first.
-      const std::string_view name = name_keys_[static_cast<size_t>(lo) + t].View();
-      uint64_t prefix = 0;
-      for (size_t b = 0; b < 8; ++b) {
-        prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-      }
-      e[t].key = static_cast<int64_t>(prefix);
-    } else {
-      e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
-    }
-  }
-  // An entry's name key is found by its record's place before the sort.
-  const TNameKey* const names = key == TSortKey::kName ? &name_keys_[static_cast<size_t>(lo)] : nullptr;
-  auto less = [key, names](const TSortEntry& a, const TSortEntry& b) {
-    if (key == TSortKey::kName) {
-      const auto pa = static_cast<uint64_t>(a.key);
-      const auto pb = static_cast<uint64_t>(b.key);
-      if (pa != pb) return pa < pb;
-      return names[a.index].View().compare(names[b.index].View()) < 0;
-    }
-    return a.key < b.key;
-  };
+  return key;
+}
+
+}  // namespace
+
+template <typename TEntry, typename TLess>
+bool TScanEngine::SortEntries(std::vector<TEntry>& e, TLess&& less, bool show_progress) {
+  const size_t n = e.size();
   auto& stack = sort_stack_;
   stack.clear();
   stack.emplace_back(0, static_cast<int64_t>(n) - 1);
@@ -117,15 +94,21 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_prog
     stack.emplace_back(j + 1, h);
     stack.emplace_back(l, j);
   }
-  if (!moved) return;
+  return moved;
+}
+
+template <typename TEntry>
+void TScanEngine::ApplyOrder(int64_t lo, const std::vector<TEntry>& e, bool name_keys) {
   // Position t receives the record from lo + e[t].index; the cycles of that
   // permutation are followed in place, so no second copy of the records is needed.
+  auto& files = state_.FoundFiles;
+  const size_t n = e.size();
   std::vector<bool> done(n, false);
   for (size_t start = 0; start < n; ++start) {
     if (done[start] || e[start].index == start) continue;
     const size_t a = static_cast<size_t>(lo) + start;
     const TFoundFile held = files[a];
-    const TNameKey held_key = key == TSortKey::kName ? name_keys_[a] : TNameKey{};
+    const TNameKey held_key = name_keys ? name_keys_[a] : TNameKey{};
     size_t t = start;
     for (;;) {
       done[t] = true;
@@ -133,15 +116,58 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_prog
       const size_t to_pos = static_cast<size_t>(lo) + t;
       if (from == start) {
         files[to_pos] = held;
-        if (key == TSortKey::kName) name_keys_[to_pos] = held_key;
+        if (name_keys) name_keys_[to_pos] = held_key;
         break;
       }
       const size_t from_pos = static_cast<size_t>(lo) + from;
       files[to_pos] = files[from_pos];
-      if (key == TSortKey::kName) name_keys_[to_pos] = name_keys_[from_pos];
+      if (name_keys) name_keys_[to_pos] = name_keys_[from_pos];
       t = from;
     }
   }
+}
+
+void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress) {
+  if (Stopped()) return;
+  if (lo >= hi) {
+    ++sorted_leaves_;
+    ShowProgress(sorted_leaves_);
+    return;
+  }
+  // The records are sorted through compact entries (keys and offset); the quicksort
+  // steps are those of the record sort, so the resulting order is the same.
+  auto& files = state_.FoundFiles;
+  const size_t n = static_cast<size_t>(hi - lo + 1);
+  if (key == TSortKey::kName) {
+    // The first sixteen bytes decide most comparisons without touching the names.
+    auto& e = name_sort_entries_;
+    e.resize(n);
+    const TNameKey* const names = &name_keys_[static_cast<size_t>(lo)];
+    for (size_t t = 0; t < n; ++t) {
+      const std::string_view name = names[t].View();
+      e[t] = {NameBytesAt(name, 0), NameBytesAt(name, 8), static_cast<uint32_t>(t)};
+    }
+    const bool moved = SortEntries(
+        e,
+        [names](const TNameSortEntry& a, const TNameSortEntry& b) {
+          if (a.head != b.head) return a.head < b.head;
+          if (a.next != b.next) return a.next < b.next;
+          return names[a.index].View().compare(names[b.index].View()) < 0;
+        },
+        show_progress);
+    if (moved) ApplyOrder(lo, e, true);
+    if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TNameSortEntry>().swap(e);
+    return;
+  }
+  auto& e = sort_entries_;
+  e.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const TFoundFile& f = files[static_cast<size_t>(lo) + t];
+    e[t] = {key == TSortKey::kTime ? f.Time : f.Size, static_cast<uint32_t>(t)};
+  }
+  const bool moved = SortEntries(
+      e, [](const TSortEntry& a, const TSortEntry& b) { return a.key < b.key; }, show_progress);
+  if (moved) ApplyOrder(lo, e, false);
   if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TSortEntry>().swap(e);
 }
 
@@ -435,6 +461,7 @@ void TScanEngine::RunNamePass() {
     });
   });
   std::vector<TNameKey>().swap(name_keys_);
+  std::vector<TNameSortEntry>().swap(name_sort_entries_);
 }
 
 void TScanEngine::RunTimePass() {

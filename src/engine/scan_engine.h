@@ -103,6 +103,11 @@ class TScanEngine {
     int64_t key;
     uint32_t index;  // the record's offset in the sorted range before the sort
   };
+  struct TNameSortEntry {
+    uint64_t head;  // the name's first eight bytes, big-endian
+    uint64_t next;  // the eight after them
+    uint32_t index;
+  };
   // A lower-cased name for the name pass: the record's own name where lower-casing
   // leaves it as it is, else a lower-cased copy.
   struct TNameKey {
@@ -139,6 +144,12 @@ class TScanEngine {
   // Sorts every group by the key; false when stopped or failed.
   bool SortGroups(TSortKey key, bool show_progress);
   void SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress);
+  // The quicksort of SortRange over its entries; true when an entry moved.
+  template <typename TEntry, typename TLess>
+  bool SortEntries(std::vector<TEntry>& entries, TLess&& less, bool show_progress);
+  // Moves the records of a sorted range (and their name keys) into the entries' order.
+  template <typename TEntry>
+  void ApplyOrder(int64_t lo, const std::vector<TEntry>& entries, bool name_keys);
   template <typename TEqual>
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
   // ensure_through(position), when given, makes the records up to the position ready
@@ -199,6 +210,7 @@ class TScanEngine {
   std::vector<TNameKey> name_keys_;  // during the name pass, moved with the records
   bool split_cut_ = false;              // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
+  std::vector<TNameSortEntry> name_sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
   std::vector<char> marks_;
   int total_steps_ = 0;
