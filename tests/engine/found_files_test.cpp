@@ -107,6 +107,44 @@ TEST(FoundFiles, RecordsComeBackAsTheyWentIn) {
   }
 }
 
+TEST(FoundFiles, TheNameSortFollowsTheBytesBeyondItsKeys) {
+  // Names that agree in their first 7 to 17 bytes, in either case, prefixes of each
+  // other, with letters that lower-casing lengthens or shortens: the sort's own keys
+  // hold 16 bytes, the rest must decide as the bytes of the lower-cased names do.
+  std::mt19937 rng(11);
+  const std::vector<std::string> letters = {"a", "A", "b", "\xc3\xa9", "\xc3\x89", "\xe2\x84\xaa"};
+  std::vector<TDupFile> files;
+  for (uint32_t i = 0; i < 900; ++i) {
+    std::string name = std::string(rng() % 2 ? "backup_1" : "BACKUP_1") + (rng() % 2 ? "0002" : "");
+    const size_t tail = rng() % 12;
+    for (size_t k = 0; k < tail; ++k) name += letters[rng() % letters.size()];
+    files.push_back(Record("/nonexistent/" + std::to_string(i) + "/" + name, i % 3, i));
+  }
+  for (bool ignore_ext : {false, true}) {
+    TEngineState state;
+    state.ScanSettings = testing::BareSettings({});
+    state.ScanSettings.SameName = true;
+    state.ScanSettings.IgnoreExt = ignore_ext;
+    state.FoundFiles.Assign(files);
+    TSilentReporter reporter;
+    TScanControl control;
+    TScanEngine engine(state, reporter, control);
+    engine.InitGroups();
+    engine.RunPasses();
+    const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
+    for (size_t i = 0; i < files.size(); ++i) {
+      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << ignore_ext << " at " << i;
+    }
+    engine.FinishResult();
+    const std::vector<TDupFile> expected = literal::BuildResult(reference);
+    ASSERT_EQ(state.ResultFiles.size(), expected.size());
+    EXPECT_GT(expected.size(), 100u);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << ignore_ext << " at " << i;
+    }
+  }
+}
+
 // A tree of twins: every file under a/ has a twin of the same name and bytes under b/,
 // with names of every kind of byte and a deep chain of long folder names.
 class OddNames : public ::testing::Test {
