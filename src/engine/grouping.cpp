@@ -139,20 +139,25 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_prog
   auto& files = state_.FoundFiles;
   const size_t n = static_cast<size_t>(hi - lo + 1);
   if (key == TSortKey::kName) {
-    // The first sixteen bytes decide most comparisons without touching the names.
+    // The first 24 bytes decide most comparisons without touching the names; two
+    // names of at most 24 bytes with equal keys are the same name.
     auto& e = name_sort_entries_;
     e.resize(n);
     const TNameKey* const names = &name_keys_[static_cast<size_t>(lo)];
     for (size_t t = 0; t < n; ++t) {
       const std::string_view name = names[t].View();
-      e[t] = {NameBytesAt(name, 0), NameBytesAt(name, 8), static_cast<uint32_t>(t)};
+      e[t] = {{NameBytesAt(name, 0), NameBytesAt(name, 8), NameBytesAt(name, 16)},
+              static_cast<uint32_t>(t),
+              names[t].size};
     }
     const bool moved = SortEntries(
         e,
         [names](const TNameSortEntry& a, const TNameSortEntry& b) {
-          if (a.head != b.head) return a.head < b.head;
-          if (a.next != b.next) return a.next < b.next;
-          return names[a.index].View().compare(names[b.index].View()) < 0;
+          for (size_t k = 0; k < 3; ++k) {
+            if (a.bytes[k] != b.bytes[k]) return a.bytes[k] < b.bytes[k];
+          }
+          if (a.size <= 24 && b.size <= 24) return false;
+          return names[a.index].View().substr(24).compare(names[b.index].View().substr(24)) < 0;
         },
         show_progress);
     if (moved) ApplyOrder(lo, e, true);

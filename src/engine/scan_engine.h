@@ -104,9 +104,9 @@ class TScanEngine {
     uint32_t index;  // the record's offset in the sorted range before the sort
   };
   struct TNameSortEntry {
-    uint64_t head;  // the name's first eight bytes, big-endian
-    uint64_t next;  // the eight after them
+    uint64_t bytes[3];  // the name's first 24 bytes, eight at a time, big-endian
     uint32_t index;
+    uint32_t size;  // the name's length
   };
   // A lower-cased name for the name pass: the record's own name where lower-casing
   // leaves it as it is, else a lower-cased copy.
