@@ -454,7 +454,7 @@ void TScanEngine::RunNamePass() {
   std::string lower;
   for (size_t i = 0; i < files.size(); ++i) {
     const std::string_view name = files.Name(i);
-    lower = LowerName(name);
+    LowerNameTo(name, lower);
     const std::string_view key =
         lower == name ? name : lowered.At(lowered.Add(lower), lower.size());
     name_keys_[i] = {key.data(), static_cast<uint32_t>(key.size())};
