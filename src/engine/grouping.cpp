@@ -98,21 +98,21 @@ bool TScanEngine::SortEntries(std::vector<TEntry>& e, TLess&& less, bool show_pr
 }
 
 template <typename TEntry>
-void TScanEngine::ApplyOrder(int64_t lo, const std::vector<TEntry>& e, bool name_keys) {
+void TScanEngine::ApplyOrder(int64_t lo, std::vector<TEntry>& e, bool name_keys) {
   // Position t receives the record from lo + e[t].index; the cycles of that
   // permutation are followed in place, so no second copy of the records is needed.
+  // A position filled gets its own offset as index, which marks it done.
   auto& files = state_.FoundFiles;
   const size_t n = e.size();
-  std::vector<bool> done(n, false);
   for (size_t start = 0; start < n; ++start) {
-    if (done[start] || e[start].index == start) continue;
+    if (e[start].index == start) continue;
     const size_t a = static_cast<size_t>(lo) + start;
     const TFoundFile held = files[a];
     const TNameKey held_key = name_keys ? name_keys_[a] : TNameKey{};
     size_t t = start;
     for (;;) {
-      done[t] = true;
       const size_t from = e[t].index;
+      e[t].index = static_cast<uint32_t>(t);
       const size_t to_pos = static_cast<size_t>(lo) + t;
       if (from == start) {
         files[to_pos] = held;

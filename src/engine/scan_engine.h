@@ -147,9 +147,10 @@ class TScanEngine {
   // The quicksort of SortRange over its entries; true when an entry moved.
   template <typename TEntry, typename TLess>
   bool SortEntries(std::vector<TEntry>& entries, TLess&& less, bool show_progress);
-  // Moves the records of a sorted range (and their name keys) into the entries' order.
+  // Moves the records of a sorted range (and their name keys) into the entries' order;
+  // the entries' indexes are used up on the way.
   template <typename TEntry>
-  void ApplyOrder(int64_t lo, const std::vector<TEntry>& entries, bool name_keys);
+  void ApplyOrder(int64_t lo, std::vector<TEntry>& entries, bool name_keys);
   template <typename TEqual>
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
   // ensure_through(position), when given, makes the records up to the position ready
