@@ -16,7 +16,6 @@ uint64_t TByteStore::Add(std::string_view bytes) {
     room_ = std::max(kPieceSize, bytes.size());
     pieces_.push_back(std::unique_ptr<char[]>(new char[room_]));
     used_ = 0;
-    capacity_ += room_;
   }
   const uint64_t at = (static_cast<uint64_t>(pieces_.size() - 1) << 32) | used_;
   if (!bytes.empty()) std::memcpy(pieces_.back().get() + used_, bytes.data(), bytes.size());
@@ -26,7 +25,7 @@ uint64_t TByteStore::Add(std::string_view bytes) {
 
 void TByteStore::Clear() {
   std::vector<std::unique_ptr<char[]>>().swap(pieces_);
-  used_ = room_ = capacity_ = 0;
+  used_ = room_ = 0;
 }
 
 void TFoundFiles::clear() {

@@ -24,14 +24,11 @@ class TByteStore {
     return {pieces_[static_cast<size_t>(at >> 32)].get() + (at & 0xFFFFFFFFu), size};
   }
   void Clear();
-  // Bytes held, the unused ends of the pieces included.
-  size_t Capacity() const { return capacity_; }
 
  private:
   std::vector<std::unique_ptr<char[]>> pieces_;
   size_t used_ = 0;  // in the last piece
   size_t room_ = 0;  // size of the last piece
-  size_t capacity_ = 0;
 };
 
 // One found file while a scan runs. Its name lies in the store of names and its
@@ -47,6 +44,7 @@ struct TFoundFile {
   uint16_t name_size = 0;
   uint8_t Attr = 0;  // the attribute bits all fit in one byte
 };
+static_assert(sizeof(TFoundFile) == 40, "a found file's record stays at 40 bytes");
 
 // The files a scan found, in compact records: every folder's path is kept once, every
 // name once, each record takes 40 bytes. The records are kept in blocks, so growing
