@@ -108,9 +108,10 @@ TEST(FoundFiles, RecordsComeBackAsTheyWentIn) {
 }
 
 TEST(FoundFiles, TheNameSortFollowsTheBytesBeyondItsKeys) {
-  // Names that agree in their first 7 to 17 bytes, in either case, prefixes of each
-  // other, with letters that lower-casing lengthens or shortens: the sort's own keys
-  // hold 16 bytes, the rest must decide as the bytes of the lower-cased names do.
+  // Names of 8 to 45 bytes that agree in their first 8, 12 or more bytes, in either
+  // case, prefixes of each other, with letters that lower-casing lengthens or
+  // shortens: the sort's own keys hold 24 bytes and the length, the rest must decide
+  // as the bytes of the lower-cased names do.
   std::mt19937 rng(11);
   const std::vector<std::string> letters = {"a", "A", "b", "\xc3\xa9", "\xc3\x89", "\xe2\x84\xaa"};
   std::vector<TDupFile> files;
