@@ -61,11 +61,12 @@ struct TPathParts {
   std::string_view folder;
   std::string_view name;
 };
-TPathParts PathPartsOf(const std::vector<TDupFile>& files, int64_t pos) {
-  const std::string_view path = files[static_cast<size_t>(pos)].Path;
-  const size_t slash = path.rfind('/');
-  if (slash == std::string_view::npos) return {".", path};
-  return {slash == 0 ? path.substr(0, 1) : path.substr(0, slash), path.substr(slash + 1)};
+TPathParts PathPartsOf(const TFoundFiles& files, int64_t pos) {
+  const TFoundFile& f = files[static_cast<size_t>(pos)];
+  // The folder keeps its trailing "/", which opens it just as well; a bare name lies
+  // in the current folder.
+  const std::string_view folder = files.FolderOf(f);
+  return {folder.empty() ? std::string_view(".") : folder, files.NameOf(f)};
 }
 
 // A file read in blocks at given offsets. Past the end of the file, and after a read
@@ -188,7 +189,7 @@ TContentClassifier::TContentClassifier(const TContentOptions& options, TScanCont
 
 TContentClassifier::~TContentClassifier() { Finish(); }
 
-void TContentClassifier::Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids) {
+void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_t>& ids) {
   files_ = &files;
   class_of_.assign(files.size(), -1);
   buckets_.clear();
@@ -293,7 +294,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
   // set is classified, after the sweep would have read the bytes: a digest could then
   // be kept for a state the bytes were not read in. Such scans read their sets whole.
   if (cache_ && walk_keys_ == nullptr) return true;
-  const std::vector<TDupFile>& files = *files_;
+  const TFoundFiles& files = *files_;
   const size_t members = member_at_.back() + buckets_.back().positions.size();
   if (members > std::numeric_limits<uint32_t>::max()) return true;
 
@@ -352,7 +353,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
 
 void TContentClassifier::SweepRuns(const TContentProgress* progress,
                                    const std::function<double()>* clock) {
-  const std::vector<TDupFile>& files = *files_;
+  const TFoundFiles& files = *files_;
   const size_t count = sweep_order_.size();
   const bool report = progress != nullptr && *progress && clock != nullptr && *clock;
   double last_report = report ? (*clock)() : 0;
@@ -527,7 +528,7 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   return !control_.StopRequested();
 }
 
-TFileKey TContentClassifier::WalkKey(const TDupFile& file) const {
+TFileKey TContentClassifier::WalkKey(const TFoundFile& file) const {
   const TWalkKey& w = (*walk_keys_)[file.Seq];
   TFileKey k;
   k.dev = w.dev;
@@ -558,7 +559,7 @@ bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int
 
 bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
                                   const std::function<double()>* clock, TBuffers& buffers) {
-  const std::vector<TDupFile>& files = *files_;
+  const TFoundFiles& files = *files_;
   const TBucket& bk = buckets_[bucket];
   const int64_t size = bk.size;
   struct TMember {
@@ -604,7 +605,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     }
     TFileKey now;
     const bool same =
-        mb.held ? FdFileKey(mb.file.fd(), now) : StatFileKey(files[mb.pos].Path.c_str(), now);
+        mb.held ? FdFileKey(mb.file.fd(), now) : StatFileKey(files.Path(mb.pos).c_str(), now);
     if (same && now.SameState(mb.key)) cache_->Store(mb.key, d);
   };
   auto close_member = [&](TMember& mb) {
@@ -641,7 +642,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       for (size_t m = 0; m < members.size(); ++m) {
         if (control_.Stopped()) return false;
         // A file whose size moved since it was listed is read as the others are.
-        if (StatFileKey(files[members[m].pos].Path.c_str(), keys[m]) && keys[m].size != size) {
+        if (StatFileKey(files.Path(members[m].pos).c_str(), keys[m]) && keys[m].size != size) {
           keys[m].valid = false;
         }
       }
@@ -762,7 +763,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (control_.Stopped()) return false;
       TMember& mb = members[part.members[idx]];
       if (!mb.failed && !mb.held) {
-        mb.file.Open(files[mb.pos].Path, size);
+        mb.file.Open(files.Path(mb.pos), size);
         mb.held = true;
         mb.steady_unopened = false;
         ++open_count;
@@ -796,8 +797,8 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (progress && *progress && clock && *clock) {
         const double now = (*clock)();
         if (now - last_report > 1.0) {
-          const TDupFile& leader = files[members[part.members[0]].pos];
-          (*progress)(leader.Name, leader.Size,
+          const int64_t leader = members[part.members[0]].pos;
+          (*progress)(std::string(files.Name(leader)), files[leader].Size,
                       static_cast<double>(part.offset) / static_cast<double>(size), bytes_since);
           last_report = now;
           bytes_since = 0;
@@ -881,7 +882,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
           if (!last_block && sub.size() == 1 && rest <= kFinishDigestMax) {
             // It shared its first block with another file of its size: it is read to
             // its end, so that the next scan can tell it from that file unread.
-            if (!FinishDigest(files[mb.pos].Path, size, part.offset + static_cast<int64_t>(len),
+            if (!FinishDigest(files.Path(mb.pos), size, part.offset + static_cast<int64_t>(len),
                               *mb.digester, buffers)) {
               mb.short_read = true;
               mb.digester.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/dup_file.h"
+#include "engine/found_files.h"
 #include "engine/hash_cache.h"
 #include "engine/scan_control.h"
 
@@ -114,7 +115,7 @@ class TContentClassifier {
   // by size) and starts the helper thread (with the given nice priority applied) when
   // asked. From then on the records of a set stay where they are until the set is
   // classified: the helper reads their paths.
-  void Plan(const std::vector<TDupFile>& files, const std::vector<int64_t>& ids);
+  void Plan(const TFoundFiles& files, const std::vector<int64_t>& ids);
   // Reads the first block of every file of every set whose first-block digest the
   // cache does not hold, in the order the walk found them (each folder opened once,
   // each file relative to it), with several threads at the given priority. A set whose
@@ -194,9 +195,9 @@ class TContentClassifier {
   std::atomic<size_t> swept_count_{0};
   std::atomic<int64_t> swept_bytes_{0};
   bool swept_ = false;
-  TFileKey WalkKey(const TDupFile& file) const;
+  TFileKey WalkKey(const TFoundFile& file) const;
   TScanControl& control_;
-  const std::vector<TDupFile>* files_ = nullptr;
+  const TFoundFiles* files_ = nullptr;
   std::vector<int64_t> class_of_;
   std::vector<TBucket> buckets_;
   size_t ensured_ = 0;  // sets before this one are classified (scanning thread's view)

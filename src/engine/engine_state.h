@@ -7,6 +7,7 @@
 
 #include "engine/dup_file.h"
 #include "engine/dup_files_settings.h"
+#include "engine/found_files.h"
 
 namespace twinbane {
 
@@ -16,10 +17,10 @@ namespace twinbane {
 struct TEngineState {
   TDupFilesSettings ScanSettings;
 
-  // FoundCount == FoundFiles.size(). The records of the duplicate groups are moved
-  // into ResultFiles at the end of a scan (their strings are then empty); the rest
-  // stay until the hand-over empties the array.
-  std::vector<TDupFile> FoundFiles;
+  // FoundCount == FoundFiles.size(). The records of the duplicate groups are copied
+  // into ResultFiles at the end of a scan; the found files stay until the hand-over
+  // empties them.
+  TFoundFiles FoundFiles;
   std::vector<TDupFile> ResultFiles;  // ResultCount == ResultFiles.size()
   std::vector<int64_t> GroupIds;  // one group id per found file
   int64_t NextGroupId = 0;

@@ -30,46 +30,23 @@ void TScanEngine::InitGroups() {
   if (!Stopped()) std::fill(state_.GroupIds.begin(), state_.GroupIds.end(), 1);
 }
 
-void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress) {
-  if (Stopped()) return;
-  if (lo >= hi) {
-    ++sorted_leaves_;
-    ShowProgress(sorted_leaves_);
-    return;
+namespace {
+
+// Eight bytes of a name from `from` on, big-endian, zero beyond its end: names hold no
+// zero bytes, so the padding sorts a prefix first and the keys order as the names do.
+uint64_t NameBytesAt(std::string_view name, size_t from) {
+  uint64_t key = 0;
+  for (size_t b = from; b < from + 8; ++b) {
+    key = (key << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
   }
-  // The records are sorted through compact entries (key and offset); the quicksort
-  // steps are those of the record sort, so the resulting order is the same.
-  auto& files = state_.FoundFiles;
-  const size_t n = static_cast<size_t>(hi - lo + 1);
-  auto& e = sort_entries_;
-  e.resize(n);
-  for (size_t t = 0; t < n; ++t) {
-    const TDupFile& f = files[lo + static_cast<int64_t>(t)];
-    e[t].index = static_cast<uint32_t>(t);
-    if (key == TSortKey::kName) {
-      // The first eight bytes, big-endian, decide most comparisons without touching the
-      // strings; names hold no zero bytes, so the padding sorts a prefix first.
-      const std::string& name = name_keys_[lo + static_cast<int64_t>(t)];
-      uint64_t prefix = 0;
-      for (size_t b = 0; b < 8; ++b) {
-        prefix = (prefix << 8) | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-      }
-      e[t].name = &name;
-      e[t].key = static_cast<int64_t>(prefix);
-    } else {
-      e[t].name = nullptr;
-      e[t].key = key == TSortKey::kTime ? f.Time : f.Size;
-    }
-  }
-  auto less = [key](const TSortEntry& a, const TSortEntry& b) {
-    if (key == TSortKey::kName) {
-      const auto pa = static_cast<uint64_t>(a.key);
-      const auto pb = static_cast<uint64_t>(b.key);
-      if (pa != pb) return pa < pb;
-      return a.name->compare(*b.name) < 0;
-    }
-    return a.key < b.key;
-  };
+  return key;
+}
+
+}  // namespace
+
+template <typename TEntry, typename TLess>
+bool TScanEngine::SortEntries(std::vector<TEntry>& e, TLess&& less, bool show_progress) {
+  const size_t n = e.size();
   auto& stack = sort_stack_;
   stack.clear();
   stack.emplace_back(0, static_cast<int64_t>(n) - 1);
@@ -117,31 +94,85 @@ void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_prog
     stack.emplace_back(j + 1, h);
     stack.emplace_back(l, j);
   }
-  if (!moved) return;
+  return moved;
+}
+
+template <typename TEntry>
+void TScanEngine::ApplyOrder(int64_t lo, std::vector<TEntry>& e, bool name_keys) {
   // Position t receives the record from lo + e[t].index; the cycles of that
   // permutation are followed in place, so no second copy of the records is needed.
-  std::vector<bool> done(n, false);
+  // A position filled gets its own offset as index, which marks it done.
+  auto& files = state_.FoundFiles;
+  const size_t n = e.size();
   for (size_t start = 0; start < n; ++start) {
-    if (done[start] || e[start].index == start) continue;
-    const int64_t a = lo + static_cast<int64_t>(start);
-    TDupFile held = std::move(files[a]);
-    std::string held_key = key == TSortKey::kName ? std::move(name_keys_[a]) : std::string();
+    if (e[start].index == start) continue;
+    const size_t a = static_cast<size_t>(lo) + start;
+    const TFoundFile held = files[a];
+    const TNameKey held_key = name_keys ? name_keys_[a] : TNameKey{};
     size_t t = start;
     for (;;) {
-      done[t] = true;
       const size_t from = e[t].index;
-      const int64_t to_pos = lo + static_cast<int64_t>(t);
+      e[t].index = static_cast<uint32_t>(t);
+      const size_t to_pos = static_cast<size_t>(lo) + t;
       if (from == start) {
-        files[to_pos] = std::move(held);
-        if (key == TSortKey::kName) name_keys_[to_pos] = std::move(held_key);
+        files[to_pos] = held;
+        if (name_keys) name_keys_[to_pos] = held_key;
         break;
       }
-      const int64_t from_pos = lo + static_cast<int64_t>(from);
-      files[to_pos] = std::move(files[from_pos]);
-      if (key == TSortKey::kName) name_keys_[to_pos] = std::move(name_keys_[from_pos]);
+      const size_t from_pos = static_cast<size_t>(lo) + from;
+      files[to_pos] = files[from_pos];
+      if (name_keys) name_keys_[to_pos] = name_keys_[from_pos];
       t = from;
     }
   }
+}
+
+void TScanEngine::SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress) {
+  if (Stopped()) return;
+  if (lo >= hi) {
+    ++sorted_leaves_;
+    ShowProgress(sorted_leaves_);
+    return;
+  }
+  // The records are sorted through compact entries (keys and offset); the quicksort
+  // steps are those of the record sort, so the resulting order is the same.
+  auto& files = state_.FoundFiles;
+  const size_t n = static_cast<size_t>(hi - lo + 1);
+  if (key == TSortKey::kName) {
+    // The first 24 bytes decide most comparisons without touching the names; two
+    // names of at most 24 bytes with equal keys are the same name.
+    auto& e = name_sort_entries_;
+    e.resize(n);
+    const TNameKey* const names = &name_keys_[static_cast<size_t>(lo)];
+    for (size_t t = 0; t < n; ++t) {
+      const std::string_view name = names[t].View();
+      e[t] = {{NameBytesAt(name, 0), NameBytesAt(name, 8), NameBytesAt(name, 16)},
+              static_cast<uint32_t>(t),
+              names[t].size};
+    }
+    const bool moved = SortEntries(
+        e,
+        [names](const TNameSortEntry& a, const TNameSortEntry& b) {
+          for (size_t k = 0; k < 3; ++k) {
+            if (a.bytes[k] != b.bytes[k]) return a.bytes[k] < b.bytes[k];
+          }
+          if (a.size <= 24 && b.size <= 24) return false;
+          return names[a.index].View().substr(24).compare(names[b.index].View().substr(24)) < 0;
+        },
+        show_progress);
+    if (moved) ApplyOrder(lo, e, true);
+    if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TNameSortEntry>().swap(e);
+    return;
+  }
+  auto& e = sort_entries_;
+  e.resize(n);
+  for (size_t t = 0; t < n; ++t) {
+    const TFoundFile& f = files[static_cast<size_t>(lo) + t];
+    e[t] = {key == TSortKey::kTime ? f.Time : f.Size, static_cast<uint32_t>(t)};
+  }
+  const bool moved = SortEntries(
+      e, [](const TSortEntry& a, const TSortEntry& b) { return a.key < b.key; }, show_progress);
+  if (moved) ApplyOrder(lo, e, false);
   if (e.capacity() > 4096 && n < e.capacity() / 4) std::vector<TSortEntry>().swap(e);
 }
 
@@ -415,17 +446,27 @@ void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int
 
 void TScanEngine::RunNamePass() {
   const bool ignore_ext = settings_.IgnoreExt;
-  name_keys_.resize(state_.FoundFiles.size());
-  for (size_t i = 0; i < state_.FoundFiles.size(); ++i) {
-    name_keys_[i] = LowerName(state_.FoundFiles[i].Name);
+  const TFoundFiles& files = state_.FoundFiles;
+  name_keys_.resize(files.size());
+  // A name that lower-casing leaves as it is (most are) is its own key; only the
+  // others are kept again, lower-cased, beside it.
+  TByteStore lowered;
+  std::string lower;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const std::string_view name = files.Name(i);
+    LowerNameTo(name, lower);
+    const std::string_view key =
+        lower == name ? name : lowered.At(lowered.Add(lower), lower.size());
+    name_keys_[i] = {key.data(), static_cast<uint32_t>(key.size())};
   }
   RunPass(TSortKey::kName, [&](int64_t first, int64_t last) {
     SortedSplit(first, last, [&](int64_t l, int64_t k) {
-      return LowerNamesEqual(name_keys_[l], name_keys_[k], ignore_ext);
+      return LowerNamesEqual(name_keys_[static_cast<size_t>(l)].View(),
+                             name_keys_[static_cast<size_t>(k)].View(), ignore_ext);
     });
   });
-  name_keys_.clear();
-  name_keys_.shrink_to_fit();
+  std::vector<TNameKey>().swap(name_keys_);
+  std::vector<TNameSortEntry>().swap(name_sort_entries_);
 }
 
 void TScanEngine::RunTimePass() {
@@ -450,7 +491,8 @@ void TScanEngine::RunTypePass() {
         first, last,
         [&](int64_t j, int64_t k) {
           try {
-            return matcher.TypesMatch(files[j].Name, files[k].Name);
+            return matcher.TypesMatch(files.Name(static_cast<size_t>(j)),
+                                      files.Name(static_cast<size_t>(k)));
           } catch (const std::exception&) {
             return false;  // an error in the test means "not related"
           }
@@ -468,7 +510,9 @@ void TScanEngine::RunSimilarNamePass() {
   RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
     if (first == last) return;
     names.resize(static_cast<size_t>(last - first + 1));
-    for (int64_t p = first; p <= last; ++p) names[p - first] = LowerCodePoints(files[p].Name);
+    for (int64_t p = first; p <= last; ++p) {
+      names[p - first] = LowerCodePoints(files.Name(static_cast<size_t>(p)));
+    }
     ClusterSplit(
         first, last,
         [&](int64_t j, int64_t k) {
@@ -488,7 +532,10 @@ void TScanEngine::RunComparerPass(TComparer& comparer) {
   RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
     ClusterSplit(
         first, last,
-        [&](int64_t j, int64_t k) { return comparer.PluginCompare(files[j].Path, files[k].Path); },
+        [&](int64_t j, int64_t k) {
+          return comparer.PluginCompare(files.Path(static_cast<size_t>(j)),
+                                        files.Path(static_cast<size_t>(k)));
+        },
         [](int64_t, int64_t) {});
   });
 }
@@ -559,6 +606,16 @@ void TScanEngine::RunContentPass() {
     }
     return allowed_value;
   };
+  // The comparer takes the pair as TDupFile; two records are filled again for every
+  // pair, keeping their strings' memory.
+  TDupFile pair_leader, pair_candidate;
+  auto AsPairFile = [&](int64_t p, TDupFile& d) -> const TDupFile& {
+    const auto at = static_cast<size_t>(p);
+    files.PathInto(at, d.Path);
+    d.Name.assign(files.Name(at));
+    d.Size = files[at].Size;
+    return d;
+  };
   auto related = [&](int64_t l, int64_t k) {
     files[l].Match = 100;
     files[k].Match = 0;
@@ -572,8 +629,8 @@ void TScanEngine::RunContentPass() {
     const int64_t size = files[l].Size;
     const bool by_class = size > 0 && files[k].Size == size && allowed(size) == 0;
     if (by_class && !ensure(std::max(l, k))) return false;
-    files[k].Match = comparer.CompareContent(files[l], files[k], by_class ? classes[l] : -1,
-                                             by_class ? classes[k] : -1);
+    files[k].Match = comparer.CompareContent(AsPairFile(l, pair_leader), AsPairFile(k, pair_candidate),
+                                             by_class ? classes[l] : -1, by_class ? classes[k] : -1);
     return files[k].Match >= threshold;
   };
   // Where every pair of a group is decided by sizes and content classes alone, being
@@ -671,10 +728,10 @@ void TScanEngine::BuildResult() {
         if (!appended) {
           ++n;
           result.push_back(TDupFile::GroupBegin(n));
-          result.push_back(std::move(files[i]));
+          result.push_back(files.ToDupFile(static_cast<size_t>(i)));
           appended = true;
         }
-        result.push_back(std::move(files[k]));
+        result.push_back(files.ToDupFile(static_cast<size_t>(k)));
       } else {
         e = k - 1;
         break;

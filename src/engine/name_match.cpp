@@ -19,17 +19,23 @@ bool IsAscii(std::string_view s) {
 
 }  // namespace
 
-std::string LowerName(std::string_view name) {
+void LowerNameTo(std::string_view name, std::string& out) {
   if (IsAscii(name)) {
-    std::string out(name);
+    out.assign(name);
     for (char& c : out) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     }
-    return out;
+    return;
   }
   // Bytes that are not UTF-8 stay those bytes: two names that differ only there
   // are different names.
-  return PathToStdString(PathFromBytes(name).toLower());
+  out = PathToStdString(PathFromBytes(name).toLower());
+}
+
+std::string LowerName(std::string_view name) {
+  std::string out;
+  LowerNameTo(name, out);
+  return out;
 }
 
 std::u32string LowerCodePoints(std::string_view name) {

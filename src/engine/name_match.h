@@ -11,6 +11,8 @@ namespace twinbane {
 
 // Lower-cased name (Unicode-aware), as the name sort key and the name tests use it.
 std::string LowerName(std::string_view name);
+// The same into `out`, whose memory is used again.
+void LowerNameTo(std::string_view name, std::string& out);
 // The name without its extension (from the last "."; ".htaccess" strips to "").
 std::string_view StripExtension(std::string_view name);
 

@@ -92,6 +92,7 @@ void TScanEngine::Collect() {
   }
   visited_.clear();
   seen_entries_ = {};
+  state_.FoundFiles.ForgetFolderLookup();
 
   status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
                     false);
@@ -119,39 +120,37 @@ int TScanEngine::ExcludedFolderState(const std::string& folder) const {
   return state;
 }
 
-bool TScanEngine::FileAccepted(const TDupFile& r) const {
+bool TScanEngine::FileAccepted(std::string_view name, int64_t size, int32_t attr) const {
   bool included = false;
   for (const TFileMask& m : included_masks_) {
-    if (m.MatchesUtf8(r.Name)) {
+    if (m.MatchesUtf8(name)) {
       included = true;
       break;
     }
   }
   if (!included) return false;
   for (const TFileMask& m : excluded_masks_) {
-    if (m.MatchesUtf8(r.Name)) return false;
+    if (m.MatchesUtf8(name)) return false;
   }
-  if (!AttrFilterPasses(settings_.AttrReadOnly, r.Attr, kAttrReadOnly)) return false;
-  if (!AttrFilterPasses(settings_.AttrSystem, r.Attr, kAttrSystem)) return false;
-  if (!AttrFilterPasses(settings_.AttrArchive, r.Attr, kAttrArchive)) return false;
-  if (!AttrFilterPasses(settings_.AttrHidden, r.Attr, kAttrHidden)) return false;
-  if (settings_.SkipZeroLens && r.Size == 0) return false;
-  if (settings_.MoreChecked && r.Size < settings_.MoreBytes) return false;
-  if (settings_.LessChecked && r.Size > settings_.LessBytes) return false;
+  if (!AttrFilterPasses(settings_.AttrReadOnly, attr, kAttrReadOnly)) return false;
+  if (!AttrFilterPasses(settings_.AttrSystem, attr, kAttrSystem)) return false;
+  if (!AttrFilterPasses(settings_.AttrArchive, attr, kAttrArchive)) return false;
+  if (!AttrFilterPasses(settings_.AttrHidden, attr, kAttrHidden)) return false;
+  if (settings_.SkipZeroLens && size == 0) return false;
+  if (settings_.MoreChecked && size < settings_.MoreBytes) return false;
+  if (settings_.LessChecked && size > settings_.LessBytes) return false;
   return true;
 }
 
-void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder_id,
-                              const TListedEntry& entry, bool files_excluded_here) {
+void TScanEngine::CollectFile(const std::string& folder, uint32_t& folder_index,
+                              const TFolderId& folder_id, const TListedEntry& entry,
+                              bool files_excluded_here) {
   if (files_excluded_here) return;
-  TDupFile r;
-  r.Name = entry.name;
+  TFoundFile r;
   r.Size = entry.size;
-  r.Attr = AttrFromMode(entry.mode, entry.name);
-  if (!FileAccepted(r)) return;
-  r.Path.reserve(folder.size() + entry.name.size());
-  r.Path = folder;
-  r.Path += entry.name;
+  const int32_t attr = AttrFromMode(entry.mode, entry.name);
+  if (!FileAccepted(entry.name, r.Size, attr)) return;
+  r.Attr = static_cast<uint8_t>(attr);
   r.Time = time_packer_.Pack(entry.mtime);
   r.Match = 0;
   TEntryId id;
@@ -159,7 +158,6 @@ void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder
     id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
           std::hash<std::string_view>()(entry.name)};
   }
-  const size_t before = state_.FoundFiles.size();
   if (keep_walk_keys_) {
     if (walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
       keep_walk_keys_ = false;
@@ -170,8 +168,13 @@ void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder
     // The walk's order, in which the content pass reads the files' first blocks.
     r.Seq = static_cast<uint32_t>(state_.FoundFiles.size());
   }
-  AddFoundFile(std::move(r), id);
-  if (keep_walk_keys_ && state_.FoundFiles.size() > before) {
+  // The folder's path is kept once, with the first of its files that counts. Only
+  // files that come in by path can meet a folder that is in the table already.
+  if (folder_index == kNoFolder) {
+    folder_index = state_.FoundFiles.AddFolder(folder, track_entries_);
+  }
+  const bool added = AddFoundFile(r, folder_index, entry.name, id);
+  if (keep_walk_keys_ && added) {
     walk_keys_.push_back(
         {KeyDevice(entry.dev), static_cast<uint64_t>(entry.ino), entry.mtime_ns, entry.ctime_ns});
   }
@@ -182,12 +185,14 @@ void TScanEngine::CollectFile(const std::string& folder, const TFolderId& folder
   }
 }
 
-void TScanEngine::AddFoundFile(TDupFile&& record, const TEntryId& entry) {
+bool TScanEngine::AddFoundFile(const TFoundFile& record, uint32_t folder, std::string_view name,
+                               const TEntryId& entry) {
   // The same entry may come in again under another path (a followed link to a file
   // the walk lists as well, a folder reached through a link, a file named twice); a
   // second record would list the file as its own duplicate.
-  if (track_entries_ && !seen_entries_.insert(entry).second) return;
-  state_.FoundFiles.push_back(std::move(record));
+  if (track_entries_ && !seen_entries_.insert(entry).second) return false;
+  state_.FoundFiles.Add(record, folder, name);
+  return true;
 }
 
 void TScanEngine::FollowLink(const std::string& path, bool recurse) {
@@ -265,7 +270,8 @@ void TScanEngine::CollectFileAt(const std::string& path) {
   if (Stopped()) return;
   // A folder is never entered here; a link is never collected as a file.
   if (e.kind == TListedEntry::TKind::kFile) {
-    CollectFile(folder, folder_id, e, excluded == 1);
+    uint32_t folder_index = kNoFolder;
+    CollectFile(folder, folder_index, folder_id, e, excluded == 1);
   } else if (e.kind == TListedEntry::TKind::kLink) {
     if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
       FollowLink(path, true);
@@ -300,6 +306,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
     return;
   }
   std::string sub;
+  uint32_t folder_index = kNoFolder;
   for (const TListedEntry& e : entries) {
     if (Stopped()) return;
     switch (e.kind) {
@@ -321,7 +328,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
         }
         break;
       case TListedEntry::TKind::kFile:
-        CollectFile(folder, id, e, excluded == 1);
+        CollectFile(folder, folder_index, id, e, excluded == 1);
         break;
       case TListedEntry::TKind::kOther:
         break;

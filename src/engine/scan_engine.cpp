@@ -76,8 +76,11 @@ void TScanEngine::FinishResult() {
     status_.SetStatus(kPanelCounts, QString(), false);
     status_.SetStatus(kPanelProgress, QString(), false);
     if (stopped) IsolateRest(current_position_);
-    // The passes' scratch memory (listings, read blocks, keys) is free by now; giving
-    // it back keeps the result array from adding to it.
+    // The passes' scratch memory (listings, read blocks, keys, sort entries) is free
+    // by now; giving it back keeps the result array from adding to it.
+    std::vector<TSortEntry>().swap(sort_entries_);
+    std::vector<TNameSortEntry>().swap(name_sort_entries_);
+    std::vector<char>().swap(marks_);
     ::malloc_trim(0);
     BuildResult();
     state_.ResultFiles.push_back(TDupFile::GroupEnd());

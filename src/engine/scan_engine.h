@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -81,9 +82,11 @@ class TScanEngine {
   // A path that is itself a symbolic link is followed when links are followed (outside
   // a rescan); otherwise it is skipped and listed in SkippedLinks of the state.
   void CollectPath(const std::string& item, bool file_mode);
-  // Appends the record unless its entry was collected before (checked whenever files
-  // can come in by path: in a rescan and with links followed).
-  void AddFoundFile(TDupFile&& record, const TEntryId& entry);
+  // Appends the record (in the folder of that index, under that name) unless its entry
+  // was collected before (checked whenever files can come in by path: in a rescan and
+  // with links followed). True when it was appended.
+  bool AddFoundFile(const TFoundFile& record, uint32_t folder, std::string_view name,
+                    const TEntryId& entry);
 
   // Listing folders ahead on a second thread (on by default; used when links are not
   // followed and outside a rescan). The collected records are the same either way.
@@ -98,8 +101,19 @@ class TScanEngine {
  private:
   struct TSortEntry {
     int64_t key;
-    const std::string* name;
+    uint32_t index;  // the record's offset in the sorted range before the sort
+  };
+  struct TNameSortEntry {
+    uint64_t bytes[3];  // the name's first 24 bytes, eight at a time, big-endian
     uint32_t index;
+    uint32_t size;  // the name's length
+  };
+  // A lower-cased name for the name pass: the record's own name where lower-casing
+  // leaves it as it is, else a lower-cased copy.
+  struct TNameKey {
+    const char* data = nullptr;
+    uint32_t size = 0;
+    std::string_view View() const { return {data, size}; }
   };
   enum class TSortKey { kName, kTime, kSize };
 
@@ -111,12 +125,15 @@ class TScanEngine {
   void WalkFolder(const std::string& folder, bool recurse, dev_t device, const TFolderId& id);
   void CollectFolderAt(const std::string& path, bool recurse);
   void CollectFileAt(const std::string& path);
-  void CollectFile(const std::string& folder, const TFolderId& folder_id, const TListedEntry& entry,
-                   bool files_excluded_here);
+  // folder_index is the folder's index in the found files, kNoFolder until its first
+  // file is kept.
+  static constexpr uint32_t kNoFolder = UINT32_MAX;
+  void CollectFile(const std::string& folder, uint32_t& folder_index, const TFolderId& folder_id,
+                   const TListedEntry& entry, bool files_excluded_here);
   void FollowLink(const std::string& path, bool recurse);
   void SkipLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
-  bool FileAccepted(const TDupFile& record) const;
+  bool FileAccepted(std::string_view name, int64_t size, int32_t attr) const;
   bool EntersFolder(const TListedEntry& entry, bool recurse) const;
   int ExcludedFolderState(const std::string& folder) const;  // 0 none, 1 files only, 2 all
 
@@ -127,6 +144,13 @@ class TScanEngine {
   // Sorts every group by the key; false when stopped or failed.
   bool SortGroups(TSortKey key, bool show_progress);
   void SortRange(int64_t lo, int64_t hi, TSortKey key, bool show_progress);
+  // The quicksort of SortRange over its entries; true when an entry moved.
+  template <typename TEntry, typename TLess>
+  bool SortEntries(std::vector<TEntry>& entries, TLess&& less, bool show_progress);
+  // Moves the records of a sorted range (and their name keys) into the entries' order;
+  // the entries' indexes are used up on the way.
+  template <typename TEntry>
+  void ApplyOrder(int64_t lo, std::vector<TEntry>& entries, bool name_keys);
   template <typename TEqual>
   void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
   // ensure_through(position), when given, makes the records up to the position ready
@@ -184,9 +208,10 @@ class TScanEngine {
   // Pass state.
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
-  std::vector<std::string> name_keys_;  // lower-cased names, during the name pass
+  std::vector<TNameKey> name_keys_;  // during the name pass, moved with the records
   bool split_cut_ = false;              // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
+  std::vector<TNameSortEntry> name_sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
   std::vector<char> marks_;
   int total_steps_ = 0;

@@ -61,7 +61,7 @@ class CollectionTest : public ::testing::Test {
     engine.Collect();
     std::vector<std::string> out;
     const std::string base = Std(dir_.path()) + "/";
-    for (const TDupFile& f : state.FoundFiles) {
+    for (const TDupFile& f : state.FoundFiles.ToDupFiles()) {
       out.push_back(f.Path.rfind(base, 0) == 0 ? f.Path.substr(base.size()) : f.Path);
     }
     std::sort(out.begin(), out.end());
@@ -199,7 +199,8 @@ TEST_F(CollectionTest, RecordsCarryNameSizeTimeAndAttributes) {
   tzset();
   const TDupFile* ro = nullptr;
   const TDupFile* hidden = nullptr;
-  for (const TDupFile& f : state.FoundFiles) {
+  const std::vector<TDupFile> found = state.FoundFiles.ToDupFiles();
+  for (const TDupFile& f : found) {
     if (f.Name == "ro.txt") ro = &f;
     if (f.Name == ".hidden") hidden = &f;
   }
@@ -243,7 +244,7 @@ TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, bool a
     return p.rfind(prefix, 0) == 0 ? p.substr(prefix.size()) : p;
   };
   TCollection c;
-  for (const TDupFile& f : state.FoundFiles) c.paths.push_back(relative(f.Path));
+  for (const TDupFile& f : state.FoundFiles.ToDupFiles()) c.paths.push_back(relative(f.Path));
   for (const std::string& l : state.SkippedLinks) c.skipped_links.push_back(relative(l));
   return c;
 }
@@ -473,7 +474,7 @@ TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
       engine.SetWalkAhead(ahead);
       engine.Collect();
       runs.emplace_back();
-      for (const TDupFile& f : state.FoundFiles) {
+      for (const TDupFile& f : state.FoundFiles.ToDupFiles()) {
         runs.back().emplace_back(f.Path, f.Name, f.Size, f.Time, f.Attr);
       }
     }

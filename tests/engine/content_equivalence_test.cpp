@@ -127,7 +127,7 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
       TScanControl control;
       TScanEngine engine(state, reporter, control, SteadyScanClock(), keep_fresh_digests);
       engine.Collect();
-      const std::vector<TDupFile> collected = state.FoundFiles;
+      const std::vector<TDupFile> collected = state.FoundFiles.ToDupFiles();
       ASSERT_GT(collected.size(), 100u);
       engine.InitGroups();
       engine.RunPasses();
@@ -137,7 +137,7 @@ TEST(ContentPass, GivesTheGroupsOrderAndMatchesOfTheByteByByteComparison) {
 
       ASSERT_EQ(state.FoundFiles.size(), reference.files.size());
       for (size_t i = 0; i < reference.files.size(); ++i) {
-        ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path)
+        ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path)
             << Describe(c, cache_run) << " at " << i;
         ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match)
             << Describe(c, cache_run) << " " << reference.files[i].Path;
@@ -204,7 +204,7 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
       TScanControl control;
       TScanEngine engine(state, reporter, control, SteadyScanClock(), keep_fresh_digests);
       engine.Collect();
-      const std::vector<TDupFile> collected = state.FoundFiles;
+      const std::vector<TDupFile> collected = state.FoundFiles.ToDupFiles();
       engine.InitGroups();
       engine.RunPasses();
       const literal::TState reference = literal::RunPasses(collected, s);
@@ -212,7 +212,7 @@ TEST(ContentPass, LargeGroupsOfOneSizeMatchTheReference) {
                                std::to_string(c.threshold) + (c.quick ? " quick" : " full") +
                                (c.differ ? " differ " + std::to_string(c.differ_bytes) : "");
       for (size_t i = 0; i < collected.size(); ++i) {
-        ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
+        ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << what << " at " << i;
         ASSERT_EQ(state.FoundFiles[i].Match, reference.files[i].Match) << what << " at " << i;
       }
       engine.FinishResult();

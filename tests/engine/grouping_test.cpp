@@ -73,12 +73,12 @@ TEST(Passes, SortAndSplitsMatchTheReferenceSteps) {
     TScanEngine engine(state, reporter, control);
     engine.Collect();
     ASSERT_EQ(state.FoundCount(), 400);
-    const std::vector<TDupFile> collected = state.FoundFiles;
+    const std::vector<TDupFile> collected = state.FoundFiles.ToDupFiles();
     engine.InitGroups();
     engine.RunPasses();
     const literal::TState reference = literal::RunPasses(collected, state.ScanSettings);
     for (size_t i = 0; i < collected.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << c.what << " at " << i;
+      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << c.what << " at " << i;
     }
     engine.FinishResult();
     const std::vector<TDupFile> expected = literal::BuildResult(reference);
@@ -172,14 +172,15 @@ TEST_F(SmallTree, QuickContentSeparatesInterleavedCopiesAndFullFindsThem) {
     state.ScanSettings = testing::BareSettings({});
     state.ScanSettings.SameContent = true;
     state.ScanSettings.QuickCompare = quick;
-    state.FoundFiles = files;
+    state.FoundFiles.Assign(files);
     TSilentReporter reporter;
     TScanControl control;
     TScanEngine engine(state, reporter, control);
     engine.InitGroups();
     engine.RunPasses();
     // The full comparison then moves A2 up behind its leader.
-    EXPECT_EQ(state.FoundFiles[0].Name + state.FoundFiles[1].Name + state.FoundFiles[2].Name,
+    EXPECT_EQ(std::string(state.FoundFiles.Name(0)) + std::string(state.FoundFiles.Name(1)) +
+                  std::string(state.FoundFiles.Name(2)),
               quick ? "ABA2" : "AA2B");
     engine.FinishResult();
     EXPECT_EQ(Groups(state), quick ? G{} : (G{{"A", "A2"}})) << quick;
@@ -198,7 +199,7 @@ TEST_F(SmallTree, DifferenceLimitMarksPairsAsNotCompared) {
     s.DifferBytes = 0;
   });
   ASSERT_EQ(Groups(*state_), (G{{"a", "c"}}));
-  for (const TDupFile& f : state_->FoundFiles) {
+  for (const TDupFile& f : state_->FoundFiles.ToDupFiles()) {
     if (f.Name == "b") {
       EXPECT_EQ(f.Match, -1);
     }
@@ -344,7 +345,7 @@ TEST(Passes, SortMatchesTheReferenceOnOrderedAndPatternedInput) {
     TEngineState state;
     state.ScanSettings = testing::BareSettings({});
     state.ScanSettings.SameSize = true;
-    state.FoundFiles = files;
+    state.FoundFiles.Assign(files);
     TSilentReporter reporter;
     TScanControl control;
     TScanEngine engine(state, reporter, control);
@@ -352,7 +353,7 @@ TEST(Passes, SortMatchesTheReferenceOnOrderedAndPatternedInput) {
     engine.RunPasses();
     const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
     for (size_t i = 0; i < files.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles[i].Path, reference.files[i].Path) << what << " at " << i;
+      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << what << " at " << i;
     }
   }
 }

@@ -261,8 +261,7 @@ void TfrmTwinbaneMain::ScanHandOver() {
   const int64_t content_speed = scan_state_.CompareSpeed;
   scan_state_.ResultFiles.clear();
   scan_state_.ResultFiles.shrink_to_fit();
-  scan_state_.FoundFiles.clear();
-  scan_state_.FoundFiles.shrink_to_fit();
+  scan_state_.FoundFiles.clear();  // gives back all their memory
   SetScanMenusVisible(true);
 
   if (GetBool(TSetting::StatisticsFinish)) ShowPage(kPageStatistics);
