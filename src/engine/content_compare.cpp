@@ -408,7 +408,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
         fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
       } else {
         path.assign(parts.folder);
-        if (path != "/") path += '/';
+        if (path.back() != '/') path += '/';
         path.append(parts.name);
         fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
       }
