@@ -1,0 +1,226 @@
+// The least a full content scan must ask of the kernel, timed without anything else:
+// the status of every entry of a tree, the first bytes of every file that shares its
+// size with another, and the rest of every file whose first bytes another file of its
+// size shares. No records beyond a folder index, a name and a size, no grouping, no
+// comparison of the bytes read: whatever a real scanner does on top costs more.
+//
+//   syscall_floor TREE [--first-bytes N] [--threads T]
+//
+// The walk runs on one thread (getdents64 and fstatat relative to the open folder, one
+// file system, links not followed). The first blocks (default 4096 bytes) are read in
+// the walk's order, each folder opened once and each file by its name in it, by T
+// threads (default 1) taking runs of 64 files; the rests are read in 256 KiB blocks.
+// Prints the CPU time (user + system, all threads) and the wall time of each step.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/hash_cache.h"
+
+namespace {
+
+struct TFile {
+  uint32_t folder;
+  std::string name;
+  int64_t size;
+};
+
+struct TTimes {
+  double cpu;
+  double wall;
+};
+
+TTimes Now() {
+  rusage r{};
+  getrusage(RUSAGE_SELF, &r);
+  const double cpu = static_cast<double>(r.ru_utime.tv_sec + r.ru_stime.tv_sec) +
+                     static_cast<double>(r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  return {cpu, wall};
+}
+
+struct TDirent64 {
+  uint64_t d_ino;
+  int64_t d_off;
+  unsigned short d_reclen;
+  unsigned char d_type;
+  char d_name[1];
+};
+
+class TWalk {
+ public:
+  std::vector<std::string> folders;
+  std::vector<TFile> files;
+
+  void Folder(const std::string& path, dev_t device) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    const auto index = static_cast<uint32_t>(folders.size());
+    folders.push_back(path);
+    std::vector<std::string> subfolders;
+    alignas(8) char buffer[32768];
+    for (;;) {
+      const long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      for (long at = 0; at < n;) {
+        const auto* entry = reinterpret_cast<const TDirent64*>(buffer + at);
+        at += entry->d_reclen;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+          if (st.st_dev == device) subfolders.emplace_back(name);
+        } else if (S_ISREG(st.st_mode)) {
+          files.push_back({index, name, static_cast<int64_t>(st.st_size)});
+        }
+      }
+    }
+    ::close(fd);
+    for (const std::string& sub : subfolders) {
+      Folder(path == "/" ? path + sub : path + "/" + sub, device);
+    }
+  }
+};
+
+// Reads [from, from + len) of the files at the given places in `order`, with `threads`
+// threads taking runs of 64, each folder opened once per run. With len < 0 a file is
+// read from `from` to its end. Calls digest(place, bytes, n) for what a file gave.
+template <typename TDigest>
+int64_t ReadInOrder(const TWalk& walk, const std::vector<uint32_t>& order, int64_t from,
+                    int64_t len, int threads, TDigest&& digest) {
+  constexpr size_t kRun = 64;
+  std::atomic<size_t> next{0};
+  std::atomic<int64_t> total{0};
+  auto work = [&] {
+    std::vector<unsigned char> block(len > 0 ? static_cast<size_t>(len) : 256 * 1024);
+    int64_t bytes = 0;
+    for (;;) {
+      const size_t begin = next.fetch_add(kRun);
+      if (begin >= order.size()) break;
+      const size_t end = std::min(order.size(), begin + kRun);
+      int dir = -1;
+      uint32_t folder = UINT32_MAX;
+      for (size_t i = begin; i < end; ++i) {
+        const TFile& f = walk.files[order[i]];
+        if (f.folder != folder) {
+          if (dir >= 0) ::close(dir);
+          folder = f.folder;
+          dir = ::open(walk.folders[folder].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        const int fd = dir >= 0 ? ::openat(dir, f.name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (fd < 0) continue;
+        int64_t at = from;
+        const int64_t stop = len > 0 ? std::min(f.size, from + len) : f.size;
+        while (at < stop) {
+          const auto want =
+              static_cast<size_t>(std::min<int64_t>(stop - at, static_cast<int64_t>(block.size())));
+          const ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(at));
+          if (n <= 0) break;
+          if (len > 0) digest(order[i], block.data(), static_cast<size_t>(n));
+          at += n;
+          bytes += n;
+        }
+        ::close(fd);
+      }
+      if (dir >= 0) ::close(dir);
+    }
+    total += bytes;
+  };
+  std::vector<std::thread> others;
+  for (int t = 1; t < threads; ++t) others.emplace_back(work);
+  work();
+  for (std::thread& t : others) t.join();
+  return total.load();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string tree;
+  int64_t first_bytes = 4096;
+  int threads = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--first-bytes" && i + 1 < argc) {
+      first_bytes = std::atoll(argv[++i]);
+    } else if (arg == "--threads" && i + 1 < argc) {
+      threads = std::atoi(argv[++i]);
+    } else if (tree.empty() && !arg.empty() && arg[0] != '-') {
+      tree = arg;
+    } else {
+      tree.clear();
+      break;
+    }
+  }
+  if (tree.empty() || first_bytes < 1 || threads < 1 || threads > 256) {
+    std::fprintf(stderr, "usage: syscall_floor TREE [--first-bytes N] [--threads T]\n");
+    return 2;
+  }
+  while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
+  struct stat root {};
+  if (::stat(tree.c_str(), &root) != 0 || !S_ISDIR(root.st_mode)) {
+    std::fprintf(stderr, "syscall_floor: %s is no folder\n", tree.c_str());
+    return 2;
+  }
+
+  const TTimes t0 = Now();
+  TWalk walk;
+  walk.Folder(tree, root.st_dev);
+  const TTimes t1 = Now();
+
+  // Files that share their size with another, in the walk's order.
+  std::unordered_map<int64_t, uint32_t> per_size;
+  for (const TFile& f : walk.files) ++per_size[f.size];
+  std::vector<uint32_t> candidates;
+  for (uint32_t i = 0; i < walk.files.size(); ++i) {
+    if (walk.files[i].size > 0 && per_size[walk.files[i].size] > 1) candidates.push_back(i);
+  }
+  std::vector<uint64_t> digests(walk.files.size(), 0);
+  const int64_t first_read = ReadInOrder(walk, candidates, 0, first_bytes, threads,
+                                         [&](uint32_t file, const unsigned char* bytes, size_t n) {
+                                           digests[file] = twinbane::FirstBlockDigest(bytes, n);
+                                         });
+  const TTimes t2 = Now();
+
+  // The rest of every file whose size and first-block digest another file shares.
+  std::unordered_map<uint64_t, uint32_t> per_key;
+  auto key = [&](uint32_t i) {
+    return digests[i] * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(walk.files[i].size);
+  };
+  for (const uint32_t i : candidates) ++per_key[key(i)];
+  std::vector<uint32_t> rests;
+  for (const uint32_t i : candidates) {
+    if (walk.files[i].size > first_bytes && per_key[key(i)] > 1) rests.push_back(i);
+  }
+  const int64_t rest_read = ReadInOrder(walk, rests, first_bytes, -1, threads,
+                                        [](uint32_t, const unsigned char*, size_t) {});
+  const TTimes t3 = Now();
+
+  std::printf("%zu files in %zu folders; %zu share their size; %zu are read to the end\n",
+              walk.files.size(), walk.folders.size(), candidates.size(), rests.size());
+  std::printf("walk          cpu %.3f s  wall %.3f s\n", t1.cpu - t0.cpu, t1.wall - t0.wall);
+  std::printf("first blocks  cpu %.3f s  wall %.3f s  (%lld bytes, %d thread(s))\n",
+              t2.cpu - t1.cpu, t2.wall - t1.wall, static_cast<long long>(first_read), threads);
+  std::printf("rests         cpu %.3f s  wall %.3f s  (%lld bytes)\n", t3.cpu - t2.cpu,
+              t3.wall - t2.wall, static_cast<long long>(rest_read));
+  std::printf("total         cpu %.3f s  wall %.3f s\n", t3.cpu - t0.cpu, t3.wall - t0.wall);
+  return 0;
+}
