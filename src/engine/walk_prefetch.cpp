@@ -40,7 +40,7 @@ TWalkPrefetch::TListingPtr TWalkPrefetch::ClaimNewestPending() {
 void TWalkPrefetch::Complete(const TListingPtr& listing) {
   const int fd = listing->fd;
   listing->fd = -1;
-  FinishListing(fd, listing->entries);
+  FinishListing(fd, listing->listed);
   std::lock_guard<std::mutex> lock(mutex_);
   listing->done = true;
   cv_.notify_all();
@@ -105,16 +105,19 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
   if (rules_.excluded_state(folder) == 2) return;
   auto listing = std::make_shared<TListing>();
   listing->folder = folder;
-  listing->ok = ListFolderDeferred(folder, listing->entries, &listing->fd);
+  listing->ok = ListFolderDeferred(folder, listing->listed, &listing->fd);
   listing->done = listing->fd < 0;
   // The subfolders to enter are decided before the listing is handed over (their
   // status is never pending).
   std::vector<std::pair<std::string, TFolderId>> subfolders;
   if (listing->ok) {
-    for (const TListedEntry& e : listing->entries) {
+    for (const TListedEntry& e : listing->listed.entries) {
       if (e.kind != TListedEntry::TKind::kFolder || !rules_.enters(e, recurse)) continue;
       if (e.dev != device) continue;
-      subfolders.push_back({folder + e.name + '/', {e.dev, e.ino}});
+      std::string sub = folder;
+      sub += e.name;
+      sub += '/';
+      subfolders.push_back({std::move(sub), {e.dev, e.ino}});
     }
   }
   if (!Push(std::move(listing))) return;
@@ -127,8 +130,7 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
   }
 }
 
-bool TWalkPrefetch::Take(const std::string& folder, std::vector<TListedEntry>& entries,
-                         bool& failed) {
+bool TWalkPrefetch::Take(const std::string& folder, TFolderListing& out, bool& failed) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (abandoned_) return false;
   cv_.wait(lock, [this] { return !queue_.empty() || done_ || abandoned_; });
@@ -156,7 +158,7 @@ bool TWalkPrefetch::Take(const std::string& folder, std::vector<TListedEntry>& e
     lock.lock();
   }
   cv_.wait(lock, [&] { return listing->done; });
-  entries = std::move(listing->entries);
+  out = std::move(listing->listed);
   failed = !listing->ok;
   return true;
 }
