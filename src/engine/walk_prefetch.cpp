@@ -6,6 +6,12 @@ namespace twinbane {
 
 namespace {
 constexpr size_t kMaxQueued = 256;
+// A full queue lets this thread sleep until the walk has taken this many listings:
+// woken for every listing taken, it would cost a switch between threads per folder.
+constexpr size_t kRefill = kMaxQueued / 2;
+// The same the other way: the walk, mostly quicker than this thread, sleeps until this
+// many listings wait for it (or the walk ahead is over), not until the next one.
+constexpr size_t kWakeBatch = 8;
 // This thread reads pending status itself once this many listings wait for it; the
 // walk reads the rest.
 constexpr size_t kBacklog = 8;
@@ -43,7 +49,7 @@ void TWalkPrefetch::Complete(const TListingPtr& listing) {
   FinishListing(fd, listing->listed);
   std::lock_guard<std::mutex> lock(mutex_);
   listing->done = true;
-  cv_.notify_all();
+  walk_cv_.notify_one();
 }
 
 TWalkPrefetch::TWalkPrefetch(std::vector<TRoot> roots, TRules rules, TScanControl& control)
@@ -57,7 +63,8 @@ TWalkPrefetch::~TWalkPrefetch() {
     abandoned_ = true;
     queue_.clear();
   }
-  cv_.notify_all();
+  walk_cv_.notify_one();
+  ahead_cv_.notify_one();
   if (thread_.joinable()) thread_.join();
 }
 
@@ -72,7 +79,7 @@ void TWalkPrefetch::Run() {
   }
   std::lock_guard<std::mutex> lock(mutex_);
   done_ = true;
-  cv_.notify_all();
+  walk_cv_.notify_one();
 }
 
 bool TWalkPrefetch::Push(TListingPtr listing) {
@@ -93,10 +100,11 @@ bool TWalkPrefetch::Push(TListingPtr listing) {
       }
     }
     if (queue_.size() < kMaxQueued) break;
-    cv_.wait(lock);
+    ahead_waiting_ = true;
+    ahead_cv_.wait(lock, [this] { return !ahead_waiting_ || abandoned_; });
   }
   queue_.push_back(std::move(listing));
-  cv_.notify_all();
+  if (queue_.size() >= kWakeBatch) walk_cv_.notify_one();
   return true;
 }
 
@@ -133,16 +141,21 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
 bool TWalkPrefetch::Take(const std::string& folder, TFolderListing& out, bool& failed) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (abandoned_) return false;
-  cv_.wait(lock, [this] { return !queue_.empty() || done_ || abandoned_; });
+  if (queue_.empty()) {
+    walk_cv_.wait(lock, [this] { return queue_.size() >= kWakeBatch || done_ || abandoned_; });
+  }
   if (queue_.empty() || queue_.front()->folder != folder) {
     abandoned_ = true;
     queue_.clear();
-    cv_.notify_all();
+    ahead_cv_.notify_one();
     return false;
   }
   TListingPtr listing = std::move(queue_.front());
   queue_.pop_front();
-  cv_.notify_all();
+  if (ahead_waiting_ && queue_.size() <= kMaxQueued - kRefill) {
+    ahead_waiting_ = false;
+    ahead_cv_.notify_one();
+  }
   if (!listing->done && !listing->claimed) {
     listing->claimed = true;
     lock.unlock();
@@ -157,7 +170,7 @@ bool TWalkPrefetch::Take(const std::string& folder, TFolderListing& out, bool& f
     Complete(help);
     lock.lock();
   }
-  cv_.wait(lock, [&] { return listing->done; });
+  walk_cv_.wait(lock, [&] { return listing->done; });
   out = std::move(listing->listed);
   failed = !listing->ok;
   return true;

@@ -70,7 +70,11 @@ class TWalkPrefetch {
   TScanControl& control_;
   std::unordered_set<TFolderId, TFolderIdHash> visited_;
   std::mutex mutex_;
-  std::condition_variable cv_;
+  // Each thread sleeps on its own condition, so that waking one never wakes the
+  // other for nothing.
+  std::condition_variable walk_cv_;   // the walk waits for a listing or its status
+  std::condition_variable ahead_cv_;  // this thread waits for room in the queue
+  bool ahead_waiting_ = false;        // ... and is woken once half the queue is free
   std::deque<TListingPtr> queue_;
   bool done_ = false;       // the walk ahead has finished
   bool abandoned_ = false;  // the walk went its own way, or is over
