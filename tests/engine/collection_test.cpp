@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -481,6 +482,35 @@ TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
     EXPECT_GT(runs[0].size(), 50u) << c.what;
     EXPECT_EQ(runs[0], runs[1]) << c.what;
   }
+}
+
+TEST(WalkAhead, MoreFoldersThanItsQueueHoldsComeInTheWalksOrder) {
+  // Far more folders than the walk ahead keeps queued, most of them without files, so
+  // that it runs ahead, fills its queue, waits and is woken to fill it again.
+  QTemporaryDir dir;
+  const QString t = dir.path() + "/t";
+  for (int i = 0; i < 1500; ++i) {
+    const QString folder = t + QStringLiteral("/d%1/e%2/f%3").arg(i % 7).arg(i % 90).arg(i);
+    if (i % 10 == 0) {
+      testing::PutFile(folder + QStringLiteral("/x%1").arg(i), QByteArray(1 + i % 3, 'x'));
+    } else {
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
+  }
+  std::vector<std::vector<std::string>> runs;
+  for (bool ahead : {false, true}) {
+    TEngineState state;
+    state.ScanSettings = testing::BareSettings({Std(t)});
+    TSilentReporter reporter;
+    TScanControl control;
+    TScanEngine engine(state, reporter, control);
+    engine.SetWalkAhead(ahead);
+    engine.Collect();
+    runs.emplace_back();
+    for (const TDupFile& f : state.FoundFiles.ToDupFiles()) runs.back().push_back(f.Path + f.Name);
+  }
+  EXPECT_EQ(runs[0].size(), 150u);
+  EXPECT_EQ(runs[0], runs[1]);
 }
 
 }  // namespace

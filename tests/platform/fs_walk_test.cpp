@@ -1,10 +1,13 @@
 #include "platform/fs_walk.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -88,6 +91,45 @@ TEST(ListFolderDeferred, NoDescriptorWithoutFiles) {
   EXPECT_EQ(entries.entries[0].kind, TListedEntry::TKind::kFolder);
   EXPECT_FALSE(ListFolderDeferred(root + "missing/", entries, &fd));
   EXPECT_EQ(fd, -1);
+}
+
+TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
+  // Long names fill a batch of the listing after a few hundred entries, so the names
+  // of this folder come in several batches.
+  QTemporaryDir dir;
+  const std::string root = dir.path().toStdString() + "/";
+  std::set<std::string> made;
+  for (int i = 0; i < 900; ++i) {
+    const std::string tag = std::to_string(i) + "-";
+    const size_t length = std::max<size_t>(tag.size(), 1 + (i * 37) % 255);
+    std::string name = tag + std::string(length - tag.size(), static_cast<char>('a' + i % 26));
+    name.back() = static_cast<char>(0x80 + i % 64);  // not UTF-8, as a name may be
+    const std::string path = root + name;
+    if (i % 3 == 0) {
+      ASSERT_EQ(::mkdir(path.c_str(), 0755), 0) << name.size();
+    } else {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+      ASSERT_GE(fd, 0) << name.size();
+      ASSERT_EQ(::write(fd, "xxxx", i % 5), i % 5);
+      ::close(fd);
+    }
+    made.insert(name);
+  }
+  TFolderListing direct;
+  ASSERT_TRUE(ListFolder(root, direct, nullptr));
+  TFolderListing deferred;
+  int fd = -1;
+  ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
+  FinishListing(fd, deferred);
+  // Moved, a listing keeps its names where its entries point.
+  TFolderListing moved = std::move(deferred);
+  std::set<std::string> listed;
+  for (const TListedEntry& e : direct.entries) {
+    listed.insert(std::string(e.name));
+    EXPECT_EQ(e.name.data()[e.name.size()], '\0');
+  }
+  EXPECT_EQ(listed, made);
+  EXPECT_EQ(Rows(moved), Rows(direct));
 }
 
 }  // namespace
