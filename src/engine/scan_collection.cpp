@@ -298,16 +298,16 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
   if (status_.Due(kPanelProgress)) {
     status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
   }
-  TFolderListing listing;
+  std::vector<TListedEntry> entries;
   bool failed = false;
-  if (prefetch_ && prefetch_->Take(folder, listing, failed)) {
+  if (prefetch_ && prefetch_->Take(folder, entries, failed)) {
     if (failed) return;
-  } else if (!ListFolder(folder, listing, nullptr)) {
+  } else if (!ListFolder(folder, entries, nullptr)) {
     return;
   }
   std::string sub;
   uint32_t folder_index = kNoFolder;
-  for (const TListedEntry& e : listing.entries) {
+  for (const TListedEntry& e : entries) {
     if (Stopped()) return;
     switch (e.kind) {
       case TListedEntry::TKind::kFolder: {
@@ -324,9 +324,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
       }
       case TListedEntry::TKind::kLink:
         if (settings_.ResolveShortcutsScan && !settings_.RescanMode) {
-          std::string path = folder;
-          path += e.name;
-          FollowLink(path, true);
+          FollowLink(folder + e.name, true);
         }
         break;
       case TListedEntry::TKind::kFile:

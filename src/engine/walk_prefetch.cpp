@@ -46,7 +46,7 @@ TWalkPrefetch::TListingPtr TWalkPrefetch::ClaimNewestPending() {
 void TWalkPrefetch::Complete(const TListingPtr& listing) {
   const int fd = listing->fd;
   listing->fd = -1;
-  FinishListing(fd, listing->listed);
+  FinishListing(fd, listing->entries);
   std::lock_guard<std::mutex> lock(mutex_);
   listing->done = true;
   walk_cv_.notify_one();
@@ -113,19 +113,16 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
   if (rules_.excluded_state(folder) == 2) return;
   auto listing = std::make_shared<TListing>();
   listing->folder = folder;
-  listing->ok = ListFolderDeferred(folder, listing->listed, &listing->fd);
+  listing->ok = ListFolderDeferred(folder, listing->entries, &listing->fd);
   listing->done = listing->fd < 0;
   // The subfolders to enter are decided before the listing is handed over (their
   // status is never pending).
   std::vector<std::pair<std::string, TFolderId>> subfolders;
   if (listing->ok) {
-    for (const TListedEntry& e : listing->listed.entries) {
+    for (const TListedEntry& e : listing->entries) {
       if (e.kind != TListedEntry::TKind::kFolder || !rules_.enters(e, recurse)) continue;
       if (e.dev != device) continue;
-      std::string sub = folder;
-      sub += e.name;
-      sub += '/';
-      subfolders.push_back({std::move(sub), {e.dev, e.ino}});
+      subfolders.push_back({folder + e.name + '/', {e.dev, e.ino}});
     }
   }
   if (!Push(std::move(listing))) return;
@@ -138,7 +135,8 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
   }
 }
 
-bool TWalkPrefetch::Take(const std::string& folder, TFolderListing& out, bool& failed) {
+bool TWalkPrefetch::Take(const std::string& folder, std::vector<TListedEntry>& entries,
+                         bool& failed) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (abandoned_) return false;
   if (queue_.empty()) {
@@ -171,7 +169,7 @@ bool TWalkPrefetch::Take(const std::string& folder, TFolderListing& out, bool& f
     lock.lock();
   }
   walk_cv_.wait(lock, [&] { return listing->done; });
-  out = std::move(listing->listed);
+  entries = std::move(listing->entries);
   failed = !listing->ok;
   return true;
 }

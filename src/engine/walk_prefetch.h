@@ -41,7 +41,7 @@ class TWalkPrefetch {
   // The listing of folder: true with the entries when the walk ahead produced it, false
   // when the walk has to list the folder itself (then no further listings come).
   // failed is set when the folder could not be listed.
-  bool Take(const std::string& folder, TFolderListing& out, bool& failed);
+  bool Take(const std::string& folder, std::vector<TListedEntry>& entries, bool& failed);
 
  private:
   // A listing whose files' status may still be missing: whichever thread comes first
@@ -49,7 +49,7 @@ class TWalkPrefetch {
   // lags behind. Guarded by mutex_.
   struct TListing {
     std::string folder;
-    TFolderListing listed;
+    std::vector<TListedEntry> entries;
     bool ok = false;
     int fd = -1;           // open folder while status is pending
     bool claimed = false;  // someone reads the pending status

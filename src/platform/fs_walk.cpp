@@ -115,20 +115,9 @@ bool StatEntry(const std::string& path, TListedEntry& entry, bool follow) {
 
 namespace {
 
-// Keeps a listed entry with its name. Until the listing is complete the entry's view
-// still points into the batch just read, for its size only: the names' buffer may
-// move while it grows, so the views into it are set at the end.
-void Keep(TFolderListing& listing, TListedEntry& e, const char* name, size_t size) {
-  listing.names.insert(listing.names.end(), name, name + size + 1);
-  e.name = std::string_view(name, size);
-  listing.entries.push_back(e);
-}
-
-bool ListInto(const std::string& folder, TFolderListing& listing, TFolderId* self,
+bool ListInto(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
               bool want_link_status, int* folder_fd) {
-  std::vector<TListedEntry>& entries = listing.entries;
   entries.clear();
-  listing.names.clear();
   if (folder_fd != nullptr) *folder_fd = -1;
   TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
@@ -142,25 +131,13 @@ bool ListInto(const std::string& folder, TFolderListing& listing, TFolderId* sel
     const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof(buffer));
     if (n < 0) return false;
     if (n == 0) break;
-    // Room for the whole batch at once (what is left out below only wastes a little),
-    // so that growing costs one allocation per batch, not a few per folder.
-    size_t batch_entries = 0;
-    size_t batch_bytes = 0;
-    for (long pos = 0; pos < n;) {
-      const auto* d = reinterpret_cast<const TLinuxDirent64*>(buffer + pos);
-      pos += d->d_reclen;
-      ++batch_entries;
-      batch_bytes += std::strlen(d->d_name) + 1;
-    }
-    listing.names.reserve(listing.names.size() + batch_bytes);
-    entries.reserve(entries.size() + batch_entries);
     for (long pos = 0; pos < n;) {
       auto* d = reinterpret_cast<TLinuxDirent64*>(buffer + pos);
       pos += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      const size_t name_size = std::strlen(name);
       TListedEntry e;
+      e.name.assign(name);
       e.ino = d->d_ino;
       switch (d->d_type) {
         case DT_REG:
@@ -170,7 +147,7 @@ bool ListInto(const std::string& folder, TFolderListing& listing, TFolderId* sel
         case DT_LNK:
           e.kind = TListedEntry::TKind::kLink;
           if (!want_link_status) {
-            Keep(listing, e, name, name_size);
+            entries.push_back(std::move(e));
             continue;
           }
           break;
@@ -181,21 +158,15 @@ bool ListInto(const std::string& folder, TFolderListing& listing, TFolderId* sel
       if (folder_fd != nullptr && d->d_type == DT_REG) {
         e.kind = TListedEntry::TKind::kFile;
         e.status_pending = true;
-        Keep(listing, e, name, name_size);
+        entries.push_back(std::move(e));
         continue;
       }
       struct stat st {};
       if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);
       if (e.kind == TListedEntry::TKind::kOther) continue;
-      Keep(listing, e, name, name_size);
+      entries.push_back(std::move(e));
     }
-  }
-  // The names lie in the buffer in the order of the entries, each ended by a NUL.
-  const char* at = listing.names.data();
-  for (TListedEntry& e : entries) {
-    e.name = std::string_view(at, e.name.size());
-    at += e.name.size() + 1;
   }
   if (folder_fd != nullptr) {
     for (const TListedEntry& e : entries) {
@@ -210,18 +181,18 @@ bool ListInto(const std::string& folder, TFolderListing& listing, TFolderId* sel
 
 }  // namespace
 
-bool ListFolder(const std::string& folder, TFolderListing& listing, TFolderId* self,
+bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
                 bool want_link_status) {
-  return ListInto(folder, listing, self, want_link_status, nullptr);
+  return ListInto(folder, entries, self, want_link_status, nullptr);
 }
 
-bool ListFolderDeferred(const std::string& folder, TFolderListing& listing, int* folder_fd) {
-  return ListInto(folder, listing, nullptr, false, folder_fd);
+bool ListFolderDeferred(const std::string& folder, std::vector<TListedEntry>& entries,
+                        int* folder_fd) {
+  return ListInto(folder, entries, nullptr, false, folder_fd);
 }
 
-void FinishListing(int folder_fd, TFolderListing& listing) {
+void FinishListing(int folder_fd, std::vector<TListedEntry>& entries) {
   if (folder_fd < 0) return;
-  std::vector<TListedEntry>& entries = listing.entries;
   TFd fd(folder_fd);
   size_t kept = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -229,12 +200,11 @@ void FinishListing(int folder_fd, TFolderListing& listing) {
     if (e.status_pending) {
       e.status_pending = false;
       struct stat st {};
-      // The name is followed by a NUL in the listing's buffer.
-      if (::fstatat(fd.get(), e.name.data(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (::fstatat(fd.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);
       if (e.kind == TListedEntry::TKind::kOther) continue;
     }
-    if (kept != i) entries[kept] = e;
+    if (kept != i) entries[kept] = std::move(e);
     ++kept;
   }
   entries.resize(kept);

@@ -19,10 +19,10 @@ namespace {
 
 using TRow = std::tuple<std::string, TListedEntry::TKind, int64_t, time_t, mode_t, ino_t>;
 
-std::vector<TRow> Rows(const TFolderListing& listing) {
+std::vector<TRow> Rows(const std::vector<TListedEntry>& entries) {
   std::vector<TRow> rows;
-  for (const TListedEntry& e : listing.entries) {
-    rows.emplace_back(std::string(e.name), e.kind, e.size, e.mtime, e.mode, e.ino);
+  for (const TListedEntry& e : entries) {
+    rows.emplace_back(e.name, e.kind, e.size, e.mtime, e.mode, e.ino);
   }
   return rows;
 }
@@ -46,36 +46,36 @@ std::string MakeFolder(const QTemporaryDir& dir) {
 TEST(ListFolderDeferred, FinishedListingEqualsTheDirectListing) {
   QTemporaryDir dir;
   const std::string root = MakeFolder(dir);
-  TFolderListing direct;
+  std::vector<TListedEntry> direct;
   ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  ASSERT_EQ(direct.entries.size(), 43u);  // 40 files, the subfolder, two links
+  ASSERT_EQ(direct.size(), 43u);  // 40 files, the subfolder, two links
 
-  TFolderListing deferred;
+  std::vector<TListedEntry> deferred;
   int fd = -1;
   ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
   ASSERT_GE(fd, 0);
-  for (const TListedEntry& e : deferred.entries) {
+  for (const TListedEntry& e : deferred) {
     // Only regular files wait for their status; the subfolder has it at once.
     EXPECT_EQ(e.status_pending, e.kind == TListedEntry::TKind::kFile) << e.name;
   }
   FinishListing(fd, deferred);
   EXPECT_EQ(Rows(deferred), Rows(direct));
-  for (const TListedEntry& e : deferred.entries) EXPECT_FALSE(e.status_pending);
+  for (const TListedEntry& e : deferred) EXPECT_FALSE(e.status_pending);
 }
 
 TEST(ListFolderDeferred, FilesRemovedBeforeTheStatusIsReadAreLeftOut) {
   QTemporaryDir dir;
   const std::string root = MakeFolder(dir);
-  TFolderListing deferred;
+  std::vector<TListedEntry> deferred;
   int fd = -1;
   ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
   ASSERT_EQ(::unlink((root + "f0").c_str()), 0);
   ASSERT_EQ(::unlink((root + "f39").c_str()), 0);
   FinishListing(fd, deferred);
 
-  TFolderListing direct;
+  std::vector<TListedEntry> direct;
   ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  EXPECT_EQ(direct.entries.size(), 41u);
+  EXPECT_EQ(direct.size(), 41u);
   EXPECT_EQ(Rows(deferred), Rows(direct));
 }
 
@@ -83,12 +83,12 @@ TEST(ListFolderDeferred, NoDescriptorWithoutFiles) {
   QTemporaryDir dir;
   const std::string root = dir.path().toStdString() + "/";
   ::mkdir((root + "a").c_str(), 0755);
-  TFolderListing entries;
+  std::vector<TListedEntry> entries;
   int fd = 123;
   ASSERT_TRUE(ListFolderDeferred(root, entries, &fd));
   EXPECT_EQ(fd, -1);
-  ASSERT_EQ(entries.entries.size(), 1u);
-  EXPECT_EQ(entries.entries[0].kind, TListedEntry::TKind::kFolder);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].kind, TListedEntry::TKind::kFolder);
   EXPECT_FALSE(ListFolderDeferred(root + "missing/", entries, &fd));
   EXPECT_EQ(fd, -1);
 }
@@ -115,21 +115,18 @@ TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
     }
     made.insert(name);
   }
-  TFolderListing direct;
+  std::vector<TListedEntry> direct;
   ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  TFolderListing deferred;
+  std::vector<TListedEntry> deferred;
   int fd = -1;
   ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
   FinishListing(fd, deferred);
-  // Moved, a listing keeps its names where its entries point.
-  TFolderListing moved = std::move(deferred);
   std::set<std::string> listed;
-  for (const TListedEntry& e : direct.entries) {
-    listed.insert(std::string(e.name));
-    EXPECT_EQ(e.name.data()[e.name.size()], '\0');
+  for (const TListedEntry& e : direct) {
+    listed.insert(e.name);
   }
   EXPECT_EQ(listed, made);
-  EXPECT_EQ(Rows(moved), Rows(direct));
+  EXPECT_EQ(Rows(deferred), Rows(direct));
 }
 
 }  // namespace
