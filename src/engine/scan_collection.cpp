@@ -334,6 +334,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
         break;
     }
   }
+  if (prefetch_) prefetch_->GiveBack(std::move(entries));
 }
 
 }  // namespace twinbane

@@ -12,6 +12,10 @@ constexpr size_t kRefill = kMaxQueued / 2;
 // The same the other way: the walk, mostly quicker than this thread, sleeps until this
 // many listings wait for it (or the walk ahead is over), not until the next one.
 constexpr size_t kWakeBatch = 8;
+// Listings given back and kept for reuse: a few more than the walk may hold at once
+// in a deep tree; only ordinary sizes, so that spares never keep much memory.
+constexpr size_t kMaxSpare = 64;
+constexpr size_t kMaxSpareEntries = 1024;
 // This thread reads pending status itself once this many listings wait for it; the
 // walk reads the rest.
 constexpr size_t kBacklog = 8;
@@ -113,6 +117,13 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
   if (rules_.excluded_state(folder) == 2) return;
   auto listing = std::make_shared<TListing>();
   listing->folder = folder;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!spare_.empty()) {
+      listing->entries = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
   listing->ok = ListFolderDeferred(folder, listing->entries, &listing->fd);
   listing->done = listing->fd < 0;
   // The subfolders to enter are decided before the listing is handed over (their
@@ -133,6 +144,13 @@ void TWalkPrefetch::Walk(const std::string& folder, bool recurse, dev_t device) 
     std::lock_guard<std::mutex> lock(mutex_);
     if (abandoned_) return;
   }
+}
+
+void TWalkPrefetch::GiveBack(std::vector<TListedEntry>&& entries) {
+  if (entries.capacity() == 0 || entries.capacity() > kMaxSpareEntries) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (abandoned_ || done_ || spare_.size() >= kMaxSpare) return;
+  spare_.push_back(std::move(entries));
 }
 
 bool TWalkPrefetch::Take(const std::string& folder, std::vector<TListedEntry>& entries,

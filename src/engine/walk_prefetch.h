@@ -42,6 +42,11 @@ class TWalkPrefetch {
   // when the walk has to list the folder itself (then no further listings come).
   // failed is set when the folder could not be listed.
   bool Take(const std::string& folder, std::vector<TListedEntry>& entries, bool& failed);
+  // Gives a taken listing back once the walk is done with it: this thread lists into
+  // it again, so that its memory is given back by the thread that took it, not by
+  // the walk (freeing memory of another thread's heap makes the two wait for each
+  // other).
+  void GiveBack(std::vector<TListedEntry>&& entries);
 
  private:
   // A listing whose files' status may still be missing: whichever thread comes first
@@ -76,6 +81,7 @@ class TWalkPrefetch {
   std::condition_variable ahead_cv_;  // this thread waits for room in the queue
   bool ahead_waiting_ = false;        // ... and is woken once half the queue is free
   std::deque<TListingPtr> queue_;
+  std::vector<std::vector<TListedEntry>> spare_;  // given back, to be listed into again
   bool done_ = false;       // the walk ahead has finished
   bool abandoned_ = false;  // the walk went its own way, or is over
   std::thread thread_;
