@@ -14,8 +14,8 @@ constexpr size_t kRefill = kMaxQueued / 2;
 constexpr size_t kWakeBatch = 8;
 // Listings given back and kept for reuse: a few more than the walk may hold at once
 // in a deep tree; only ordinary sizes, so that spares never keep much memory.
-constexpr size_t kMaxSpare = 64;
-constexpr size_t kMaxSpareEntries = 1024;
+constexpr size_t kMaxSpare = 16;
+constexpr size_t kMaxSpareEntries = 256;
 // This thread reads pending status itself once this many listings wait for it; the
 // walk reads the rest.
 constexpr size_t kBacklog = 8;
