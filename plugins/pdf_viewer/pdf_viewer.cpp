@@ -5,8 +5,8 @@
 #include <poppler-qt5.h>
 #include <QPointer>
 #include <QWidget>
-#include <string>
 
+#include "../shipped_plugin_info.h"
 #include "pdf_view.h"
 
 namespace {
@@ -29,18 +29,11 @@ bool TwinbanePlugin(void) { return true; }
 const char* GetTwinbaneVersion(void) { return TWINBANE_PLUGIN_INTERFACE_VERSION; }
 
 const char* GetPluginInfo(const char* key) {
-  if (key == nullptr) return "";
-  const std::string k(key);
-  if (k == "name") return "PDF";
-  if (k == "viewer") return "1";
-  if (k == "author") return "The Twinbane developers";
-  if (k == "version") return "1.0";
-  if (k == "tbc") return "1";
-  if (k == "description") {
-    return "Shows PDF documents in the file viewer, one page at a time at the viewer's "
-           "width; Page Up and Page Down turn the pages. Drawn by the Poppler library.";
-  }
-  return "";
+  static constexpr twinbane::shipped::TPluginInfo kInfo{
+      "PDF", "viewer",
+      "Shows PDF documents in the file viewer, one page at a time at the viewer's "
+      "width; Page Up and Page Down turn the pages. Drawn by the Poppler library."};
+  return twinbane::shipped::PluginInfoValue(kInfo, key);
 }
 
 const char* GetPluginExtensions(void) { return "pdf"; }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "../shipped_plugin_info.h"
 #include "perceptual_hash.h"
 #include "similar_images_dialog.h"
 
@@ -70,20 +71,13 @@ bool TwinbanePlugin(void) { return true; }
 const char* GetTwinbaneVersion(void) { return TWINBANE_PLUGIN_INTERFACE_VERSION; }
 
 const char* GetPluginInfo(const char* key) {
-  if (key == nullptr) return "";
-  const std::string k(key);
-  if (k == "name") return "Similar images";
-  if (k == "comparer") return "1";
-  if (k == "author") return "The Twinbane developers";
-  if (k == "version") return "1.0";
-  if (k == "tbc") return "1";
-  if (k == "description") {
-    return "Finds pictures that look alike: the same picture resized, saved again at "
-           "another quality, turned by its orientation tag or lightly edited. Pictures "
-           "are compared by 64-bit perceptual hashes; the settings say how many bits may "
-           "differ.";
-  }
-  return "";
+  static constexpr twinbane::shipped::TPluginInfo kInfo{
+      "Similar images", "comparer",
+      "Finds pictures that look alike: the same picture resized, saved again at "
+      "another quality, turned by its orientation tag or lightly edited. Pictures "
+      "are compared by 64-bit perceptual hashes; the settings say how many bits may "
+      "differ."};
+  return twinbane::shipped::PluginInfoValue(kInfo, key);
 }
 
 void TwinbaneHostInit(const TwinbaneHostApi* host) { g_host = host; }
