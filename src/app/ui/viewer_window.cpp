@@ -46,6 +46,16 @@ namespace twinbane {
 
 namespace {
 
+// Stopping or resizing the plug-in that shows the current file, when one does; a
+// plug-in that fails at it is left alone.
+void CallShowingPlugin(TViewerPluginHost* plugins, void (TViewerPluginHost::*call)()) {
+  if (plugins == nullptr || plugins->CurrentPluginName().isEmpty()) return;
+  try {
+    (plugins->*call)();
+  } catch (...) {
+  }
+}
+
 // Text longer than this is shown without highlighting: the highlighter works through
 // the whole text at once, which would hold the window for long.
 constexpr qint64 kHighlightLimit = 2 * 1024 * 1024;
@@ -710,14 +720,8 @@ void TfrmViewer::SetCharTableIndex(int index) {
 }
 
 void TfrmViewer::StopPluginView() {
-  if (ActivePage() != kPluginPage) return;
-  TViewerPluginHost* plugins = host_->Plugins();
-  if (plugins == nullptr || plugins->CurrentPluginName().isEmpty()) return;
-  try {
-    plugins->StopView();
-  } catch (...) {
-    // A plug-in that fails to stop is left alone.
-  }
+  if (ActivePage() == kPluginPage)
+    CallShowingPlugin(host_->Plugins(), &TViewerPluginHost::StopView);
 }
 
 void TfrmViewer::ResizeSteps() {
@@ -728,14 +732,7 @@ void TfrmViewer::ResizeSteps() {
 }
 
 void TfrmViewer::PluginPanelResized() {
-  if (ActivePage() != kPluginPage) return;
-  TViewerPluginHost* plugins = host_->Plugins();
-  if (plugins == nullptr || plugins->CurrentPluginName().isEmpty()) return;
-  try {
-    plugins->Resize();
-  } catch (...) {
-    // Resizing errors are ignored.
-  }
+  if (ActivePage() == kPluginPage) CallShowingPlugin(host_->Plugins(), &TViewerPluginHost::Resize);
 }
 
 void TfrmViewer::DeactivationTimer() {
