@@ -1,11 +1,16 @@
 #include "engine/scan_engine.h"
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <exception>
 #include <limits>
 
-#include "engine/walk_prefetch.h"
+#include <thread>
+
+#include "engine/parallel_walk.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
@@ -67,28 +72,10 @@ void TScanEngine::Collect() {
       if (!f.empty()) CollectPath(f, true);
     }
   } else {
-    if (walk_ahead_ && !settings_.ResolveShortcutsScan) {
-      std::vector<TWalkPrefetch::TRoot> roots;
-      for (const std::string& r : settings_.Roots) {
-        const QString item = PathFromBytes(r).trimmed();
-        std::string folder = PathToStdString(ItemPath(item));
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (folder.empty() || IsSymbolicLink(folder)) continue;  // skipped by the walk as well
-        if (folder.back() != '/') folder += '/';
-        roots.push_back({folder, HasSubfolders(item)});
-      }
-      TWalkPrefetch::TRules rules;
-      rules.excluded_state = [this](const std::string& f) { return ExcludedFolderState(f); };
-      rules.enters = [this](const TListedEntry& e, bool recurse) {
-        return EntersFolder(e, recurse);
-      };
-      prefetch_ = std::make_unique<TWalkPrefetch>(std::move(roots), std::move(rules), control_);
-    }
     for (const std::string& r : settings_.Roots) {
       if (Stopped()) break;
       if (!r.empty()) CollectPath(r, false);
     }
-    prefetch_.reset();
   }
   visited_.clear();
   seen_entries_ = {};
@@ -245,7 +232,64 @@ void TScanEngine::CollectFolderAt(const std::string& path, bool recurse) {
   TFolderId id;
   if (!OpenableWalkRoot(folder, id)) return;
   if (FolderVisited(id)) return;
+  // Files that come in by path more than once are only told apart in walk order.
+  if (!track_entries_ && WalkFolderInParallel(folder, recurse, id)) return;
   WalkFolder(folder, recurse, id.dev, id);
+}
+
+bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
+                                       const TFolderId& id) {
+  const unsigned threads =
+      walk_threads_ != 0 ? walk_threads_ : std::max(1u, std::thread::hardware_concurrency());
+  if (threads < 2) return false;
+  if (walk_packers_.size() < threads) walk_packers_.resize(threads);
+  TParallelWalk::TRules rules;
+  rules.excluded_state = [this](const std::string& f) { return ExcludedFolderState(f); };
+  rules.enters = [this](const TListedEntry& e, bool r) { return EntersFolder(e, r); };
+  rules.accepts = [this](unsigned thread, const TListedEntry& e, TFoundFile& r) {
+    const int32_t attr = AttrFromMode(e.mode, e.name);
+    if (!FileAccepted(e.name, e.size, attr)) return false;
+    r.Size = e.size;
+    r.Attr = static_cast<uint8_t>(attr);
+    r.Time = walk_packers_[thread].Pack(e.mtime);
+    return true;
+  };
+  rules.visited = &visited_;
+  rules.progress = [this](const std::string& f, uint64_t files) {
+    if (status_.Due(kPanelProgress)) {
+      status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(f)), true);
+    }
+    if (status_.Due(kPanelCounts)) {
+      status_.SetStatus(kPanelCounts,
+                        FormatText(found_text_, {FormatSize(static_cast<int64_t>(
+                                                    state_.FilesFoundCounter + files))}),
+                        true);
+    }
+  };
+  TParallelWalk walk(std::move(rules), control_, threads, keep_walk_keys_);
+  if (!walk.Walk(folder, recurse, id.dev, settings_.Priority)) return false;
+  walk.Deliver([this](const std::string& path, uint32_t& slot, const TFoundFile& found,
+                      std::string_view name, const TWalkKey* key) {
+    TFoundFile r = found;
+    r.Match = 0;
+    if (keep_walk_keys_ && walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
+      keep_walk_keys_ = false;
+      std::vector<TWalkKey>().swap(walk_keys_);
+    }
+    r.Seq = static_cast<uint32_t>(keep_walk_keys_ ? walk_keys_.size() : state_.FoundFiles.size());
+    if (slot == TParallelWalk::kNoSlot) slot = state_.FoundFiles.AddFolder(path, false);
+    state_.FoundFiles.Add(r, slot, name);
+    if (keep_walk_keys_ && key != nullptr) walk_keys_.push_back(*key);
+    ++state_.FilesFoundCounter;
+  });
+  visited_.merge(walk.TakeEntered());
+#ifdef __GLIBC__
+  // The walk's items are gone; the memory the threads freed goes back to the system
+  // before the passes need theirs.
+  walk.Release();
+  malloc_trim(0);
+#endif
+  return true;
 }
 
 void TScanEngine::CollectFileAt(const std::string& path) {
@@ -299,12 +343,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
     status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
   }
   std::vector<TListedEntry> entries;
-  bool failed = false;
-  if (prefetch_ && prefetch_->Take(folder, entries, failed)) {
-    if (failed) return;
-  } else if (!ListFolder(folder, entries, nullptr)) {
-    return;
-  }
+  if (!ListFolder(folder, entries, nullptr)) return;
   std::string sub;
   uint32_t folder_index = kNoFolder;
   for (const TListedEntry& e : entries) {
@@ -334,7 +373,6 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
         break;
     }
   }
-  if (prefetch_) prefetch_->GiveBack(std::move(entries));
 }
 
 }  // namespace twinbane

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "engine/comparer.h"
-#include "engine/walk_prefetch.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 

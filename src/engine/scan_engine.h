@@ -88,9 +88,10 @@ class TScanEngine {
   bool AddFoundFile(const TFoundFile& record, uint32_t folder, std::string_view name,
                     const TEntryId& entry);
 
-  // Listing folders ahead on a second thread (on by default; used when links are not
-  // followed and outside a rescan). The collected records are the same either way.
-  void SetWalkAhead(bool on) { walk_ahead_ = on; }
+  // How many threads walk a folder's tree (0: one per processor; 1: the scan's own
+  // thread alone). Several are used when links are not followed and outside a rescan;
+  // the collected records and their order are the same either way.
+  void SetWalkThreads(unsigned threads) { walk_threads_ = threads; }
 
   int64_t CurrentPosition() const { return current_position_; }
   TScanStatus& Status() { return status_; }
@@ -123,6 +124,8 @@ class TScanEngine {
   // Collection.
   struct TWalkContext;
   void WalkFolder(const std::string& folder, bool recurse, dev_t device, const TFolderId& id);
+  // The same on several threads; false when the tree has to be walked on one.
+  bool WalkFolderInParallel(const std::string& folder, bool recurse, const TFolderId& id);
   void CollectFolderAt(const std::string& path, bool recurse);
   void CollectFileAt(const std::string& path);
   // folder_index is the folder's index in the found files, kNoFolder until its first
@@ -196,8 +199,8 @@ class TScanEngine {
   bool track_entries_ = false;
   std::unordered_set<TEntryId, TEntryIdHash> seen_entries_;
   TDosTimePacker time_packer_;
-  bool walk_ahead_ = true;
-  std::unique_ptr<class TWalkPrefetch> prefetch_;
+  unsigned walk_threads_ = 0;
+  std::vector<TDosTimePacker> walk_packers_;  // one for each walking thread
   // The status of every collected file (by TDupFile::Seq) when the content pass will
   // use the hash cache: read again for each file otherwise.
   bool keep_walk_keys_ = false;

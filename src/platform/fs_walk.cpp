@@ -113,12 +113,9 @@ bool StatEntry(const std::string& path, TListedEntry& entry, bool follow) {
   return true;
 }
 
-namespace {
-
-bool ListInto(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
-              bool want_link_status, int* folder_fd) {
+bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
+                bool want_link_status) {
   entries.clear();
-  if (folder_fd != nullptr) *folder_fd = -1;
   TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   if (self != nullptr) {
@@ -155,12 +152,6 @@ bool ListInto(const std::string& folder, std::vector<TListedEntry>& entries, TFo
           // Sockets, pipes and devices are never collected.
           continue;
       }
-      if (folder_fd != nullptr && d->d_type == DT_REG) {
-        e.kind = TListedEntry::TKind::kFile;
-        e.status_pending = true;
-        entries.push_back(std::move(e));
-        continue;
-      }
       struct stat st {};
       if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);
@@ -168,46 +159,7 @@ bool ListInto(const std::string& folder, std::vector<TListedEntry>& entries, TFo
       entries.push_back(std::move(e));
     }
   }
-  if (folder_fd != nullptr) {
-    for (const TListedEntry& e : entries) {
-      if (e.status_pending) {
-        *folder_fd = fd.release();
-        break;
-      }
-    }
-  }
   return true;
-}
-
-}  // namespace
-
-bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
-                bool want_link_status) {
-  return ListInto(folder, entries, self, want_link_status, nullptr);
-}
-
-bool ListFolderDeferred(const std::string& folder, std::vector<TListedEntry>& entries,
-                        int* folder_fd) {
-  return ListInto(folder, entries, nullptr, false, folder_fd);
-}
-
-void FinishListing(int folder_fd, std::vector<TListedEntry>& entries) {
-  if (folder_fd < 0) return;
-  TFd fd(folder_fd);
-  size_t kept = 0;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    TListedEntry& e = entries[i];
-    if (e.status_pending) {
-      e.status_pending = false;
-      struct stat st {};
-      if (::fstatat(fd.get(), e.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-      FillFromStat(st, e);
-      if (e.kind == TListedEntry::TKind::kOther) continue;
-    }
-    if (kept != i) entries[kept] = std::move(e);
-    ++kept;
-  }
-  entries.resize(kept);
 }
 
 }  // namespace twinbane

@@ -15,7 +15,6 @@ struct TListedEntry {
   enum class TKind : uint8_t { kFile, kFolder, kLink, kOther };
   std::string name;
   TKind kind = TKind::kOther;
-  bool status_pending = false;
   mode_t mode = 0;
   int64_t size = 0;
   time_t mtime = 0;
@@ -45,15 +44,6 @@ struct TFolderIdHash {
 // want_link_status: links get lstat data too (otherwise only their kind is known).
 bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
                 bool want_link_status = false);
-
-// The same, except that the status of regular files is left for FinishListing: their
-// entries carry status_pending, and the open folder is returned in *folder_fd (-1
-// when nothing is pending). Folders and entries of unknown type get their status here.
-bool ListFolderDeferred(const std::string& folder, std::vector<TListedEntry>& entries,
-                        int* folder_fd);
-// Reads the pending status through the folder descriptor, leaves out what ListFolder
-// would have left out, keeps the order, and closes the descriptor.
-void FinishListing(int folder_fd, std::vector<TListedEntry>& entries);
 
 // lstat (follow = false) or stat of one path as a listing entry.
 bool StatEntry(const std::string& path, TListedEntry& entry, bool follow);

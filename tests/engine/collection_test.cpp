@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
@@ -232,13 +233,13 @@ struct TCollection {
   Names paths;
   Names skipped_links;
 };
-TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, bool ahead = true) {
+TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, unsigned threads = 0) {
   TEngineState state;
   state.ScanSettings = s;
   TSilentReporter reporter;
   TScanControl control;
   TScanEngine engine(state, reporter, control);
-  engine.SetWalkAhead(ahead);
+  engine.SetWalkThreads(threads);
   engine.Collect();
   const std::string prefix = Std(base) + "/";
   auto relative = [&](const std::string& p) {
@@ -398,10 +399,10 @@ TEST_F(SameEntryTest, ALinkNamedAsARootIsFollowedOrReported) {
        {"real/link_to_a"}},
   };
   for (const Case& c : cases) {
-    for (bool ahead : {false, true}) {
-      const TCollection got = CollectUnder(dir_.path(), c.settings, ahead);
-      EXPECT_EQ(Sorted(got.paths), c.paths) << c.what << (ahead ? ", walking ahead" : "");
-      EXPECT_EQ(got.skipped_links, c.skipped) << c.what << (ahead ? ", walking ahead" : "");
+    for (unsigned threads : {1u, 3u}) {
+      const TCollection got = CollectUnder(dir_.path(), c.settings, threads);
+      EXPECT_EQ(Sorted(got.paths), c.paths) << c.what << ", " << threads << " threads";
+      EXPECT_EQ(got.skipped_links, c.skipped) << c.what << ", " << threads << " threads";
     }
   }
 }
@@ -438,7 +439,25 @@ TEST(DosTime, PackedLocalTimeClampedToItsYears) {
 namespace twinbane {
 namespace {
 
-TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
+// The records of a collection, with their walk order, as one walk gives them.
+using TRecords = std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t, uint32_t>>;
+TRecords CollectRecords(const TDupFilesSettings& settings, unsigned threads) {
+  TEngineState state;
+  state.ScanSettings = settings;
+  TSilentReporter reporter;
+  TScanControl control;
+  TScanEngine engine(state, reporter, control);
+  engine.SetWalkThreads(threads);
+  engine.Collect();
+  TRecords records;
+  for (size_t i = 0; i < state.FoundFiles.size(); ++i) {
+    const TDupFile f = state.FoundFiles.ToDupFile(i);
+    records.emplace_back(f.Path, f.Name, f.Size, f.Time, f.Attr, state.FoundFiles[i].Seq);
+  }
+  return records;
+}
+
+TEST(ParallelWalk, CollectsTheSameRecordsInTheSameOrderAsOneThread) {
   QTemporaryDir dir;
   std::mt19937 rng(3);
   for (int i = 0; i < 600; ++i) {
@@ -456,37 +475,36 @@ TEST(WalkAhead, CollectsTheSameRecordsInTheSameOrder) {
   } cases[] = {
       {"plain", [](TDupFilesSettings&) {}},
       {"hidden folders left out", [](TDupFilesSettings& s) { s.FolderHidden = 0; }},
+      {"hidden files left out, a mask", [](TDupFilesSettings& s) {
+         s.AttrHidden = 0;
+         s.IncludedFiles = {"f1*", "f2*"};
+       }},
       {"excluded folders",
        [&](TDupFilesSettings& s) { s.ExcludedFolders = {t + "/1", t + "/0/2|NoSubfolders"}; }},
       {"roots twice, nested and without subfolders",
        [&](TDupFilesSettings& s) {
          s.Roots = {t + "/2", t + "|NoSubfolders", t, t + "/", t + "/missing", ""};
        }},
+      {"the walk's status kept for the hash cache",
+       [](TDupFilesSettings& s) {
+         s.SameSize = s.SameContent = true;
+         s.UseHashCache = true;
+       }},
   };
   for (const Case& c : cases) {
-    std::vector<std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t>>> runs;
-    for (bool ahead : {false, true}) {
-      TEngineState state;
-      state.ScanSettings = testing::BareSettings({t});
-      c.set(state.ScanSettings);
-      TSilentReporter reporter;
-      TScanControl control;
-      TScanEngine engine(state, reporter, control);
-      engine.SetWalkAhead(ahead);
-      engine.Collect();
-      runs.emplace_back();
-      for (const TDupFile& f : state.FoundFiles.ToDupFiles()) {
-        runs.back().emplace_back(f.Path, f.Name, f.Size, f.Time, f.Attr);
-      }
+    TDupFilesSettings settings = testing::BareSettings({t});
+    c.set(settings);
+    const TRecords one = CollectRecords(settings, 1);
+    EXPECT_GT(one.size(), 50u) << c.what;
+    for (unsigned threads : {2u, 3u, 8u}) {
+      EXPECT_EQ(CollectRecords(settings, threads), one) << c.what << ", " << threads << " threads";
     }
-    EXPECT_GT(runs[0].size(), 50u) << c.what;
-    EXPECT_EQ(runs[0], runs[1]) << c.what;
   }
 }
 
-TEST(WalkAhead, MoreFoldersThanItsQueueHoldsComeInTheWalksOrder) {
-  // Far more folders than the walk ahead keeps queued, most of them without files, so
-  // that it runs ahead, fills its queue, waits and is woken to fill it again.
+TEST(ParallelWalk, ManyFoldersWithFewFilesComeInTheWalksOrder) {
+  // Far more folders than files, in a tree both wide and deep, so that the threads
+  // take folders from each other's branches all the time.
   QTemporaryDir dir;
   const QString t = dir.path() + "/t";
   for (int i = 0; i < 1500; ++i) {
@@ -497,20 +515,56 @@ TEST(WalkAhead, MoreFoldersThanItsQueueHoldsComeInTheWalksOrder) {
       ASSERT_TRUE(QDir().mkpath(folder));
     }
   }
-  std::vector<std::vector<std::string>> runs;
-  for (bool ahead : {false, true}) {
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({Std(t)});
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.SetWalkAhead(ahead);
-    engine.Collect();
-    runs.emplace_back();
-    for (const TDupFile& f : state.FoundFiles.ToDupFiles()) runs.back().push_back(f.Path + f.Name);
+  QString deep = t;
+  for (int d = 0; d < 200; ++d) deep += QStringLiteral("/%1").arg(d % 10);
+  testing::PutFile(deep + "/bottom", "x");
+  const TDupFilesSettings settings = testing::BareSettings({Std(t)});
+  const TRecords one = CollectRecords(settings, 1);
+  EXPECT_EQ(one.size(), 151u);
+  for (unsigned threads : {2u, 4u}) EXPECT_EQ(CollectRecords(settings, threads), one);
+}
+
+// A folder bound below itself or beside itself: the walk meets the same folder at
+// two places of one tree.
+class BoundFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    t_ = dir_.path() + "/t";
+    for (const char* f : {"/a/one", "/a/two", "/b/inner/three", "/b/four", "/c/five"}) {
+      PutFile(t_ + f, "x");
+    }
+    ASSERT_TRUE(QDir().mkpath(t_ + "/a/bound_b"));
+    ASSERT_TRUE(QDir().mkpath(t_ + "/c/bound_top"));
+    if (!Bind(t_ + "/b", t_ + "/a/bound_b")) GTEST_SKIP() << "bind mounts need root";
+    ASSERT_TRUE(Bind(t_, t_ + "/c/bound_top"));
   }
-  EXPECT_EQ(runs[0].size(), 150u);
-  EXPECT_EQ(runs[0], runs[1]);
+  void TearDown() override {
+    for (auto it = bound_.rbegin(); it != bound_.rend(); ++it) ::umount2(it->c_str(), MNT_DETACH);
+  }
+  bool Bind(const QString& from, const QString& to) {
+    const std::string target = Std(to);
+    if (::mount(Std(from).c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    bound_.push_back(target);
+    return true;
+  }
+  QTemporaryDir dir_;
+  QString t_;
+  std::vector<std::string> bound_;
+};
+
+TEST_F(BoundFolderTest, AFolderMetTwiceIsWalkedWhereOneThreadMeetsItFirst) {
+  const TDupFilesSettings settings = testing::BareSettings({Std(t_)});
+  const TRecords one = CollectRecords(settings, 1);
+  // Each file once: b's files under the place met first, the root never again below
+  // itself.
+  Names paths;
+  for (const auto& r : one) paths.push_back(std::get<0>(r).substr(Std(t_).size() + 1));
+  EXPECT_EQ(Sorted(paths).size(), 5u);
+  for (unsigned threads : {2u, 3u, 8u}) {
+    for (int round = 0; round < 5; ++round) {
+      EXPECT_EQ(CollectRecords(settings, threads), one) << threads << " threads";
+    }
+  }
 }
 
 }  // namespace

@@ -343,7 +343,7 @@ TEST_F(OddNames, AStopDuringTheWalkKeepsTheFilesFoundAndNoGroup) {
   TStopAtSecondSide reporter(control);
   double now = 0;
   TScanEngine engine(state, reporter, control, [&now] { return now += 2; });
-  engine.SetWalkAhead(false);
+  engine.SetWalkThreads(1);  // the files found before the stop are the walk's first
   engine.Run();
   ASSERT_FALSE(reporter.first_.isEmpty());
   EXPECT_TRUE(state.ScanSettings.ScanInterrupted);

@@ -17,16 +17,6 @@
 namespace twinbane {
 namespace {
 
-using TRow = std::tuple<std::string, TListedEntry::TKind, int64_t, time_t, mode_t, ino_t>;
-
-std::vector<TRow> Rows(const std::vector<TListedEntry>& entries) {
-  std::vector<TRow> rows;
-  for (const TListedEntry& e : entries) {
-    rows.emplace_back(e.name, e.kind, e.size, e.mtime, e.mode, e.ino);
-  }
-  return rows;
-}
-
 // A folder of every kind of entry: files of several sizes, a read-only file, a
 // subfolder, links to a file and to nothing, and a pipe (never listed).
 std::string MakeFolder(const QTemporaryDir& dir) {
@@ -43,54 +33,31 @@ std::string MakeFolder(const QTemporaryDir& dir) {
   return root;
 }
 
-TEST(ListFolderDeferred, FinishedListingEqualsTheDirectListing) {
+TEST(ListFolder, EveryKindOfEntryWithItsStatus) {
   QTemporaryDir dir;
   const std::string root = MakeFolder(dir);
-  std::vector<TListedEntry> direct;
-  ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  ASSERT_EQ(direct.size(), 43u);  // 40 files, the subfolder, two links
-
-  std::vector<TListedEntry> deferred;
-  int fd = -1;
-  ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
-  ASSERT_GE(fd, 0);
-  for (const TListedEntry& e : deferred) {
-    // Only regular files wait for their status; the subfolder has it at once.
-    EXPECT_EQ(e.status_pending, e.kind == TListedEntry::TKind::kFile) << e.name;
+  std::vector<TListedEntry> listed;
+  ASSERT_TRUE(ListFolder(root, listed, nullptr));
+  std::sort(listed.begin(), listed.end(),
+            [](const TListedEntry& a, const TListedEntry& b) { return a.name < b.name; });
+  // 40 files, the subfolder and two links; the pipe is never listed.
+  ASSERT_EQ(listed.size(), 43u);
+  for (const TListedEntry& e : listed) {
+    struct stat st {};
+    ASSERT_EQ(::lstat((root + e.name).c_str(), &st), 0) << e.name;
+    EXPECT_EQ(e.ino, st.st_ino) << e.name;
+    if (e.name == "sub") {
+      EXPECT_EQ(e.kind, TListedEntry::TKind::kFolder);
+    } else if (e.name == "link" || e.name == "dangling") {
+      EXPECT_EQ(e.kind, TListedEntry::TKind::kLink) << e.name;
+    } else {
+      EXPECT_EQ(e.kind, TListedEntry::TKind::kFile) << e.name;
+      EXPECT_EQ(e.size, st.st_size) << e.name;
+      EXPECT_EQ(e.mtime, st.st_mtime) << e.name;
+      EXPECT_EQ(e.mode, st.st_mode) << e.name;
+    }
   }
-  FinishListing(fd, deferred);
-  EXPECT_EQ(Rows(deferred), Rows(direct));
-  for (const TListedEntry& e : deferred) EXPECT_FALSE(e.status_pending);
-}
-
-TEST(ListFolderDeferred, FilesRemovedBeforeTheStatusIsReadAreLeftOut) {
-  QTemporaryDir dir;
-  const std::string root = MakeFolder(dir);
-  std::vector<TListedEntry> deferred;
-  int fd = -1;
-  ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
-  ASSERT_EQ(::unlink((root + "f0").c_str()), 0);
-  ASSERT_EQ(::unlink((root + "f39").c_str()), 0);
-  FinishListing(fd, deferred);
-
-  std::vector<TListedEntry> direct;
-  ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  EXPECT_EQ(direct.size(), 41u);
-  EXPECT_EQ(Rows(deferred), Rows(direct));
-}
-
-TEST(ListFolderDeferred, NoDescriptorWithoutFiles) {
-  QTemporaryDir dir;
-  const std::string root = dir.path().toStdString() + "/";
-  ::mkdir((root + "a").c_str(), 0755);
-  std::vector<TListedEntry> entries;
-  int fd = 123;
-  ASSERT_TRUE(ListFolderDeferred(root, entries, &fd));
-  EXPECT_EQ(fd, -1);
-  ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(entries[0].kind, TListedEntry::TKind::kFolder);
-  EXPECT_FALSE(ListFolderDeferred(root + "missing/", entries, &fd));
-  EXPECT_EQ(fd, -1);
+  EXPECT_FALSE(ListFolder(root + "missing/", listed, nullptr));
 }
 
 TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
@@ -117,16 +84,11 @@ TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
   }
   std::vector<TListedEntry> direct;
   ASSERT_TRUE(ListFolder(root, direct, nullptr));
-  std::vector<TListedEntry> deferred;
-  int fd = -1;
-  ASSERT_TRUE(ListFolderDeferred(root, deferred, &fd));
-  FinishListing(fd, deferred);
   std::set<std::string> listed;
   for (const TListedEntry& e : direct) {
     listed.insert(e.name);
   }
   EXPECT_EQ(listed, made);
-  EXPECT_EQ(Rows(deferred), Rows(direct));
 }
 
 }  // namespace

@@ -1,0 +1,232 @@
+#include "engine/parallel_walk.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+#include "engine/scan_thread.h"
+
+namespace twinbane {
+
+namespace {
+// A stop is looked for every so many entries of a long listing.
+constexpr size_t kStopCheckEvery = 1024;
+// Room for the names of a block's items at first: most names are shorter than 20
+// bytes, and a buffer this large is mapped on its own (see TBlock).
+constexpr size_t kNamesReserve = 160 * 1024;
+}  // namespace
+
+size_t TParallelWalk::TArena::Append(bool keys) {
+  if ((count & (kBlockSize - 1)) == 0) {
+    TBlock block;
+    block.items.reset(new TItem[kBlockSize]);
+    if (keys) block.keys.reset(new TWalkKey[kBlockSize]);
+    block.names.reserve(kNamesReserve);
+    blocks.push_back(std::move(block));
+  }
+  return count++;
+}
+
+TParallelWalk::TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys)
+    : rules_(std::move(rules)),
+      control_(control),
+      threads_(threads == 0 ? 1 : threads),
+      keep_keys_(keep_keys),
+      arenas_(threads_) {}
+
+TParallelWalk::~TParallelWalk() = default;
+
+bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, uint8_t priority) {
+  device_ = device;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TFolder top;
+    top.path = root;
+    top.recurse = recurse;
+    folders_.push_back(std::move(top));
+    stack_.push_back(0);
+  }
+  std::exception_ptr failure;
+  std::mutex failure_mutex;
+  auto guarded = [&](unsigned thread) {
+    try {
+      Work(thread);
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+      std::lock_guard<std::mutex> walk_lock(mutex_);
+      conflict_ = true;  // the others give up too
+      cv_.notify_all();
+    }
+  };
+  std::vector<std::thread> others;
+  others.reserve(threads_ - 1);
+  try {
+    for (unsigned t = 1; t < threads_; ++t) {
+      others.emplace_back([&guarded, t, priority] {
+        ApplyThreadPriority(0, priority);
+        guarded(t);
+      });
+    }
+  } catch (...) {
+    // Fewer threads than asked for: the ones started and this one walk on.
+  }
+  guarded(0);
+  for (std::thread& t : others) t.join();
+  if (failure) std::rethrow_exception(failure);
+  return !conflict_;
+}
+
+void TParallelWalk::Work(unsigned thread) {
+  std::vector<TListedEntry> entries;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    // The walk is over when no folder waits and no thread lists one (which could
+    // bring more).
+    cv_.wait(lock, [this] { return !stack_.empty() || busy_ == 0 || conflict_; });
+    if (stack_.empty() || conflict_) break;
+    const uint32_t folder = stack_.back();
+    stack_.pop_back();
+    ++busy_;
+    lock.unlock();
+    ListFolder(thread, folder, entries);
+    lock.lock();
+    --busy_;
+    if (busy_ == 0 && stack_.empty()) cv_.notify_all();
+  }
+  cv_.notify_all();
+}
+
+void TParallelWalk::ListFolder(unsigned thread, uint32_t folder,
+                               std::vector<TListedEntry>& entries) {
+  std::string path;
+  bool recurse;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    path = folders_[folder].path;
+    recurse = folders_[folder].recurse;
+  }
+  if (control_.Stopped()) return;
+  const int excluded = rules_.excluded_state(path);
+  if (excluded == 2) return;
+  if (!twinbane::ListFolder(path, entries, nullptr)) return;
+
+  TArena& arena = arenas_[thread];
+  const size_t first = arena.count;
+  uint64_t counted = 0;
+  // The subfolders to walk: the entry each one came from, and its item.
+  std::vector<std::pair<size_t, size_t>> subfolders;
+  for (size_t k = 0; k < entries.size(); ++k) {
+    const TListedEntry& e = entries[k];
+    if ((k + 1) % kStopCheckEvery == 0 && control_.Stopped()) break;
+    if (e.kind == TListedEntry::TKind::kFolder) {
+      if (!rules_.enters(e, recurse)) continue;
+      // A mount point inside the walk is a drive of its own.
+      if (e.dev != device_) continue;
+      if (rules_.visited != nullptr && rules_.visited->count({e.dev, e.ino}) != 0) continue;
+      const size_t i = arena.Append(keep_keys_);
+      arena[i] = {0, 0, 0, kNoChild, 0, 0};
+      subfolders.push_back({k, i});
+    } else if (e.kind == TListedEntry::TKind::kFile && excluded != 1) {
+      TFoundFile record;
+      if (!rules_.accepts(thread, e, record)) continue;
+      const size_t i = arena.Append(keep_keys_);
+      std::string& names = arena.BlockOf(i).names;
+      const auto at = static_cast<uint32_t>(names.size());  // at most 8192 names of 255 bytes
+      names += e.name;
+      arena[i] = {record.Size,
+                  at,
+                  record.Time,
+                  kNoChild,
+                  static_cast<uint16_t>(e.name.size()),
+                  record.Attr};
+      if (keep_keys_) {
+        arena.Key(i) = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
+      }
+      ++counted;
+    }
+  }
+  const uint64_t files = files_ += counted;
+
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    TFolder& f = folders_[folder];
+    f.arena = thread;
+    f.first = first;
+    f.count = arena.count - first;
+    // Claimed in the listing's order; a folder claimed before was reached twice.
+    const size_t base = stack_.size();
+    for (const auto& [k, i] : subfolders) {
+      const TListedEntry& e = entries[k];
+      if (!claimed_.insert({e.dev, e.ino}).second) {
+        conflict_ = true;
+        continue;
+      }
+      TFolder sub;
+      sub.path.reserve(path.size() + e.name.size() + 1);
+      sub.path = path;
+      sub.path += e.name;
+      sub.path += '/';
+      sub.recurse = true;
+      arena[i].child = static_cast<uint32_t>(folders_.size());
+      folders_.push_back(std::move(sub));
+      stack_.push_back(arena[i].child);
+    }
+    // The first subfolder on top, so that each thread goes on roughly in the walk's
+    // order and the folders of one branch stay together.
+    std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
+    if (stack_.size() > base + 1) cv_.notify_all();
+  }
+  if (thread == 0 && rules_.progress) rules_.progress(path, files);
+}
+
+void TParallelWalk::Deliver(const TDeliver& deliver) {
+  struct TFrame {
+    uint32_t folder;
+    size_t next;
+    uint32_t slot;
+  };
+  if (folders_.empty()) return;
+  for (TArena& arena : arenas_) {
+    for (size_t b = 0; b < arena.blocks.size(); ++b) {
+      arena.blocks[b].left = std::min(kBlockSize, arena.count - (b << kBlockShift));
+    }
+  }
+  std::vector<TFrame> frames{{0, 0, kNoSlot}};
+  while (!frames.empty()) {
+    TFrame& frame = frames.back();
+    TFolder& f = folders_[frame.folder];
+    if (frame.next == f.count) {
+      std::string().swap(f.path);
+      frames.pop_back();
+      continue;
+    }
+    TArena& arena = arenas_[f.arena];
+    const size_t i = f.first + frame.next++;
+    TBlock& block = arena.BlockOf(i);
+    const TItem& item = arena[i];
+    if (item.child != kNoChild) {
+      frames.push_back({item.child, 0, kNoSlot});
+    } else {
+      TFoundFile record;
+      record.Size = item.size;
+      record.Time = item.time;
+      record.Attr = item.attr;
+      deliver(f.path, frame.slot, record, std::string_view(block.names).substr(item.name_at, item.name_size),
+              keep_keys_ ? &arena.Key(i) : nullptr);
+    }
+    if (--block.left == 0) {
+      block.items.reset();
+      block.keys.reset();
+      std::string().swap(block.names);
+    }
+  }
+}
+
+void TParallelWalk::Release() {
+  std::deque<TFolder>().swap(folders_);
+  std::vector<TArena>().swap(arenas_);
+  std::vector<uint32_t>().swap(stack_);
+}
+
+}  // namespace twinbane
