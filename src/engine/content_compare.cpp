@@ -3,6 +3,7 @@
 #include "engine/scan_thread.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -37,6 +39,10 @@ constexpr size_t kClassMemoryBudget = 1024 * 1024;
 // system call that does not pay off for them.
 constexpr int64_t kAdviseFrom = 1024 * 1024;
 constexpr int kMaxKeptOpen = 256;
+// Hard links of one file hold the same bytes: from this size on, the files a set has to
+// read are asked whether they are links of each other (one status call on the open
+// file, against reading it), and only one of each file's links is read.
+constexpr int64_t kLinkCheckFrom = 64 * 1024;
 // A file that parts from the others of its size after its first block is read on to
 // its end for the hash cache only when that is no more than this: a large file is
 // cheaper to tell apart again by its first differing block in the next scan.
@@ -738,9 +744,58 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   std::vector<size_t>& order = buffers.order;
   std::vector<std::vector<int>> subs;
   std::vector<size_t> slot_of(members.size());  // block index of each member read last
+  auto open_member = [&](TMember& mb) {
+    if (mb.failed || mb.held) return;
+    mb.file.Open(files.Path(mb.pos), size);
+    mb.held = true;
+    mb.steady_unopened = false;
+    ++open_count;
+    if (!mb.file.ok()) {
+      mb.failed = true;
+      close_member(mb);
+    }
+  };
+  // Members left out of the reading as links of another member: (member, the member
+  // read for it). They take its class once the set is done.
+  std::vector<std::pair<int, int>> links;
+  auto collapse_links = [&](std::vector<int>& part_members) {
+    std::vector<std::tuple<dev_t, ino_t, int>> ids;
+    for (const int m : part_members) {
+      if (control_.Stopped()) return false;
+      TMember& mb = members[m];
+      open_member(mb);
+      if (mb.failed) continue;
+      // Asked of the open file, so that the bytes read later are those of this file.
+      struct stat st {};
+      if (::fstat(mb.file.fd(), &st) == 0 && st.st_nlink > 1) ids.emplace_back(st.st_dev, st.st_ino, m);
+      if (open_count > kMaxKeptOpen) close_member(mb);
+    }
+    if (ids.size() < 2) return true;
+    std::sort(ids.begin(), ids.end());
+    std::vector<bool> left_out(members.size(), false);
+    for (size_t a = 0; a < ids.size();) {
+      size_t b = a;
+      while (b + 1 < ids.size() && std::get<0>(ids[b + 1]) == std::get<0>(ids[a]) &&
+             std::get<1>(ids[b + 1]) == std::get<1>(ids[a])) {
+        ++b;
+        const int link = std::get<2>(ids[b]);
+        links.push_back({link, std::get<2>(ids[a])});
+        left_out[static_cast<size_t>(link)] = true;
+        close_member(members[link]);
+      }
+      a = b + 1;
+    }
+    part_members.erase(std::remove_if(part_members.begin(), part_members.end(),
+                                      [&](int m) { return left_out[static_cast<size_t>(m)]; }),
+                       part_members.end());
+    return true;
+  };
   while (!work.empty()) {
     TPart part = std::move(work.back());
     work.pop_back();
+    if (part.offset == 0 && size >= kLinkCheckFrom && part.members.size() > 1) {
+      if (!collapse_links(part.members)) return false;
+    }
     if (part.members.size() == 1 || part.offset >= size) {
       assign_class(part.members.data(), part.members.size());
       continue;
@@ -762,16 +817,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     for (size_t idx = 0; idx < n; ++idx) {
       if (control_.Stopped()) return false;
       TMember& mb = members[part.members[idx]];
-      if (!mb.failed && !mb.held) {
-        mb.file.Open(files.Path(mb.pos), size);
-        mb.held = true;
-        mb.steady_unopened = false;
-        ++open_count;
-        if (!mb.file.ok()) {
-          mb.failed = true;
-          close_member(mb);
-        }
-      }
+      open_member(mb);
       if (mb.failed) continue;
       mb.file.ReadAt(part.offset, blocks + idx * len, len);
       slot_of[part.members[idx]] = idx;
@@ -905,6 +951,22 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
         work.push_back({std::move(subs[q]), part.offset + static_cast<int64_t>(len), next_block});
       }
     }
+  }
+  for (const auto& [m, read] : links) {
+    TMember& mb = members[m];
+    const TMember& r = members[read];
+    if (r.failed) {
+      // Gone before it was read: its link is known to match nothing either.
+      class_of_[static_cast<size_t>(mb.pos)] = next_class_++;
+      continue;
+    }
+    class_of_[static_cast<size_t>(mb.pos)] = class_of_[static_cast<size_t>(r.pos)];
+    mb.short_read = mb.short_read || r.short_read;
+    if (r.learnt.has_full) {
+      mb.learnt.has_full = true;
+      mb.learnt.full = r.learnt.full;
+    }
+    keep_digests(mb);
   }
   // Keep the block buffer for the next set unless one very large set needed it.
   if (block_capacity > kClassMemoryBudget) {

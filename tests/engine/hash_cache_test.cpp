@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
@@ -98,6 +99,41 @@ TEST(HashCache, AnUnchangedTreeIsSortedAgainWithoutReadingAFile) {
   const TCachedScan off = ScanWithCache(dir.path(), false, 100, 0, false);
   EXPECT_EQ(off.groups, expected);
   EXPECT_GT(off.bytes_compared, 0);
+}
+
+TEST(ContentLinks, HardLinksOfOneFileAreReadOnceAndGroupedWithItsCopies) {
+  TempHome home;
+  QTemporaryDir dir;
+  const int64_t size = 300000;
+  const QByteArray big(static_cast<int>(size), 'x');
+  QByteArray other = big;
+  other[200000] = 'y';  // shares the first block, differs later
+  PutFile(dir.path() + "/a/one.bin", big);
+  PutFile(dir.path() + "/b/copy.bin", big);
+  PutFile(dir.path() + "/b/other.bin", other);
+  ASSERT_TRUE(QDir().mkpath(dir.path() + "/c"));
+  for (const char* link : {"/a/link1.bin", "/c/link2.bin", "/c/link3.bin"}) {
+    ASSERT_EQ(::link(Std(dir.path() + "/a/one.bin").c_str(), Std(dir.path() + link).c_str()), 0);
+  }
+  // Small links are read as any file is.
+  PutFile(dir.path() + "/d/small.txt", "twelve bytes");
+  ASSERT_EQ(::link(Std(dir.path() + "/d/small.txt").c_str(), Std(dir.path() + "/d/small_link.txt").c_str()), 0);
+  const TGroups expected = {{"copy.bin", "link1.bin", "link2.bin", "link3.bin", "one.bin"},
+                            {"small.txt", "small_link.txt"}};
+  const TCachedScan scan = ScanWithCache(dir.path(), false, 100, 0, false);
+  EXPECT_EQ(scan.groups, expected);
+  // The one file, its copy and the other one read past their first blocks; all six
+  // of that size would be five times the size.
+  EXPECT_LT(scan.bytes_compared, 3 * size);
+  // The links' digests are kept as well: the next scan reads nothing.
+  EXPECT_EQ(ScanWithCache(dir.path()).groups, expected);
+  const TCachedScan warm = ScanWithCache(dir.path());
+  EXPECT_EQ(warm.groups, expected);
+  EXPECT_EQ(warm.bytes_compared, 0);
+  // Below 100 % the pairs are compared as pairs: links or not, the same groups.
+  EXPECT_EQ(ScanWithCache(dir.path(), false, 99, 0, false).groups,
+            (TGroups{{"copy.bin", "link1.bin", "link2.bin", "link3.bin", "one.bin", "other.bin"},
+                     {"small.txt", "small_link.txt"}}));
 }
 
 // A write in place that keeps the size, and leaves the modification time in the same
