@@ -284,14 +284,6 @@ void TContentClassifier::HelperLoop() {
   }
 }
 
-int64_t TContentClassifier::PositionOfMember(uint32_t member, int64_t* size) const {
-  const size_t set = static_cast<size_t>(
-      std::upper_bound(member_at_.begin(), member_at_.end(), static_cast<size_t>(member)) -
-      member_at_.begin() - 1);
-  *size = buckets_[set].size;
-  return buckets_[set].positions[member - member_at_[set]];
-}
-
 bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progress,
                                const std::function<double()>& clock) {
   swept_ = false;
@@ -304,22 +296,29 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
   const size_t members = member_at_.back() + buckets_.back().positions.size();
   if (members > std::numeric_limits<uint32_t>::max()) return true;
 
-  // The members to read, by their place in the walk: sorted as (Seq, member) pairs in
-  // the digests' memory, which is filled only afterwards.
+  // The members to read, by their place in the walk: (Seq, member) pairs sorted, then
+  // each made (position, member) with the positions noted meanwhile in the digests'
+  // memory, which is filled only afterwards.
+  if (files.size() > std::numeric_limits<uint32_t>::max()) return true;
   swept_digest_.assign(members, 0);
+  sweep_order_.resize(members);
   size_t count = 0;
   for (size_t set = 0; set < buckets_.size(); ++set) {
     const std::vector<int64_t>& positions = buckets_[set].positions;
     for (size_t m = 0; m < positions.size(); ++m) {
       const size_t member = member_at_[set] + m;
       if (!preloaded_.empty() && preloaded_[member].has_first) continue;
-      swept_digest_[count++] =
-          (static_cast<uint64_t>(files[static_cast<size_t>(positions[m])].Seq) << 32) | member;
+      const auto pos = static_cast<size_t>(positions[m]);
+      swept_digest_[member] = pos;
+      sweep_order_[count++] = (static_cast<uint64_t>(files[pos].Seq) << 32) | member;
     }
   }
-  std::sort(swept_digest_.begin(), swept_digest_.begin() + static_cast<std::ptrdiff_t>(count));
   sweep_order_.resize(count);
-  for (size_t i = 0; i < count; ++i) sweep_order_[i] = static_cast<uint32_t>(swept_digest_[i]);
+  std::sort(sweep_order_.begin(), sweep_order_.end());
+  for (uint64_t& item : sweep_order_) {
+    const uint64_t member = item & 0xFFFFFFFFu;
+    item = (swept_digest_[member] << 32) | member;
+  }
   std::fill(swept_digest_.begin(), swept_digest_.end(), 0);
   swept_flags_.assign(members, 0);
   next_run_ = 0;
@@ -352,7 +351,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
     failure = std::current_exception();
   }
   for (std::thread& t : others) t.join();
-  std::vector<uint32_t>().swap(sweep_order_);
+  std::vector<uint64_t>().swap(sweep_order_);
   if (failure) std::rethrow_exception(failure);
   return !control_.StopRequested();
 }
@@ -384,11 +383,12 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
     // The run's records lie scattered over the list (it is sorted by size, the run is
     // in the walk's order): they are looked up together first, so that the memory
     // waits overlap rather than come one after another between the system calls.
+    for (size_t i = begin; i < end; ++i) __builtin_prefetch(&files[sweep_order_[i] >> 32]);
     int64_t run_pos[kSweepRun];
     int64_t run_size[kSweepRun];
     for (size_t i = begin; i < end; ++i) {
-      run_pos[i - begin] = PositionOfMember(sweep_order_[i], &run_size[i - begin]);
-      __builtin_prefetch(&files[static_cast<size_t>(run_pos[i - begin])]);
+      run_pos[i - begin] = static_cast<int64_t>(sweep_order_[i] >> 32);
+      run_size[i - begin] = files[static_cast<size_t>(run_pos[i - begin])].Size;
     }
     for (size_t i = begin; i < end; ++i) {
       const TPathParts p = PathPartsOf(files, run_pos[i - begin]);
@@ -396,7 +396,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
     }
     for (size_t i = begin; i < end; ++i) {
       if (control_.Stopped()) return;
-      const uint32_t member = sweep_order_[i];
+      const auto member = static_cast<uint32_t>(sweep_order_[i]);
       const int64_t pos = run_pos[i - begin];
       size = run_size[i - begin];
       parts = PathPartsOf(files, pos);

@@ -173,8 +173,6 @@ class TContentClassifier {
   // One thread's share of the sweep: runs of files taken in turn until none is left.
   // The scanning thread passes its progress and clock.
   void SweepRuns(const TContentProgress* progress, const std::function<double()>* clock);
-  // The position of a set member by its index over all sets (member_at_).
-  int64_t PositionOfMember(uint32_t member, int64_t* size) const;
 
   TContentOptions options_;
   THashCache* const cache_;
@@ -189,8 +187,9 @@ class TContentClassifier {
   // What the sweep read of each member: its first-block digest and kSwept* flags.
   std::vector<uint64_t> swept_digest_;
   std::vector<uint8_t> swept_flags_;
-  // The members the sweep reads, in the walk's order, and the next run to take.
-  std::vector<uint32_t> sweep_order_;
+  // The members the sweep reads, in the walk's order, as position << 32 | member, and
+  // the next run to take.
+  std::vector<uint64_t> sweep_order_;
   std::atomic<size_t> next_run_{0};
   std::atomic<size_t> swept_count_{0};
   std::atomic<int64_t> swept_bytes_{0};
