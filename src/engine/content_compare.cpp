@@ -29,6 +29,8 @@ constexpr size_t kFirstBlock = 4096;
 // for the helper.
 constexpr int64_t kAheadMaxFileSize = int64_t{1} << 20;
 constexpr size_t kSmallestBlock = 64;
+// Sets of files from this size on are read by the helper largest first.
+constexpr int64_t kLargestFirstFrom = int64_t{1} << 20;
 // Blocks of large files stop growing at this: past a quarter megabyte a larger read
 // saves little system time, while every byte of the blocks of both threads counts
 // in the scan's peak memory (the largest files come last, when the records are
@@ -250,14 +252,42 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
   state_ = std::make_unique<std::atomic<uint8_t>[]>(buckets_.size());
   for (size_t b = 0; b < buckets_.size(); ++b) state_[b] = 0;
   next_bucket_ = 0;
+  // The helper reads the sets of large files first, the largest (in bytes to read) at
+  // the head: taken in list order, the last of them would leave one thread reading
+  // alone at the end of the pass.
+  largest_first_.clear();
+  for (size_t b = 0; b < buckets_.size(); ++b) {
+    if (buckets_[b].size >= kLargestFirstFrom) largest_first_.push_back(b);
+  }
+  auto bytes = [this](size_t b) {
+    return static_cast<double>(buckets_[b].size) * static_cast<double>(buckets_[b].positions.size());
+  };
+  std::stable_sort(largest_first_.begin(), largest_first_.end(),
+                   [&](size_t a, size_t b) { return bytes(a) > bytes(b); });
+  next_largest_ = 0;
 }
 
 bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket, int64_t max_size) {
   size_t n = next_bucket_.load();
-  while (n < limit && buckets_[n].size <= max_size) {
-    if (next_bucket_.compare_exchange_weak(n, n + 1)) {
+  while (n < limit) {
+    // A set taken out of turn (largest first) is passed over.
+    if (state_[n].load() == 0 && buckets_[n].size > max_size) return false;
+    if (!next_bucket_.compare_exchange_weak(n, n + 1)) continue;
+    uint8_t waiting = 0;
+    if (state_[n].compare_exchange_strong(waiting, 1)) {
       bucket = n;
-      state_[n] = 1;
+      return true;
+    }
+    ++n;
+  }
+  return false;
+}
+
+bool TContentClassifier::TakeLargestBucket(size_t& bucket) {
+  for (size_t i = next_largest_++; i < largest_first_.size(); i = next_largest_++) {
+    uint8_t waiting = 0;
+    if (state_[largest_first_[i]].compare_exchange_strong(waiting, 1)) {
+      bucket = largest_first_[i];
       return true;
     }
   }
@@ -267,7 +297,8 @@ bool TContentClassifier::TakeBucket(size_t limit, size_t& bucket, int64_t max_si
 void TContentClassifier::HelperLoop() {
   TBuffers buffers;
   size_t b = 0;
-  while (!finish_ && !control_.StopRequested() && TakeBucket(buckets_.size(), b)) {
+  while (!finish_ && !control_.StopRequested() &&
+         (TakeLargestBucket(b) || TakeBucket(buckets_.size(), b))) {
     uint8_t result = 2;
     try {
       // Cut short only by a stop, which also ends this loop.

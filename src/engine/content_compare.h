@@ -169,6 +169,8 @@ class TContentClassifier {
   // no larger than max_size.
   bool TakeBucket(size_t limit, size_t& bucket,
                   int64_t max_size = std::numeric_limits<int64_t>::max());
+  // The largest set of large files nobody has taken (largest_first_).
+  bool TakeLargestBucket(size_t& bucket);
   void HelperLoop();
   // One thread's share of the sweep: runs of files taken in turn until none is left.
   // The scanning thread passes its progress and clock.
@@ -203,6 +205,8 @@ class TContentClassifier {
   const TContentHooks hooks_;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // 0 waiting, 1 taken, 2 done, 3 failed
   std::atomic<size_t> next_bucket_{0};
+  std::vector<size_t> largest_first_;  // sets of large files, most bytes first
+  std::atomic<size_t> next_largest_{0};
   std::atomic<int64_t> next_class_{0};
   std::atomic<int64_t> bytes_compared_{0};
   std::atomic<bool> finish_{false};

@@ -78,7 +78,7 @@ bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, ui
 }
 
 void TParallelWalk::Work(unsigned thread) {
-  std::vector<TListedEntry> entries;
+  TScratch scratch;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // The walk is over when no folder waits and no thread lists one (which could
@@ -89,7 +89,7 @@ void TParallelWalk::Work(unsigned thread) {
     stack_.pop_back();
     ++busy_;
     lock.unlock();
-    ListFolder(thread, folder, entries);
+    ListFolder(thread, folder, scratch);
     lock.lock();
     --busy_;
     if (busy_ == 0 && stack_.empty()) cv_.notify_all();
@@ -97,8 +97,7 @@ void TParallelWalk::Work(unsigned thread) {
   cv_.notify_all();
 }
 
-void TParallelWalk::ListFolder(unsigned thread, uint32_t folder,
-                               std::vector<TListedEntry>& entries) {
+void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scratch) {
   std::string path;
   bool recurse;
   {
@@ -109,43 +108,46 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder,
   if (control_.Stopped()) return;
   const int excluded = rules_.excluded_state(path);
   if (excluded == 2) return;
-  if (!twinbane::ListFolder(path, entries, nullptr)) return;
 
   TArena& arena = arenas_[thread];
   const size_t first = arena.count;
   uint64_t counted = 0;
-  // The subfolders to walk: the entry each one came from, and its item.
-  std::vector<std::pair<size_t, size_t>> subfolders;
-  for (size_t k = 0; k < entries.size(); ++k) {
-    const TListedEntry& e = entries[k];
-    if ((k + 1) % kStopCheckEvery == 0 && control_.Stopped()) break;
+  size_t seen = 0;
+  // The subfolders to walk: the name and identity of each, and its item.
+  size_t subfolders = 0;
+  const bool listed = ListFolderEach(path, [&](const TListedEntry& e) {
+    if (++seen % kStopCheckEvery == 0 && control_.Stopped()) return false;
     if (e.kind == TListedEntry::TKind::kFolder) {
-      if (!rules_.enters(e, recurse)) continue;
+      if (!rules_.enters(e, recurse)) return true;
       // A mount point inside the walk is a drive of its own.
-      if (e.dev != device_) continue;
-      if (rules_.visited != nullptr && rules_.visited->count({e.dev, e.ino}) != 0) continue;
+      if (e.dev != device_) return true;
+      if (rules_.visited != nullptr && rules_.visited->count({e.dev, e.ino}) != 0) return true;
       const size_t i = arena.Append(keep_keys_);
       arena[i] = {0, 0, 0, kNoChild, 0, 0};
-      subfolders.push_back({k, i});
+      if (scratch.subfolders.size() == subfolders) scratch.subfolders.emplace_back();
+      TSubfolder& sub = scratch.subfolders[subfolders++];
+      sub.name.assign(e.name);
+      sub.id = {e.dev, e.ino};
+      sub.item = i;
     } else if (e.kind == TListedEntry::TKind::kFile && excluded != 1) {
       TFoundFile record;
-      if (!rules_.accepts(thread, e, record)) continue;
+      if (!rules_.accepts(thread, e, record)) return true;
       const size_t i = arena.Append(keep_keys_);
       std::string& names = arena.BlockOf(i).names;
       const auto at = static_cast<uint32_t>(names.size());  // at most 8192 names of 255 bytes
       names += e.name;
-      arena[i] = {record.Size,
-                  at,
-                  record.Time,
-                  kNoChild,
-                  static_cast<uint16_t>(e.name.size()),
+      arena[i] = {record.Size, at, record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
                   record.Attr};
       if (keep_keys_) {
         arena.Key(i) = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
       }
       ++counted;
     }
-  }
+    return true;
+  });
+  // A folder that could not be listed to its end counts as not listed (its items stay
+  // unused in the arena), as on one thread.
+  if (!listed) return;
   const uint64_t files = files_ += counted;
 
   {
@@ -156,21 +158,21 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder,
     f.count = arena.count - first;
     // Claimed in the listing's order; a folder claimed before was reached twice.
     const size_t base = stack_.size();
-    for (const auto& [k, i] : subfolders) {
-      const TListedEntry& e = entries[k];
-      if (!claimed_.insert({e.dev, e.ino}).second) {
+    for (size_t k = 0; k < subfolders; ++k) {
+      const TSubfolder& s = scratch.subfolders[k];
+      if (!claimed_.insert(s.id).second) {
         conflict_ = true;
         continue;
       }
       TFolder sub;
-      sub.path.reserve(path.size() + e.name.size() + 1);
+      sub.path.reserve(path.size() + s.name.size() + 1);
       sub.path = path;
-      sub.path += e.name;
+      sub.path += s.name;
       sub.path += '/';
       sub.recurse = true;
-      arena[i].child = static_cast<uint32_t>(folders_.size());
+      arena[s.item].child = static_cast<uint32_t>(folders_.size());
       folders_.push_back(std::move(sub));
-      stack_.push_back(arena[i].child);
+      stack_.push_back(arena[s.item].child);
     }
     // The first subfolder on top, so that each thread goes on roughly in the walk's
     // order and the folders of one branch stay together.

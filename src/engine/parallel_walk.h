@@ -123,8 +123,17 @@ class TParallelWalk {
     size_t Append(bool keys);
   };
 
+  // What a thread keeps from one folder to the next.
+  struct TSubfolder {
+    std::string name;
+    TFolderId id;
+    size_t item = 0;
+  };
+  struct TScratch {
+    std::vector<TSubfolder> subfolders;  // of the folder being listed, reused
+  };
   void Work(unsigned thread);
-  void ListFolder(unsigned thread, uint32_t folder, std::vector<TListedEntry>& entries);
+  void ListFolder(unsigned thread, uint32_t folder, TScratch& scratch);
 
   TRules rules_;
   TScanControl& control_;

@@ -113,9 +113,11 @@ bool StatEntry(const std::string& path, TListedEntry& entry, bool follow) {
   return true;
 }
 
-bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
-                bool want_link_status) {
-  entries.clear();
+namespace {
+
+// Opens and lists a folder, handing each entry to each(entry) (false ends it early).
+template <typename TEach>
+bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status, TEach&& each) {
   TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   if (self != nullptr) {
@@ -124,6 +126,7 @@ bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, T
     *self = {st.st_dev, st.st_ino};
   }
   alignas(8) static thread_local char buffer[64 * 1024];
+  TListedEntry e;
   for (;;) {
     const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof(buffer));
     if (n < 0) return false;
@@ -133,18 +136,23 @@ bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, T
       pos += d->d_reclen;
       const char* name = d->d_name;
       if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-      TListedEntry e;
-      e.name.assign(name);
-      e.ino = d->d_ino;
       switch (d->d_type) {
         case DT_REG:
         case DT_DIR:
         case DT_UNKNOWN:
           break;
         case DT_LNK:
-          e.kind = TListedEntry::TKind::kLink;
           if (!want_link_status) {
-            entries.push_back(std::move(e));
+            // Only the kind of a link is known.
+            e.name.assign(name);
+            e.kind = TListedEntry::TKind::kLink;
+            e.mode = 0;
+            e.size = 0;
+            e.mtime = 0;
+            e.mtime_ns = e.ctime_ns = 0;
+            e.dev = 0;
+            e.ino = d->d_ino;
+            if (!each(e)) return true;
             continue;
           }
           break;
@@ -156,10 +164,27 @@ bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, T
       if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);
       if (e.kind == TListedEntry::TKind::kOther) continue;
-      entries.push_back(std::move(e));
+      e.name.assign(name);
+      if (!each(e)) return true;
     }
   }
   return true;
+}
+
+}  // namespace
+
+bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
+                bool want_link_status) {
+  entries.clear();
+  return ListEach(folder, self, want_link_status, [&entries](const TListedEntry& e) {
+    entries.push_back(e);
+    return true;
+  });
+}
+
+bool ListFolderEach(const std::string& folder, const std::function<bool(const TListedEntry&)>& each,
+                    bool want_link_status) {
+  return ListEach(folder, nullptr, want_link_status, each);
 }
 
 }  // namespace twinbane

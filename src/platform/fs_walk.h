@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,13 @@ struct TFolderIdHash {
 // want_link_status: links get lstat data too (otherwise only their kind is known).
 bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
                 bool want_link_status = false);
+
+// The same entries in the same order, each handed to `each` as it is read instead of
+// being kept: one entry object is filled again for every entry. False when the folder
+// cannot be opened or listed, also after some entries were handed over; `each` ends
+// the listing early by returning false (then true is returned).
+bool ListFolderEach(const std::string& folder, const std::function<bool(const TListedEntry&)>& each,
+                    bool want_link_status = false);
 
 // lstat (follow = false) or stat of one path as a listing entry.
 bool StatEntry(const std::string& path, TListedEntry& entry, bool follow);
