@@ -1,6 +1,7 @@
 #include "engine/content_compare.h"
 
 #include "engine/scan_thread.h"
+#include "platform/plain_io.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -93,7 +94,7 @@ class TBlockFile {
   void Open(const std::string& path, int64_t size) {
     Close();
     ended_ = false;
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd_ = PlainOpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ >= 0 && size >= kAdviseFrom) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   bool ok() const { return fd_ >= 0; }
@@ -102,14 +103,14 @@ class TBlockFile {
   // of the file.
   bool ended() const { return ended_; }
   void Close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) PlainClose(fd_);
     fd_ = -1;
   }
 
   void ReadAt(int64_t offset, unsigned char* out, size_t len) {
     size_t done = 0;
     while (!ended_ && done < len) {
-      const ssize_t n = ::pread(fd_, out + done, len - done, offset + static_cast<int64_t>(done));
+      const ssize_t n = PlainPread(fd_, out + done, len - done, offset + static_cast<int64_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         ended_ = true;
@@ -400,7 +401,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
   struct TCloseDir {
     int& fd;
     ~TCloseDir() {
-      if (fd >= 0) ::close(fd);
+      if (fd >= 0) PlainClose(fd);
     }
   } close_dir{dir};
   unsigned char block[kFirstBlock];
@@ -434,20 +435,20 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
       // Files of one folder come one after the other: the folder is looked up once, and
       // each file by its name in it, as opening it by its whole path would find it.
       if (!have_folder || parts.folder != folder) {
-        if (dir >= 0) ::close(dir);
+        if (dir >= 0) PlainClose(dir);
         folder.assign(parts.folder);
-        dir = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        dir = PlainOpenAt(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         have_folder = true;
       }
       int fd;
       if (dir >= 0 && !parts.name.empty()) {
         name.assign(parts.name);
-        fd = ::openat(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = PlainOpenAt(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
       } else {
         path.assign(parts.folder);
         if (path.back() != '/') path += '/';
         path.append(parts.name);
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = PlainOpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC);
       }
       if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
         // Out of descriptors or memory says nothing of the file: its set reads it.
@@ -460,7 +461,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
         const size_t len = std::min<size_t>(kFirstBlock, static_cast<size_t>(size));
         size_t done = 0;
         while (done < len) {
-          const ssize_t n = ::pread(fd, block + done, len - done, static_cast<off_t>(done));
+          const ssize_t n = PlainPread(fd, block + done, len - done, static_cast<off_t>(done));
           if (n < 0 && errno == EINTR) continue;
           if (n <= 0) break;
           done += static_cast<size_t>(n);
@@ -476,7 +477,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
             now.SameState(WalkKey(files[static_cast<size_t>(pos)]))) {
           flags |= kSweptSteady;
         }
-        ::close(fd);
+        PlainClose(fd);
         bytes += static_cast<int64_t>(len);
       }
       swept_flags_[member] = flags;

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "platform/plain_io.h"
+
 namespace twinbane {
 
 namespace {
@@ -25,7 +27,7 @@ class TFd {
  public:
   explicit TFd(int fd) : fd_(fd) {}
   ~TFd() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) PlainClose(fd_);
   }
   TFd(const TFd&) = delete;
   TFd& operator=(const TFd&) = delete;
@@ -118,7 +120,7 @@ namespace {
 // Opens and lists a folder, handing each entry to each(entry) (false ends it early).
 template <typename TEach>
 bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status, TEach&& each) {
-  TFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  TFd fd(PlainOpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   if (self != nullptr) {
     struct stat st {};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstddef>
+
+namespace twinbane {
+
+// open, pread and close as plain system calls, for the scan's hot paths. The C
+// library's functions of these names are cancellation points: in a process with
+// threads, each call also switches the calling thread's cancellation type on and off
+// around the system call, which costs a scan of a large tree (several hundred
+// thousand of these calls) a few percent of its time. Twinbane never cancels a thread.
+// They return what the functions return and set errno the same way.
+inline int PlainOpenAt(int dir, const char* path, int flags) {
+  return static_cast<int>(::syscall(SYS_openat, dir, path, flags, 0));
+}
+inline ssize_t PlainPread(int fd, void* buffer, size_t size, off_t offset) {
+  return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, offset));
+}
+inline int PlainClose(int fd) { return static_cast<int>(::syscall(SYS_close, fd)); }
+
+}  // namespace twinbane
