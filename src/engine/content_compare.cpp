@@ -371,6 +371,8 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
     for (size_t t = 1; t < threads; ++t) {
       others.emplace_back([this, priority] {
         ApplyThreadPriority(0, priority);
+        // It only opens and closes files of its own (see UsePrivateFileTable).
+        UsePrivateFileTable();
         try {
           SweepRuns(nullptr, nullptr);
         } catch (...) {

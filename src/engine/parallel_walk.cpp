@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "engine/scan_thread.h"
+#include "platform/plain_io.h"
 
 namespace twinbane {
 
@@ -65,6 +66,8 @@ bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, ui
     for (unsigned t = 1; t < threads_; ++t) {
       others.emplace_back([&guarded, t, priority] {
         ApplyThreadPriority(0, priority);
+        // It only lists folders (see UsePrivateFileTable); the rules open nothing.
+        UsePrivateFileTable();
         guarded(t);
       });
     }

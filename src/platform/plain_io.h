@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -20,5 +21,15 @@ inline ssize_t PlainPread(int fd, void* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, offset));
 }
 inline int PlainClose(int fd) { return static_cast<int>(::syscall(SYS_close, fd)); }
+
+// Gives the calling thread a table of open files of its own (a copy of the process's),
+// for a worker thread that only opens and closes files of its own. Every open and
+// close takes the lock of the table; shared by threads on several processors, that
+// lock's memory moves between them on every call, which cost the content scan of /usr
+// about 3 % of its time. Files the worker opens are invisible to the other threads
+// and the other way round, and files other threads close meanwhile stay open until the
+// worker ends: a thread that may open files others use later (a database, a log) must
+// never call this. False (nothing changed) when the system refuses.
+inline bool UsePrivateFileTable() { return ::unshare(CLONE_FILES) == 0; }
 
 }  // namespace twinbane
