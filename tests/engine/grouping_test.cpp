@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <functional>
 #include <random>
 
 #include "engine/comparer.h"
@@ -354,6 +355,47 @@ TEST(Passes, SortMatchesTheReferenceOnOrderedAndPatternedInput) {
     const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
     for (size_t i = 0; i < files.size(); ++i) {
       ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << what << " at " << i;
+    }
+  }
+}
+
+// Tens of thousands of records, with many ties and names that agree far into them.
+TEST(Passes, LargeSortsMatchTheReference) {
+  std::mt19937 rng(11);
+  const size_t n = 45000;
+  struct Case {
+    const char* what;
+    bool by_name;
+    std::function<int64_t(size_t)> size;
+  } cases[] = {
+      {"sizes with many ties", false, [&](size_t) { return static_cast<int64_t>(rng() % 700); }},
+      {"ascending, then ties", false,
+       [&](size_t i) { return i < n / 2 ? static_cast<int64_t>(i) : static_cast<int64_t>(rng() % 9); }},
+      {"names with long common beginnings", true, [](size_t) { return int64_t{5}; }},
+  };
+  for (const Case& c : cases) {
+    std::vector<TDupFile> files;
+    for (size_t i = 0; i < n; ++i) {
+      TDupFile f;
+      f.Name = c.by_name ? std::string(20 + rng() % 10, 'n') + std::to_string(rng() % 3000)
+                         : std::to_string(i);
+      f.Path = "/nonexistent/" + std::to_string(i) + "/" + f.Name;
+      f.Size = c.size(i);
+      files.push_back(f);
+    }
+    TEngineState state;
+    state.ScanSettings = testing::BareSettings({});
+    state.ScanSettings.SameSize = !c.by_name;
+    state.ScanSettings.SameName = c.by_name;
+    state.FoundFiles.Assign(files);
+    TSilentReporter reporter;
+    TScanControl control;
+    TScanEngine engine(state, reporter, control);
+    engine.InitGroups();
+    engine.RunPasses();
+    const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
+    for (size_t i = 0; i < files.size(); ++i) {
+      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << c.what << " at " << i;
     }
   }
 }
