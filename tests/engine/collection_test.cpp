@@ -233,14 +233,19 @@ struct TCollection {
   Names paths;
   Names skipped_links;
 };
-TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, unsigned threads = 0) {
-  TEngineState state;
+// Collects with the settings, walking on that many threads (0: one per processor).
+void CollectInto(TEngineState& state, const TDupFilesSettings& s, unsigned threads) {
   state.ScanSettings = s;
   TSilentReporter reporter;
   TScanControl control;
   TScanEngine engine(state, reporter, control);
   engine.SetWalkThreads(threads);
   engine.Collect();
+}
+
+TCollection CollectUnder(const QString& base, const TDupFilesSettings& s, unsigned threads = 0) {
+  TEngineState state;
+  CollectInto(state, s, threads);
   const std::string prefix = Std(base) + "/";
   auto relative = [&](const std::string& p) {
     return p.rfind(prefix, 0) == 0 ? p.substr(prefix.size()) : p;
@@ -443,12 +448,7 @@ namespace {
 using TRecords = std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t, uint32_t>>;
 TRecords CollectRecords(const TDupFilesSettings& settings, unsigned threads) {
   TEngineState state;
-  state.ScanSettings = settings;
-  TSilentReporter reporter;
-  TScanControl control;
-  TScanEngine engine(state, reporter, control);
-  engine.SetWalkThreads(threads);
-  engine.Collect();
+  CollectInto(state, settings, threads);
   TRecords records;
   for (size_t i = 0; i < state.FoundFiles.size(); ++i) {
     const TDupFile f = state.FoundFiles.ToDupFile(i);

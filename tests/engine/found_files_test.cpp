@@ -12,6 +12,7 @@
 #include "engine/found_files.h"
 #include "engine_test_support.h"
 #include "literal_reference.h"
+#include "reference_check.h"
 
 namespace twinbane {
 namespace {
@@ -122,27 +123,11 @@ TEST(FoundFiles, TheNameSortFollowsTheBytesBeyondItsKeys) {
     files.push_back(Record("/nonexistent/" + std::to_string(i) + "/" + name, i % 3, i));
   }
   for (bool ignore_ext : {false, true}) {
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({});
-    state.ScanSettings.SameName = true;
-    state.ScanSettings.IgnoreExt = ignore_ext;
-    state.FoundFiles.Assign(files);
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.InitGroups();
-    engine.RunPasses();
-    const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
-    for (size_t i = 0; i < files.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << ignore_ext << " at " << i;
-    }
-    engine.FinishResult();
-    const std::vector<TDupFile> expected = literal::BuildResult(reference);
-    ASSERT_EQ(state.ResultFiles.size(), expected.size());
-    EXPECT_GT(expected.size(), 100u);
-    for (size_t i = 0; i < expected.size(); ++i) {
-      ASSERT_EQ(state.ResultFiles[i].Path, expected[i].Path) << ignore_ext << " at " << i;
-    }
+    TDupFilesSettings settings = testing::BareSettings({});
+    settings.SameName = true;
+    settings.IgnoreExt = ignore_ext;
+    EXPECT_GT(testing::ExpectTheReferenceOrder(files, settings, ignore_ext ? "ignoring" : "with"),
+              100u);
   }
 }
 

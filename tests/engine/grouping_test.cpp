@@ -9,6 +9,7 @@
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "literal_reference.h"
+#include "reference_check.h"
 
 namespace twinbane {
 namespace {
@@ -343,19 +344,9 @@ TEST(Passes, SortMatchesTheReferenceOnOrderedAndPatternedInput) {
       f.Size = sizes[i];
       files.push_back(f);
     }
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({});
-    state.ScanSettings.SameSize = true;
-    state.FoundFiles.Assign(files);
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.InitGroups();
-    engine.RunPasses();
-    const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
-    for (size_t i = 0; i < files.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << what << " at " << i;
-    }
+    TDupFilesSettings settings = testing::BareSettings({});
+    settings.SameSize = true;
+    testing::ExpectTheReferenceOrder(files, settings, what);
   }
 }
 
@@ -383,20 +374,10 @@ TEST(Passes, LargeSortsMatchTheReference) {
       f.Size = c.size(i);
       files.push_back(f);
     }
-    TEngineState state;
-    state.ScanSettings = testing::BareSettings({});
-    state.ScanSettings.SameSize = !c.by_name;
-    state.ScanSettings.SameName = c.by_name;
-    state.FoundFiles.Assign(files);
-    TSilentReporter reporter;
-    TScanControl control;
-    TScanEngine engine(state, reporter, control);
-    engine.InitGroups();
-    engine.RunPasses();
-    const literal::TState reference = literal::RunPasses(files, state.ScanSettings);
-    for (size_t i = 0; i < files.size(); ++i) {
-      ASSERT_EQ(state.FoundFiles.Path(i), reference.files[i].Path) << c.what << " at " << i;
-    }
+    TDupFilesSettings settings = testing::BareSettings({});
+    settings.SameSize = !c.by_name;
+    settings.SameName = c.by_name;
+    testing::ExpectTheReferenceOrder(files, settings, c.what);
   }
 }
 
