@@ -1,7 +1,9 @@
 // The least a full content scan must ask of the kernel, timed without anything else:
 // the status of every entry of a tree, the first bytes of every file that shares its
 // size with another, and the rest of every file whose first bytes another file of its
-// size shares. No records beyond a folder index, a name and a size, no grouping, no
+// size shares (one of each file's hard links), and once more every file no longer than
+// the first bytes whose first bytes another file of its size shares (for the byte
+// comparison that equal digests call for). No records beyond a folder index, a name and a size, no grouping, no
 // comparison of the bytes read: whatever a real scanner does on top costs more.
 //
 //   syscall_floor TREE [--first-bytes N] [--threads T]
@@ -29,6 +31,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/hash_cache.h"
@@ -39,6 +42,8 @@ struct TFile {
   uint32_t folder;
   std::string name;
   int64_t size;
+  ino_t ino;
+  bool linked;  // more than one name: its links hold the same bytes
 };
 
 struct TTimes {
@@ -89,7 +94,7 @@ class TWalk {
         if (S_ISDIR(st.st_mode)) {
           if (st.st_dev == device) subfolders.emplace_back(name);
         } else if (S_ISREG(st.st_mode)) {
-          files.push_back({index, name, static_cast<int64_t>(st.st_size)});
+          files.push_back({index, name, static_cast<int64_t>(st.st_size), st.st_ino, st.st_nlink > 1});
         }
       }
     }
@@ -200,27 +205,47 @@ int main(int argc, char** argv) {
                                          });
   const TTimes t2 = Now();
 
-  // The rest of every file whose size and first-block digest another file shares.
+  // The rest of every file whose size and first-block digest another file shares; of
+  // hard links of one file (one file system), only the first is read.
   std::unordered_map<uint64_t, uint32_t> per_key;
   auto key = [&](uint32_t i) {
     return digests[i] * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(walk.files[i].size);
   };
   for (const uint32_t i : candidates) ++per_key[key(i)];
   std::vector<uint32_t> rests;
+  std::unordered_set<ino_t> linked_read;
   for (const uint32_t i : candidates) {
-    if (walk.files[i].size > first_bytes && per_key[key(i)] > 1) rests.push_back(i);
+    if (walk.files[i].size <= first_bytes || per_key[key(i)] < 2) continue;
+    if (walk.files[i].linked && !linked_read.insert(walk.files[i].ino).second) continue;
+    rests.push_back(i);
   }
   const int64_t rest_read = ReadInOrder(walk, rests, first_bytes, -1, threads,
                                         [](uint32_t, const unsigned char*, size_t) {});
   const TTimes t3 = Now();
 
-  std::printf("%zu files in %zu folders; %zu share their size; %zu are read to the end\n",
-              walk.files.size(), walk.folders.size(), candidates.size(), rests.size());
+  // Equal digests prove nothing: files no longer than the first bytes whose digest
+  // another file of their size shares are read once more, as comparing their bytes
+  // needs both at once (keeping every small file's bytes from the first reading would
+  // cost far more memory than a scan may take).
+  std::vector<uint32_t> confirmed;
+  for (const uint32_t i : candidates) {
+    if (walk.files[i].size <= first_bytes && per_key[key(i)] > 1) confirmed.push_back(i);
+  }
+  const int64_t confirm_read = ReadInOrder(walk, confirmed, 0, first_bytes, threads,
+                                           [](uint32_t, const unsigned char*, size_t) {});
+  const TTimes t4 = Now();
+
+  std::printf(
+      "%zu files in %zu folders; %zu share their size; %zu are read to the end, %zu "
+      "small ones again\n",
+      walk.files.size(), walk.folders.size(), candidates.size(), rests.size(), confirmed.size());
   std::printf("walk          cpu %.3f s  wall %.3f s\n", t1.cpu - t0.cpu, t1.wall - t0.wall);
   std::printf("first blocks  cpu %.3f s  wall %.3f s  (%lld bytes, %d thread(s))\n",
               t2.cpu - t1.cpu, t2.wall - t1.wall, static_cast<long long>(first_read), threads);
   std::printf("rests         cpu %.3f s  wall %.3f s  (%lld bytes)\n", t3.cpu - t2.cpu,
               t3.wall - t2.wall, static_cast<long long>(rest_read));
-  std::printf("total         cpu %.3f s  wall %.3f s\n", t3.cpu - t0.cpu, t3.wall - t0.wall);
+  std::printf("small again   cpu %.3f s  wall %.3f s  (%lld bytes)\n", t4.cpu - t3.cpu,
+              t4.wall - t3.wall, static_cast<long long>(confirm_read));
+  std::printf("total         cpu %.3f s  wall %.3f s\n", t4.cpu - t0.cpu, t4.wall - t0.wall);
   return 0;
 }
