@@ -372,15 +372,15 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
       others.emplace_back([this, priority] {
         ApplyThreadPriority(0, priority);
         // It only opens and closes files of its own (see UsePrivateFileTable).
-        UsePrivateFileTable();
+        const bool own_table = UsePrivateFileTable();
         try {
-          SweepRuns(nullptr, nullptr);
+          SweepRuns(nullptr, nullptr, own_table);
         } catch (...) {
           // A file this thread did not come to is read when its set is classified.
         }
       });
     }
-    SweepRuns(&progress, &clock);
+    SweepRuns(&progress, &clock, false);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -391,7 +391,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
 }
 
 void TContentClassifier::SweepRuns(const TContentProgress* progress,
-                                   const std::function<double()>* clock) {
+                                   const std::function<double()>* clock, bool own_table) {
   const TFoundFiles& files = *files_;
   const size_t count = sweep_order_.size();
   const bool report = progress != nullptr && *progress && clock != nullptr && *clock;
@@ -406,6 +406,26 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
       if (fd >= 0) PlainClose(fd);
     }
   } close_dir{dir};
+  // With a table of its own, the thread keeps a run's files open and closes them
+  // together: the numbers it gets are mostly consecutive, and a range takes one system
+  // call. Only its own descriptors are ever closed.
+  struct TRunFiles {
+    int fds[kSweepRun];
+    size_t count = 0;
+    void CloseAll() {
+      std::sort(fds, fds + count);
+      for (size_t a = 0; a < count;) {
+        size_t b = a;
+        while (b + 1 < count && fds[b + 1] == fds[b] + 1) ++b;
+        if (b == a || !PlainCloseRange(static_cast<unsigned>(fds[a]), static_cast<unsigned>(fds[b]))) {
+          for (size_t k = a; k <= b; ++k) PlainClose(fds[k]);
+        }
+        a = b + 1;
+      }
+      count = 0;
+    }
+    ~TRunFiles() { CloseAll(); }
+  } run_files;
   unsigned char block[kFirstBlock];
   for (;;) {
     const size_t begin = next_run_.fetch_add(kSweepRun);
@@ -479,11 +499,16 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
             now.SameState(WalkKey(files[static_cast<size_t>(pos)]))) {
           flags |= kSweptSteady;
         }
-        PlainClose(fd);
+        if (own_table) {
+          run_files.fds[run_files.count++] = fd;
+        } else {
+          PlainClose(fd);
+        }
         bytes += static_cast<int64_t>(len);
       }
       swept_flags_[member] = flags;
     }
+    run_files.CloseAll();
     const int64_t total_bytes = swept_bytes_ += bytes;
     bytes_compared_ += bytes;
     const size_t done = swept_count_ += end - begin;

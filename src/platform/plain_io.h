@@ -21,6 +21,11 @@ inline ssize_t PlainPread(int fd, void* buffer, size_t size, off_t offset) {
   return static_cast<ssize_t>(::syscall(SYS_pread64, fd, buffer, size, offset));
 }
 inline int PlainClose(int fd) { return static_cast<int>(::syscall(SYS_close, fd)); }
+// Closes the descriptors first..last in one call (close_range); false when the system
+// has no such call (then nothing is closed).
+inline bool PlainCloseRange(unsigned first, unsigned last) {
+  return ::syscall(SYS_close_range, first, last, 0u) == 0;
+}
 
 // Gives the calling thread a table of open files of its own (a copy of the process's),
 // for a worker thread that only opens and closes files of its own. Every open and

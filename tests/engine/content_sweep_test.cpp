@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,9 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "engine/content_compare.h"
@@ -143,6 +147,35 @@ TEST(ContentSweep, WideTreesGiveTheGroupsOfEqualBytes) {
         EXPECT_EQ(swept, 0u) << "threads " << threads;
       }
     }
+  }
+}
+
+// The sweep's threads keep a run's files open and close them together: whatever the
+// process had open before stays open, and nothing is left open after.
+TEST(ContentSweep, ClosesExactlyTheFilesItOpened) {
+  QTemporaryDir dir;
+  const TContents contents = MakeWideTree(dir.path(), 99);
+  auto open_files = [] {
+    std::set<std::string> fds;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+      fds.insert(entry.path().filename().string());
+    }
+    return fds;
+  };
+  // Descriptors of the process with gaps between them, so that the threads' numbers
+  // are not all consecutive.
+  std::vector<int> held;
+  for (int i = 0; i < 12; ++i) held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+  for (int i = 0; i < 12; i += 3) ::close(held[i]);
+  const std::set<std::string> before = open_files();
+  TScanOptions o;
+  o.sweep_threads = 16;
+  EXPECT_EQ(ScanContent(dir.path(), o), GroupsOfEqualBytes(contents));
+  EXPECT_EQ(open_files(), before);
+  for (int i = 0; i < 12; ++i) {
+    if (i % 3 == 0) continue;
+    EXPECT_EQ(::fcntl(held[i], F_GETFD), FD_CLOEXEC) << held[i];
+    ::close(held[i]);
   }
 }
 
