@@ -8,6 +8,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -19,8 +23,8 @@ namespace twinbane {
 namespace {
 
 // Raised whenever the stored layout or the meaning of a digest changes: a database of
-// another version is made afresh.
-constexpr int kSchemaVersion = 2;
+// another version is made afresh. 3: the first-block digest in stripes of 64 bytes.
+constexpr int kSchemaVersion = 3;
 constexpr int kBusyTimeoutMs = 2000;
 // Stores kept in memory before they are written, so that a long scan's memory stays
 // bounded.
@@ -28,7 +32,6 @@ constexpr size_t kFlushEvery = 20000;
 // Keys looked up at once from which the whole table is read instead of searched.
 constexpr size_t kScanFrom = 2000;
 
-inline uint64_t Rotl(uint64_t x, int r) { return (x << r) | (x >> (64 - r)); }
 
 bool KeyFromStatx(const struct statx& st, TFileKey& key) {
   if (!S_ISREG(st.stx_mode)) return false;
@@ -79,33 +82,78 @@ bool FdFileKey(int fd, TFileKey& key) {
   return KeyFromStatx(st, key);
 }
 
-uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
-  uint64_t h1 = 0x9E3779B97F4A7C15ull ^ n;
-  uint64_t h2 = 0xC2B2AE3D27D4EB4Full;
-  size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    uint64_t a, b;
-    std::memcpy(&a, p + i, 8);
-    std::memcpy(&b, p + i + 8, 8);
-    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
-    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
-  }
-  if (i < n) {
-    // The last bytes, zero-padded, go through the lanes as a whole step does (the
-    // length is in the seed): every byte of the tail moves the digest.
-    unsigned char last[16] = {};
-    std::memcpy(last, p + i, n - i);
-    uint64_t a, b;
-    std::memcpy(&a, last, 8);
-    std::memcpy(&b, last + 8, 8);
-    h1 = Rotl((h1 ^ a) * 0xFF51AFD7ED558CCDull, 29);
-    h2 = Rotl((h2 ^ b) * 0xC4CEB9FE1A85EC53ull, 31);
-  }
-  uint64_t h = h1 ^ Rotl(h2, 17);
+namespace {
+
+// The first-block digest works on stripes of 64 bytes as eight lanes of eight bytes:
+// lane j adds the product of the two halves of (data ^ key) to its own sum and the
+// data itself to the sum of its neighbour (j ^ 1), so that no byte is lost where a
+// product is zero. The lanes are independent, so that the processor overlaps them
+// (with SSE2, two lanes per instruction); the sums are mixed into one value at the end.
+constexpr size_t kStripe = 64;
+constexpr uint64_t kLaneKey[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull,
+                                  0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+                                  0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
+                                  0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+
+inline uint64_t Mix64(uint64_t h) {
   h ^= h >> 33;
   h *= 0xFF51AFD7ED558CCDull;
   h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53ull;
+  h ^= h >> 33;
   return h;
+}
+
+#if defined(__SSE2__)
+inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
+  __m128i a[4];
+  __m128i key[4];
+  for (int i = 0; i < 4; ++i) {
+    a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * i));
+    key[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneKey + 2 * i));
+  }
+  for (size_t s = 0; s < stripes; ++s, p += kStripe) {
+    for (int i = 0; i < 4; ++i) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      const __m128i k = _mm_xor_si128(d, key[i]);
+      a[i] = _mm_add_epi64(a[i], _mm_mul_epu32(k, _mm_srli_epi64(k, 32)));
+      a[i] = _mm_add_epi64(a[i], _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2)));
+    }
+  }
+  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), a[i]);
+}
+#else
+inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
+  for (size_t s = 0; s < stripes; ++s, p += kStripe) {
+    for (int j = 0; j < 8; ++j) {
+      uint64_t d;
+      std::memcpy(&d, p + 8 * j, 8);
+      const uint64_t k = d ^ kLaneKey[j];
+      acc[j] += (k & 0xFFFFFFFFu) * (k >> 32);
+      acc[j ^ 1] += d;
+    }
+  }
+}
+#endif
+
+}  // namespace
+
+uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
+  uint64_t acc[8];
+  for (int j = 0; j < 8; ++j) acc[j] = kLaneKey[7 - j];
+  acc[0] ^= static_cast<uint64_t>(n);
+  const size_t whole = n / kStripe;
+  Stripes(acc, p, whole);
+  if (n % kStripe != 0) {
+    // The last bytes, zero-padded, make a stripe of their own (the length is in the
+    // seed): every byte of the tail moves the digest.
+    unsigned char last[kStripe] = {};
+    std::memcpy(last, p + whole * kStripe, n % kStripe);
+    Stripes(acc, last, 1);
+  }
+  uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
+  for (int j = 0; j < 8; ++j) h = (h ^ Mix64(acc[j])) * 0xD6E8FEB86659FD93ull;
+  return Mix64(h);
 }
 
 // ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "engine/hash_cache.h"
@@ -208,6 +209,48 @@ TEST(HashCache, EveryByteOfTheFirstBlockMovesItsDigest) {
       }
     }
     EXPECT_NE(FirstBlockDigest(bytes.data(), n - 1), base) << n;
+  }
+}
+
+// The digests kept in the cache must come out the same on every build: the vector
+// form of the digest gives what the lanes, one by one, give.
+TEST(HashCache, TheFirstBlockDigestIsItsLanesOneByOne) {
+  constexpr uint64_t kKey[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull,
+                                0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+                                0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
+                                0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+  auto mix = [](uint64_t h) {
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return h;
+  };
+  auto lanes = [&](const unsigned char* p, size_t n) {
+    uint64_t acc[8];
+    for (int j = 0; j < 8; ++j) acc[j] = kKey[7 - j];
+    acc[0] ^= n;
+    std::vector<unsigned char> padded(p, p + n);
+    padded.resize((n + 63) / 64 * 64, 0);
+    for (size_t s = 0; s < padded.size(); s += 64) {
+      for (int j = 0; j < 8; ++j) {
+        uint64_t d = 0;
+        for (int b = 7; b >= 0; --b) d = (d << 8) | padded[s + 8 * j + b];  // little-endian
+        const uint64_t k = d ^ kKey[j];
+        acc[j] += (k & 0xFFFFFFFFu) * (k >> 32);
+        acc[j ^ 1] += d;
+      }
+    }
+    uint64_t h = n * 0x9E3779B97F4A7C15ull;
+    for (int j = 0; j < 8; ++j) h = (h ^ mix(acc[j])) * 0xD6E8FEB86659FD93ull;
+    return mix(h);
+  };
+  std::mt19937 rng(8);
+  for (size_t n : {0u, 1u, 7u, 8u, 63u, 64u, 65u, 127u, 128u, 1000u, 4095u, 4096u}) {
+    std::vector<unsigned char> bytes(n);
+    for (auto& b : bytes) b = static_cast<unsigned char>(rng());
+    EXPECT_EQ(FirstBlockDigest(bytes.data(), n), lanes(bytes.data(), n)) << n;
   }
 }
 
