@@ -531,6 +531,9 @@ void TContentClassifier::StartHelper(uint8_t priority) {
   finish_ = false;
   helper_ = std::thread([this, priority] {
     ApplyThreadPriority(0, priority);
+    // Without the hash cache it only opens and closes files of its own (see
+    // UsePrivateFileTable); with it, it may open the cache's files.
+    if (cache_ == nullptr) UsePrivateFileTable();
     HelperLoop();
   });
 }
