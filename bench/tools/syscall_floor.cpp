@@ -3,8 +3,8 @@
 // size with another, and the rest of every file whose first bytes another file of its
 // size shares (one of each file's hard links), and once more every file no longer than
 // the first bytes whose first bytes another file of its size shares (for the byte
-// comparison that equal digests call for). No records beyond a folder index, a name and a size, no grouping, no
-// comparison of the bytes read: whatever a real scanner does on top costs more.
+// comparison that equal digests call for). No records beyond a folder index, a name and a size, no
+// grouping, no comparison of the bytes read: whatever a real scanner does on top costs more.
 //
 //   syscall_floor TREE [--first-bytes N] [--threads T]
 //
@@ -94,7 +94,8 @@ class TWalk {
         if (S_ISDIR(st.st_mode)) {
           if (st.st_dev == device) subfolders.emplace_back(name);
         } else if (S_ISREG(st.st_mode)) {
-          files.push_back({index, name, static_cast<int64_t>(st.st_size), st.st_ino, st.st_nlink > 1});
+          files.push_back(
+              {index, name, static_cast<int64_t>(st.st_size), st.st_ino, st.st_nlink > 1});
         }
       }
     }

@@ -110,7 +110,8 @@ class TBlockFile {
   void ReadAt(int64_t offset, unsigned char* out, size_t len) {
     size_t done = 0;
     while (!ended_ && done < len) {
-      const ssize_t n = PlainPread(fd_, out + done, len - done, offset + static_cast<int64_t>(done));
+      const ssize_t n =
+          PlainPread(fd_, out + done, len - done, offset + static_cast<int64_t>(done));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         ended_ = true;
@@ -261,7 +262,8 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
     if (buckets_[b].size >= kLargestFirstFrom) largest_first_.push_back(b);
   }
   auto bytes = [this](size_t b) {
-    return static_cast<double>(buckets_[b].size) * static_cast<double>(buckets_[b].positions.size());
+    return static_cast<double>(buckets_[b].size) *
+           static_cast<double>(buckets_[b].positions.size());
   };
   std::stable_sort(largest_first_.begin(), largest_first_.end(),
                    [&](size_t a, size_t b) { return bytes(a) > bytes(b); });
@@ -417,7 +419,8 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
       for (size_t a = 0; a < count;) {
         size_t b = a;
         while (b + 1 < count && fds[b + 1] == fds[b] + 1) ++b;
-        if (b == a || !PlainCloseRange(static_cast<unsigned>(fds[a]), static_cast<unsigned>(fds[b]))) {
+        if (b == a ||
+            !PlainCloseRange(static_cast<unsigned>(fds[a]), static_cast<unsigned>(fds[b]))) {
           for (size_t k = a; k <= b; ++k) PlainClose(fds[k]);
         }
         a = b + 1;
@@ -829,7 +832,8 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       if (mb.failed) continue;
       // Asked of the open file, so that the bytes read later are those of this file.
       struct stat st {};
-      if (::fstat(mb.file.fd(), &st) == 0 && st.st_nlink > 1) ids.emplace_back(st.st_dev, st.st_ino, m);
+      if (::fstat(mb.file.fd(), &st) == 0 && st.st_nlink > 1)
+        ids.emplace_back(st.st_dev, st.st_ino, m);
       if (open_count > kMaxKeptOpen) close_member(mb);
     }
     if (ids.size() < 2) return true;

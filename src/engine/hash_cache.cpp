@@ -32,7 +32,6 @@ constexpr size_t kFlushEvery = 20000;
 // Keys looked up at once from which the whole table is read instead of searched.
 constexpr size_t kScanFrom = 2000;
 
-
 bool KeyFromStatx(const struct statx& st, TFileKey& key) {
   if (!S_ISREG(st.stx_mode)) return false;
   key.dev = (static_cast<uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
@@ -90,10 +89,9 @@ namespace {
 // product is zero. The lanes are independent, so that the processor overlaps them
 // (with SSE2, two lanes per instruction); the sums are mixed into one value at the end.
 constexpr size_t kStripe = 64;
-constexpr uint64_t kLaneKey[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull,
-                                  0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
-                                  0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
-                                  0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+constexpr uint64_t kLaneKey[8] = {
+    0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+    0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
 
 inline uint64_t Mix64(uint64_t h) {
   h ^= h >> 33;

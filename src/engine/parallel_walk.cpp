@@ -217,7 +217,8 @@ void TParallelWalk::Deliver(const TDeliver& deliver) {
       record.Size = item.size;
       record.Time = item.time;
       record.Attr = item.attr;
-      deliver(f.path, frame.slot, record, std::string_view(block.names).substr(item.name_at, item.name_size),
+      deliver(f.path, frame.slot, record,
+              std::string_view(block.names).substr(item.name_at, item.name_size),
               keep_keys_ ? &arena.Key(i) : nullptr);
     }
     if (--block.left == 0) {

@@ -70,9 +70,9 @@ class TParallelWalk {
   // folder across its files, kNoSlot before its first file; key is null without
   // keep_keys.
   static constexpr uint32_t kNoSlot = UINT32_MAX;
-  using TDeliver = std::function<void(const std::string& folder, uint32_t& folder_slot,
-                                      const TFoundFile& record, std::string_view name,
-                                      const TWalkKey* key)>;
+  using TDeliver =
+      std::function<void(const std::string& folder, uint32_t& folder_slot, const TFoundFile& record,
+                         std::string_view name, const TWalkKey* key)>;
   void Deliver(const TDeliver& deliver);
 
   // Frees what the walk keeps (after Deliver).
@@ -146,7 +146,7 @@ class TParallelWalk {
   std::deque<TFolder> folders_;  // guarded by mutex_ while the walk runs
   std::vector<uint32_t> stack_;  // folders to list, the next one at the back
   unsigned busy_ = 0;            // threads listing a folder
-  bool conflict_ = false;  // a folder reached twice
+  bool conflict_ = false;        // a folder reached twice
   std::unordered_set<TFolderId, TFolderIdHash> claimed_;
   std::atomic<uint64_t> files_{0};
 };

@@ -260,10 +260,11 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
       status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(f)), true);
     }
     if (status_.Due(kPanelCounts)) {
-      status_.SetStatus(kPanelCounts,
-                        FormatText(found_text_, {FormatSize(static_cast<int64_t>(
-                                                    state_.FilesFoundCounter + files))}),
-                        true);
+      status_.SetStatus(
+          kPanelCounts,
+          FormatText(found_text_,
+                     {FormatSize(static_cast<int64_t>(state_.FilesFoundCounter + files))}),
+          true);
     }
   };
   TParallelWalk walk(std::move(rules), control_, threads, keep_walk_keys_);

@@ -34,7 +34,8 @@ void MakeTree(const QString& root, unsigned seed) {
                              .arg(counter++);
     PutFile(root + QLatin1Char('/') + name, bytes);
   };
-  const int sizes[] = {1, 7, 100, 999, 1000, 4095, 4096, 4097, 20000, 70000, 300000, 1100000, 1200000};
+  const int sizes[] = {1,    7,     100,   999,    1000,    4095,   4096,
+                       4097, 20000, 70000, 300000, 1100000, 1200000};
   for (int size : sizes) {
     const QByteArray base = random_bytes(size);
     const int copies = 1 + static_cast<int>(rng() % 3);

@@ -118,7 +118,9 @@ TEST(ContentLinks, HardLinksOfOneFileAreReadOnceAndGroupedWithItsCopies) {
   }
   // Small links are read as any file is.
   PutFile(dir.path() + "/d/small.txt", "twelve bytes");
-  ASSERT_EQ(::link(Std(dir.path() + "/d/small.txt").c_str(), Std(dir.path() + "/d/small_link.txt").c_str()), 0);
+  ASSERT_EQ(::link(Std(dir.path() + "/d/small.txt").c_str(),
+                   Std(dir.path() + "/d/small_link.txt").c_str()),
+            0);
   const TGroups expected = {{"copy.bin", "link1.bin", "link2.bin", "link3.bin", "one.bin"},
                             {"small.txt", "small_link.txt"}};
   const TCachedScan scan = ScanWithCache(dir.path(), false, 100, 0, false);
@@ -215,9 +217,8 @@ TEST(HashCache, EveryByteOfTheFirstBlockMovesItsDigest) {
 // The digests kept in the cache must come out the same on every build: the vector
 // form of the digest gives what the lanes, one by one, give.
 TEST(HashCache, TheFirstBlockDigestIsItsLanesOneByOne) {
-  constexpr uint64_t kKey[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull,
-                                0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
-                                0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
+  constexpr uint64_t kKey[8] = {0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull,
+                                0x1F67B3B7A4A44072ull, 0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull,
                                 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
   auto mix = [](uint64_t h) {
     h ^= h >> 33;
