@@ -445,7 +445,8 @@ namespace twinbane {
 namespace {
 
 // The records of a collection, with their walk order, as one walk gives them.
-using TRecords = std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t, uint32_t>>;
+using TRecords =
+    std::vector<std::tuple<std::string, std::string, int64_t, int32_t, int32_t, uint32_t>>;
 TRecords CollectRecords(const TDupFilesSettings& settings, unsigned threads) {
   TEngineState state;
   CollectInto(state, settings, threads);
@@ -475,12 +476,15 @@ TEST(ParallelWalk, CollectsTheSameRecordsInTheSameOrderAsOneThread) {
   } cases[] = {
       {"plain", [](TDupFilesSettings&) {}},
       {"hidden folders left out", [](TDupFilesSettings& s) { s.FolderHidden = 0; }},
-      {"hidden files left out, a mask", [](TDupFilesSettings& s) {
+      {"hidden files left out, a mask",
+       [](TDupFilesSettings& s) {
          s.AttrHidden = 0;
          s.IncludedFiles = {"f1*", "f2*"};
        }},
       {"excluded folders",
-       [&](TDupFilesSettings& s) { s.ExcludedFolders = {t + "/1", t + "/0/2|NoSubfolders"}; }},
+       [&](TDupFilesSettings& s) {
+         s.ExcludedFolders = {t + "/1", t + "/0/2|NoSubfolders"};
+       }},
       {"roots twice, nested and without subfolders",
        [&](TDupFilesSettings& s) {
          s.Roots = {t + "/2", t + "|NoSubfolders", t, t + "/", t + "/missing", ""};

@@ -361,7 +361,9 @@ TEST(Passes, LargeSortsMatchTheReference) {
   } cases[] = {
       {"sizes with many ties", false, [&](size_t) { return static_cast<int64_t>(rng() % 700); }},
       {"ascending, then ties", false,
-       [&](size_t i) { return i < n / 2 ? static_cast<int64_t>(i) : static_cast<int64_t>(rng() % 9); }},
+       [&](size_t i) {
+         return i < n / 2 ? static_cast<int64_t>(i) : static_cast<int64_t>(rng() % 9);
+       }},
       {"names with long common beginnings", true, [](size_t) { return int64_t{5}; }},
   };
   for (const Case& c : cases) {
