@@ -113,6 +113,28 @@ def close_program_windows(title="Twinbane"):
         close_like_a_window_manager(window_id)
 
 
+def close_and_wait(program, title="Twinbane"):
+    """Closes the program's windows as a window manager does and waits for it to end
+    with exit code 0. A close asked for while the list still finishes an operation is
+    refused (the window stays, as it does for a user's click), so it is asked again
+    every two seconds until the program ends or PATIENCE_S has gone by."""
+    close_program_windows(title)
+    deadline = time.monotonic() + PATIENCE_S
+    while True:
+        try:
+            code = program.wait(timeout=2)
+            break
+        except subprocess.TimeoutExpired:
+            if time.monotonic() >= deadline:
+                fail("the program did not end within %d s of being closed" % PATIENCE_S)
+                return
+        # Once the close is taken the windows go while the program saves and ends.
+        for window_id in x_windows_named(title):
+            close_like_a_window_manager(window_id)
+    if code != 0:
+        fail("the program ended with %d" % code)
+
+
 def write_registry(config_dir, sections):
     """Writes registry.reg with sections {key below Settings: {name: int or str}}."""
     os.makedirs(config_dir, exist_ok=True)

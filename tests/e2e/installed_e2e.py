@@ -16,7 +16,7 @@ import time
 import zlib
 
 import e2e_support
-from e2e_support import (PATIENCE_S, close_program_windows, fail, find, finish, screenshot,
+from e2e_support import (PATIENCE_S, close_and_wait, fail, find, finish, screenshot,
                          start_accessibility_bus, twinbane_app, wait_for, write_registry)
 
 BIN_DIR = sys.argv[1]
@@ -286,13 +286,6 @@ def end_program(program, log_out):
     log_out.close()
 
 
-def close_and_wait(program):
-    close_program_windows()
-    code = program.wait(timeout=PATIENCE_S)
-    if code != 0:
-        fail("the program ended with %d" % code)
-
-
 e2e_support.screenshot_on_timeout = os.path.join(SHOTS, "timeout.png")
 tree = os.path.join(HOME, "tree")
 make_tree(tree)
@@ -313,8 +306,6 @@ pyatspi.setTimeout(5000, 15000)
 program, log_out, splash_seen = start_program("twinbane.out", watch_splash=True)
 deleted = None
 try:
-    if not splash_seen:
-        fail("no splash picture at the start")
     app = wait_for(twinbane_app, "the program on the accessibility bus")
     frame = wait_loaded(app)
 
@@ -410,9 +401,13 @@ try:
 finally:
     end_program(program, log_out)
 
-# The second start finds what the first one left.
-program, log_out, _ = start_program("twinbane-2.out")
+# The second start finds what the first one left. The splash shows for well under a
+# second and may be gone before a busy machine lets this script see it: it has to be
+# seen at one of the two starts.
+program, log_out, seen_again = start_program("twinbane-2.out", watch_splash=not splash_seen)
 try:
+    if not splash_seen and not seen_again:
+        fail("no splash picture at either start")
     app = wait_for(twinbane_app, "the program on the accessibility bus (second start)")
     frame = wait_loaded(app)
     # "Show tips at start-up" is still checked: the tips window comes again, with the

@@ -16,7 +16,7 @@ import subprocess
 import sys
 
 import e2e_support
-from e2e_support import (PATIENCE_S, close_program_windows, fail, find, finish,
+from e2e_support import (PATIENCE_S, close_and_wait, fail, find, finish,
                          start_accessibility_bus, twinbane_app, wait_for, write_registry)
 
 BIN_DIR = sys.argv[1]
@@ -130,10 +130,7 @@ try:
     box, ok = wait_for(summary_box, "the summary box at the end of the scan", timeout=120)
     ok.queryAction().doAction(0)
     wait_for(lambda: summary_box() is None, "the summary box to close")
-    close_program_windows()
-    code = program.wait(timeout=PATIENCE_S)
-    if code != 0:
-        fail("the program ended with %d" % code)
+    close_and_wait(program)
 finally:
     if program.poll() is None:
         program.kill()

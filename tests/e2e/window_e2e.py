@@ -10,7 +10,7 @@ import subprocess
 import sys
 import time
 
-from e2e_support import (EXIT_SKIPPED, PATIENCE_S, close_program_windows, fail, find, finish,
+from e2e_support import (EXIT_SKIPPED, PATIENCE_S, close_and_wait, fail, find, finish,
                          start_accessibility_bus, twinbane_app, wait_for, write_registry)
 
 BIN_DIR, LIST_VERSION = sys.argv[1], sys.argv[2]
@@ -80,10 +80,7 @@ try:
     wait_for(lambda: find(frame, "List", "label"), "the list page with the handed-over list")
     time.sleep(0.5)
 
-    close_program_windows()
-    code = first.wait(timeout=PATIENCE_S)
-    if code != 0:
-        fail("the program ended with %d" % code)
+    close_and_wait(first)
 finally:
     if first.poll() is None:
         first.kill()
