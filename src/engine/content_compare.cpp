@@ -78,6 +78,20 @@ TPathParts PathPartsOf(const TFoundFiles& files, int64_t pos) {
   return {folder.empty() ? std::string_view(".") : folder, files.NameOf(f)};
 }
 
+// Reads len bytes from offset on, going on after interrupted and short reads; what the
+// end of the file or an error leaves out reads as zeros. Returns the bytes the file gave.
+size_t ReadOrZeros(int fd, int64_t offset, unsigned char* out, size_t len) {
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = PlainPread(fd, out + done, len - done, offset + static_cast<int64_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (done < len) std::memset(out + done, 0, len - done);
+  return done;
+}
+
 // A file read in blocks at given offsets. Past the end of the file, and after a read
 // error, every byte reads as zero, as a byte reader that stops at its first short
 // read would give them.
@@ -108,18 +122,11 @@ class TBlockFile {
   }
 
   void ReadAt(int64_t offset, unsigned char* out, size_t len) {
-    size_t done = 0;
-    while (!ended_ && done < len) {
-      const ssize_t n =
-          PlainPread(fd_, out + done, len - done, offset + static_cast<int64_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ended_ = true;
-        break;
-      }
-      done += static_cast<size_t>(n);
+    if (ended_) {
+      std::memset(out, 0, len);
+      return;
     }
-    if (done < len) std::memset(out + done, 0, len - done);
+    if (ReadOrZeros(fd_, offset, out, len) < len) ended_ = true;
   }
 
  private:
@@ -470,9 +477,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
         name.assign(parts.name);
         fd = PlainOpenAt(dir, name.c_str(), O_RDONLY | O_CLOEXEC);
       } else {
-        path.assign(parts.folder);
-        if (path.back() != '/') path += '/';
-        path.append(parts.name);
+        files.PathInto(static_cast<size_t>(pos), path);
         fd = PlainOpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC);
       }
       if (fd < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM)) {
@@ -484,18 +489,8 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
         flags |= kSweptFailed;
       } else {
         const size_t len = std::min<size_t>(kFirstBlock, static_cast<size_t>(size));
-        size_t done = 0;
-        while (done < len) {
-          const ssize_t n = PlainPread(fd, block + done, len - done, static_cast<off_t>(done));
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          done += static_cast<size_t>(n);
-        }
-        if (done < len) {
-          // As the sets' reader gives them: what is missing reads as zeros.
-          std::memset(block + done, 0, len - done);
-          flags |= kSweptShort;
-        }
+        // As the sets' reader gives them: what is missing reads as zeros.
+        if (ReadOrZeros(fd, 0, block, len) < len) flags |= kSweptShort;
         swept_digest_[member] = FirstBlockDigest(block, len);
         TFileKey now;
         if (cache_ && FdFileKey(fd, now) &&

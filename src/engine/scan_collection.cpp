@@ -7,7 +7,6 @@
 
 #include <exception>
 #include <limits>
-
 #include <thread>
 
 #include "engine/parallel_walk.h"
@@ -129,47 +128,66 @@ bool TScanEngine::FileAccepted(std::string_view name, int64_t size, int32_t attr
   return true;
 }
 
-void TScanEngine::CollectFile(const std::string& folder, uint32_t& folder_index,
-                              const TFolderId& folder_id, const TListedEntry& entry,
-                              bool files_excluded_here) {
-  if (files_excluded_here) return;
-  TFoundFile r;
-  r.Size = entry.size;
+bool TScanEngine::AcceptFile(const TListedEntry& entry, TDosTimePacker& packer,
+                             TFoundFile& record) const {
   const int32_t attr = AttrFromMode(entry.mode, entry.name);
-  if (!FileAccepted(entry.name, r.Size, attr)) return;
-  r.Attr = static_cast<uint8_t>(attr);
-  r.Time = time_packer_.Pack(entry.mtime);
-  r.Match = 0;
-  TEntryId id;
-  if (track_entries_) {
-    id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
-          std::hash<std::string_view>()(entry.name)};
-  }
+  if (!FileAccepted(entry.name, entry.size, attr)) return false;
+  record.Size = entry.size;
+  record.Attr = static_cast<uint8_t>(attr);
+  record.Time = packer.Pack(entry.mtime);
+  return true;
+}
+
+void TScanEngine::KeepFile(TFoundFile record, const std::string& folder, uint32_t& folder_index,
+                           std::string_view name, const TEntryId& id, const TWalkKey* key) {
+  record.Match = 0;
   if (keep_walk_keys_) {
     if (walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
       keep_walk_keys_ = false;
       std::vector<TWalkKey>().swap(walk_keys_);
     }
-    r.Seq = static_cast<uint32_t>(walk_keys_.size());
+    record.Seq = static_cast<uint32_t>(walk_keys_.size());
   } else {
     // The walk's order, in which the content pass reads the files' first blocks.
-    r.Seq = static_cast<uint32_t>(state_.FoundFiles.size());
+    record.Seq = static_cast<uint32_t>(state_.FoundFiles.size());
   }
   // The folder's path is kept once, with the first of its files that counts. Only
   // files that come in by path can meet a folder that is in the table already.
   if (folder_index == kNoFolder) {
     folder_index = state_.FoundFiles.AddFolder(folder, track_entries_);
   }
-  const bool added = AddFoundFile(r, folder_index, entry.name, id);
-  if (keep_walk_keys_ && added) {
-    walk_keys_.push_back(
-        {KeyDevice(entry.dev), static_cast<uint64_t>(entry.ino), entry.mtime_ns, entry.ctime_ns});
-  }
+  const bool added = AddFoundFile(record, folder_index, name, id);
+  if (keep_walk_keys_ && added && key != nullptr) walk_keys_.push_back(*key);
   ++state_.FilesFoundCounter;
+}
+
+void TScanEngine::ShowFoundCount(int64_t count) {
   if (status_.Due(kPanelCounts)) {
-    status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(state_.FilesFoundCounter)}),
-                      true);
+    status_.SetStatus(kPanelCounts, FormatText(found_text_, {FormatSize(count)}), true);
   }
+}
+
+void TScanEngine::ShowWalkedFolder(const std::string& folder) {
+  if (status_.Due(kPanelProgress)) {
+    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
+  }
+}
+
+void TScanEngine::CollectFile(const std::string& folder, uint32_t& folder_index,
+                              const TFolderId& folder_id, const TListedEntry& entry,
+                              bool files_excluded_here) {
+  if (files_excluded_here) return;
+  TFoundFile r;
+  if (!AcceptFile(entry, time_packer_, r)) return;
+  TEntryId id;
+  if (track_entries_) {
+    id = {folder_id.dev, folder_id.ino, entry.dev, entry.ino,
+          std::hash<std::string_view>()(entry.name)};
+  }
+  const TWalkKey key{KeyDevice(entry.dev), static_cast<uint64_t>(entry.ino), entry.mtime_ns,
+                     entry.ctime_ns};
+  KeepFile(r, folder, folder_index, entry.name, id, &key);
+  ShowFoundCount(state_.FilesFoundCounter);
 }
 
 bool TScanEngine::AddFoundFile(const TFoundFile& record, uint32_t folder, std::string_view name,
@@ -247,47 +265,25 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
   rules.excluded_state = [this](const std::string& f) { return ExcludedFolderState(f); };
   rules.enters = [this](const TListedEntry& e, bool r) { return EntersFolder(e, r); };
   rules.accepts = [this](unsigned thread, const TListedEntry& e, TFoundFile& r) {
-    const int32_t attr = AttrFromMode(e.mode, e.name);
-    if (!FileAccepted(e.name, e.size, attr)) return false;
-    r.Size = e.size;
-    r.Attr = static_cast<uint8_t>(attr);
-    r.Time = walk_packers_[thread].Pack(e.mtime);
-    return true;
+    return AcceptFile(e, walk_packers_[thread], r);
   };
   rules.visited = &visited_;
   rules.progress = [this](const std::string& f, uint64_t files) {
-    if (status_.Due(kPanelProgress)) {
-      status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(f)), true);
-    }
-    if (status_.Due(kPanelCounts)) {
-      status_.SetStatus(
-          kPanelCounts,
-          FormatText(found_text_,
-                     {FormatSize(static_cast<int64_t>(state_.FilesFoundCounter + files))}),
-          true);
-    }
+    ShowWalkedFolder(f);
+    ShowFoundCount(state_.FilesFoundCounter + static_cast<int64_t>(files));
   };
   TParallelWalk walk(std::move(rules), control_, threads, keep_walk_keys_);
   if (!walk.Walk(folder, recurse, id.dev, settings_.Priority)) return false;
+  static_assert(TParallelWalk::kNoSlot == kNoFolder, "a folder's slot is its index");
   walk.Deliver([this](const std::string& path, uint32_t& slot, const TFoundFile& found,
                       std::string_view name, const TWalkKey* key) {
-    TFoundFile r = found;
-    r.Match = 0;
-    if (keep_walk_keys_ && walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
-      keep_walk_keys_ = false;
-      std::vector<TWalkKey>().swap(walk_keys_);
-    }
-    r.Seq = static_cast<uint32_t>(keep_walk_keys_ ? walk_keys_.size() : state_.FoundFiles.size());
-    if (slot == TParallelWalk::kNoSlot) slot = state_.FoundFiles.AddFolder(path, false);
-    state_.FoundFiles.Add(r, slot, name);
-    if (keep_walk_keys_ && key != nullptr) walk_keys_.push_back(*key);
-    ++state_.FilesFoundCounter;
+    KeepFile(found, path, slot, name, TEntryId(), key);
   });
   visited_.merge(walk.TakeEntered());
-#ifdef __GLIBC__
-  // The walk's items are gone; the memory the threads freed goes back to the system
-  // before the passes need theirs.
   walk.Release();
+#ifdef __GLIBC__
+  // The memory the walk's threads freed goes back to the system before the passes
+  // need theirs.
   malloc_trim(0);
 #endif
   return true;
@@ -306,9 +302,7 @@ void TScanEngine::CollectFileAt(const std::string& path) {
   const TFolderId folder_id{st.st_dev, st.st_ino};
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
-  if (status_.Due(kPanelProgress)) {
-    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
-  }
+  ShowWalkedFolder(folder);
   TListedEntry e;
   if (!StatEntry(path, e, false)) return;
   e.name = name;
@@ -340,9 +334,7 @@ void TScanEngine::WalkFolder(const std::string& folder, bool recurse, dev_t devi
   if (Stopped()) return;
   const int excluded = ExcludedFolderState(folder);
   if (excluded == 2) return;
-  if (status_.Due(kPanelProgress)) {
-    status_.SetStatus(kPanelProgress, DisplayPath(PathFromBytes(folder)), true);
-  }
+  ShowWalkedFolder(folder);
   std::vector<TListedEntry> entries;
   if (!ListFolder(folder, entries, nullptr)) return;
   std::string sub;

@@ -133,6 +133,16 @@ class TScanEngine {
   static constexpr uint32_t kNoFolder = UINT32_MAX;
   void CollectFile(const std::string& folder, uint32_t& folder_index, const TFolderId& folder_id,
                    const TListedEntry& entry, bool files_excluded_here);
+  // Whether a listed file counts, with the record's size, attributes and time filled
+  // (packer: the calling thread's).
+  bool AcceptFile(const TListedEntry& entry, TDosTimePacker& packer, TFoundFile& record) const;
+  // Appends an accepted file in walk order: its sequence number, its folder (added at
+  // its first file), its entry (see AddFoundFile) and its walk key (for the hash
+  // cache; may be null when none is kept).
+  void KeepFile(TFoundFile record, const std::string& folder, uint32_t& folder_index,
+                std::string_view name, const TEntryId& id, const TWalkKey* key);
+  void ShowFoundCount(int64_t count);
+  void ShowWalkedFolder(const std::string& folder);
   void FollowLink(const std::string& path, bool recurse);
   void SkipLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
