@@ -276,9 +276,8 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
   if (!walk.Walk(folder, recurse, id.dev, settings_.Priority)) return false;
   static_assert(TParallelWalk::kNoSlot == kNoFolder, "a folder's slot is its index");
   walk.Deliver([this](const std::string& path, uint32_t& slot, const TFoundFile& found,
-                      std::string_view name, const TWalkKey* key) {
-    KeepFile(found, path, slot, name, TEntryId(), key);
-  });
+                      std::string_view name,
+                      const TWalkKey* key) { KeepFile(found, path, slot, name, TEntryId(), key); });
   visited_.merge(walk.TakeEntered());
   walk.Release();
 #ifdef __GLIBC__
