@@ -6,12 +6,21 @@
 // comparison that equal digests call for). No records beyond a folder index, a name and a size, no
 // grouping, no comparison of the bytes read: whatever a real scanner does on top costs more.
 //
-//   syscall_floor TREE [--first-bytes N] [--threads T]
+//   syscall_floor TREE [--first-bytes N] [--threads T] [--one-touch]
 //
 // The walk runs on one thread (getdents64 and fstatat relative to the open folder, one
 // file system, links not followed). The first blocks (default 4096 bytes) are read in
 // the walk's order, each folder opened once and each file by its name in it, by T
 // threads (default 1) taking runs of 64 files; the rests are read in 256 KiB blocks.
+// The reads use the scanner's plain system calls, and every thread but the first has a
+// table of open files of its own, as the scanner's readers do.
+//
+// --one-touch times a scanner that looks each file up once: the walk opens every
+// regular file, asks the open file for its status and reads its first bytes at once,
+// whether another file shares its size or not. It reads more (the files of a size of
+// their own) and keeps a digest for every file, but saves the second lookup of each
+// file that shares its size.
+//
 // Prints the CPU time (user + system, all threads) and the wall time of each step.
 #include <dirent.h>
 #include <fcntl.h>
@@ -35,6 +44,7 @@
 #include <vector>
 
 #include "engine/hash_cache.h"
+#include "platform/plain_io.h"
 
 namespace {
 
@@ -73,6 +83,11 @@ class TWalk {
  public:
   std::vector<std::string> folders;
   std::vector<TFile> files;
+  // With one_touch: the first-block digest of every file, by its place in `files`.
+  bool one_touch = false;
+  int64_t first_bytes = 4096;
+  std::vector<uint64_t> digests;
+  int64_t bytes_read = 0;
 
   void Folder(const std::string& path, dev_t device) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,12 +105,16 @@ class TWalk {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
         struct stat st {};
+        if (one_touch && entry->d_type == DT_REG) {
+          if (OpenAndRead(fd, name, index)) continue;
+        }
         if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         if (S_ISDIR(st.st_mode)) {
           if (st.st_dev == device) subfolders.emplace_back(name);
         } else if (S_ISREG(st.st_mode)) {
           files.push_back(
               {index, name, static_cast<int64_t>(st.st_size), st.st_ino, st.st_nlink > 1});
+          if (one_touch) digests.push_back(0);
         }
       }
     }
@@ -104,6 +123,36 @@ class TWalk {
       Folder(path == "/" ? path + sub : path + "/" + sub, device);
     }
   }
+
+ private:
+  // The one-touch walk's file: opened (never following a link, never waiting on a
+  // pipe), its status asked of the open file, its first bytes read. False when it
+  // could not be opened, for fstatat to tell what it is.
+  bool OpenAndRead(int dir, const char* name, uint32_t folder) {
+    const int fd = twinbane::PlainOpenAt(dir, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      twinbane::PlainClose(fd);
+      return false;
+    }
+    uint64_t digest = 0;
+    if (st.st_size > 0) {
+      block_.resize(static_cast<size_t>(first_bytes));
+      const auto want = static_cast<size_t>(std::min(st.st_size, first_bytes));
+      const ssize_t n = twinbane::PlainPread(fd, block_.data(), want, 0);
+      if (n > 0) {
+        digest = twinbane::FirstBlockDigest(block_.data(), static_cast<size_t>(n));
+        bytes_read += n;
+      }
+    }
+    twinbane::PlainClose(fd);
+    files.push_back({folder, name, static_cast<int64_t>(st.st_size), st.st_ino, st.st_nlink > 1});
+    digests.push_back(digest);
+    return true;
+  }
+
+  std::vector<unsigned char> block_;
 };
 
 // Reads [from, from + len) of the files at the given places in `order`, with `threads`
@@ -115,7 +164,8 @@ int64_t ReadInOrder(const TWalk& walk, const std::vector<uint32_t>& order, int64
   constexpr size_t kRun = 64;
   std::atomic<size_t> next{0};
   std::atomic<int64_t> total{0};
-  auto work = [&] {
+  auto work = [&](bool own_table) {
+    if (own_table) twinbane::UsePrivateFileTable();
     std::vector<unsigned char> block(len > 0 ? static_cast<size_t>(len) : 256 * 1024);
     int64_t bytes = 0;
     for (;;) {
@@ -127,32 +177,34 @@ int64_t ReadInOrder(const TWalk& walk, const std::vector<uint32_t>& order, int64
       for (size_t i = begin; i < end; ++i) {
         const TFile& f = walk.files[order[i]];
         if (f.folder != folder) {
-          if (dir >= 0) ::close(dir);
+          if (dir >= 0) twinbane::PlainClose(dir);
           folder = f.folder;
-          dir = ::open(walk.folders[folder].c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+          dir = twinbane::PlainOpenAt(AT_FDCWD, walk.folders[folder].c_str(),
+                                      O_PATH | O_DIRECTORY | O_CLOEXEC);
         }
-        const int fd = dir >= 0 ? ::openat(dir, f.name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        const int fd =
+            dir >= 0 ? twinbane::PlainOpenAt(dir, f.name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
         if (fd < 0) continue;
         int64_t at = from;
         const int64_t stop = len > 0 ? std::min(f.size, from + len) : f.size;
         while (at < stop) {
           const auto want =
               static_cast<size_t>(std::min<int64_t>(stop - at, static_cast<int64_t>(block.size())));
-          const ssize_t n = ::pread(fd, block.data(), want, static_cast<off_t>(at));
+          const ssize_t n = twinbane::PlainPread(fd, block.data(), want, static_cast<off_t>(at));
           if (n <= 0) break;
           if (len > 0) digest(order[i], block.data(), static_cast<size_t>(n));
           at += n;
           bytes += n;
         }
-        ::close(fd);
+        twinbane::PlainClose(fd);
       }
-      if (dir >= 0) ::close(dir);
+      if (dir >= 0) twinbane::PlainClose(dir);
     }
     total += bytes;
   };
   std::vector<std::thread> others;
-  for (int t = 1; t < threads; ++t) others.emplace_back(work);
-  work();
+  for (int t = 1; t < threads; ++t) others.emplace_back(work, true);
+  work(false);
   for (std::thread& t : others) t.join();
   return total.load();
 }
@@ -163,12 +215,15 @@ int main(int argc, char** argv) {
   std::string tree;
   int64_t first_bytes = 4096;
   int threads = 1;
+  bool one_touch = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--first-bytes" && i + 1 < argc) {
       first_bytes = std::atoll(argv[++i]);
     } else if (arg == "--threads" && i + 1 < argc) {
       threads = std::atoi(argv[++i]);
+    } else if (arg == "--one-touch") {
+      one_touch = true;
     } else if (tree.empty() && !arg.empty() && arg[0] != '-') {
       tree = arg;
     } else {
@@ -177,7 +232,7 @@ int main(int argc, char** argv) {
     }
   }
   if (tree.empty() || first_bytes < 1 || threads < 1 || threads > 256) {
-    std::fprintf(stderr, "usage: syscall_floor TREE [--first-bytes N] [--threads T]\n");
+    std::fprintf(stderr, "usage: syscall_floor TREE [--first-bytes N] [--threads T] [--one-touch]\n");
     return 2;
   }
   while (tree.size() > 1 && tree.back() == '/') tree.pop_back();
@@ -189,6 +244,8 @@ int main(int argc, char** argv) {
 
   const TTimes t0 = Now();
   TWalk walk;
+  walk.one_touch = one_touch;
+  walk.first_bytes = first_bytes;
   walk.Folder(tree, root.st_dev);
   const TTimes t1 = Now();
 
@@ -200,10 +257,15 @@ int main(int argc, char** argv) {
     if (walk.files[i].size > 0 && per_size[walk.files[i].size] > 1) candidates.push_back(i);
   }
   std::vector<uint64_t> digests(walk.files.size(), 0);
-  const int64_t first_read = ReadInOrder(walk, candidates, 0, first_bytes, threads,
-                                         [&](uint32_t file, const unsigned char* bytes, size_t n) {
-                                           digests[file] = twinbane::FirstBlockDigest(bytes, n);
-                                         });
+  int64_t first_read = walk.bytes_read;
+  if (one_touch) {
+    digests = walk.digests;
+  } else {
+    first_read = ReadInOrder(walk, candidates, 0, first_bytes, threads,
+                             [&](uint32_t file, const unsigned char* bytes, size_t n) {
+                               digests[file] = twinbane::FirstBlockDigest(bytes, n);
+                             });
+  }
   const TTimes t2 = Now();
 
   // The rest of every file whose size and first-block digest another file shares; of
@@ -241,8 +303,9 @@ int main(int argc, char** argv) {
       "small ones again\n",
       walk.files.size(), walk.folders.size(), candidates.size(), rests.size(), confirmed.size());
   std::printf("walk          cpu %.3f s  wall %.3f s\n", t1.cpu - t0.cpu, t1.wall - t0.wall);
-  std::printf("first blocks  cpu %.3f s  wall %.3f s  (%lld bytes, %d thread(s))\n",
-              t2.cpu - t1.cpu, t2.wall - t1.wall, static_cast<long long>(first_read), threads);
+  std::printf("first blocks  cpu %.3f s  wall %.3f s  (%lld bytes, %s)\n", t2.cpu - t1.cpu,
+              t2.wall - t1.wall, static_cast<long long>(first_read),
+              one_touch ? "read by the walk" : (std::to_string(threads) + " thread(s)").c_str());
   std::printf("rests         cpu %.3f s  wall %.3f s  (%lld bytes)\n", t3.cpu - t2.cpu,
               t3.wall - t2.wall, static_cast<long long>(rest_read));
   std::printf("small again   cpu %.3f s  wall %.3f s  (%lld bytes)\n", t4.cpu - t3.cpu,

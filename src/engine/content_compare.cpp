@@ -25,7 +25,8 @@ namespace twinbane {
 namespace {
 
 constexpr size_t kPairBlock = 256 * 1024;
-constexpr size_t kFirstBlock = 4096;
+// The first block is the one the hash cache and the walk take their digests of.
+constexpr size_t kFirstBlock = kHashCacheFirstBlock;
 // The largest files the scanning thread classifies ahead of its turn while it waits
 // for the helper.
 constexpr int64_t kAheadMaxFileSize = int64_t{1} << 20;
@@ -342,26 +343,39 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
   // memory, which is filled only afterwards.
   if (files.size() > std::numeric_limits<uint32_t>::max()) return true;
   swept_digest_.assign(members, 0);
+  swept_flags_.assign(members, 0);
   sweep_order_.resize(members);
   size_t count = 0;
+  int64_t walk_bytes = 0;
   for (size_t set = 0; set < buckets_.size(); ++set) {
     const std::vector<int64_t>& positions = buckets_[set].positions;
     for (size_t m = 0; m < positions.size(); ++m) {
       const size_t member = member_at_[set] + m;
       if (!preloaded_.empty() && preloaded_[member].has_first) continue;
       const auto pos = static_cast<size_t>(positions[m]);
+      const uint32_t seq = files[pos].Seq;
+      if (walk_digest_known_ != nullptr && seq < walk_digest_known_->size() &&
+          (*walk_digest_known_)[seq]) {
+        // Read by the walk, in the state it listed the file in.
+        swept_digest_[member] = (*walk_digests_)[seq];
+        swept_flags_[member] = kSweptRead;
+        walk_bytes += std::min<int64_t>(kFirstBlock, buckets_[set].size);
+        continue;
+      }
       swept_digest_[member] = pos;
-      sweep_order_[count++] = (static_cast<uint64_t>(files[pos].Seq) << 32) | member;
+      sweep_order_[count++] = (static_cast<uint64_t>(seq) << 32) | member;
     }
   }
+  walk_digests_ = nullptr;
+  walk_digest_known_ = nullptr;
+  bytes_compared_ += walk_bytes;
   sweep_order_.resize(count);
   std::sort(sweep_order_.begin(), sweep_order_.end());
   for (uint64_t& item : sweep_order_) {
     const uint64_t member = item & 0xFFFFFFFFu;
     item = (swept_digest_[member] << 32) | member;
+    swept_digest_[member] = 0;
   }
-  std::fill(swept_digest_.begin(), swept_digest_.end(), 0);
-  swept_flags_.assign(members, 0);
   next_run_ = 0;
   swept_count_ = 0;
   swept_bytes_ = 0;

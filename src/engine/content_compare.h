@@ -46,6 +46,9 @@ struct TContentHooks {
   // Threads reading the first blocks, the scanning thread included (0: the pass's own
   // number).
   int sweep_threads = 0;
+  // Whether the walk may read the first blocks of the files it lists (those in the
+  // page cache), which the sweep then leaves out.
+  bool first_blocks_in_walk = true;
 };
 
 // Called about once a second during long comparisons: leader name and size, the share
@@ -124,6 +127,12 @@ class TContentClassifier {
   bool Sweep(uint8_t priority, const TContentProgress& progress,
              const std::function<double()>& clock);
   void StartHelper(uint8_t priority);
+  // The first-block digests the walk read (by TDupFile::Seq, where known[Seq]): the
+  // sweep leaves those files out. Used by Sweep only.
+  void SetWalkDigests(const std::vector<uint64_t>* digests, const std::vector<bool>* known) {
+    walk_digests_ = digests;
+    walk_digest_known_ = known;
+  }
   // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
   // for the cache; without it each file's status is read when its set is.
   void SetWalkKeys(const std::vector<TWalkKey>* keys, int64_t taken_ns) {
@@ -182,6 +191,8 @@ class TContentClassifier {
   THashCache* const cache_;
   const std::vector<TWalkKey>* walk_keys_ = nullptr;
   int64_t walk_taken_ns_ = 0;
+  const std::vector<uint64_t>* walk_digests_ = nullptr;
+  const std::vector<bool>* walk_digest_known_ = nullptr;
   // The members of all sets are counted through in list order: member_at_[set] is the
   // index of the set's first member. With the walk's keys, what the cache holds for
   // every set's files is looked up at once when the sets are planned:

@@ -588,9 +588,13 @@ void TScanEngine::RunContentPass() {
   const bool sorted = SortGroups(TSortKey::kSize, false);
   if (!sorted) return;
   classifier.Plan(files, state_.GroupIds);
+  if (first_known_.size() == files.size()) classifier.SetWalkDigests(&first_digests_, &first_known_);
   // The first blocks of all sets at once, in the order the walk found the files: a stop
   // in it keeps no group of this pass, as nothing is decided before it ends.
-  if (!classifier.Sweep(settings_.Priority, progress, clock_)) return;
+  const bool swept = classifier.Sweep(settings_.Priority, progress, clock_);
+  std::vector<uint64_t>().swap(first_digests_);
+  std::vector<bool>().swap(first_known_);
+  if (!swept) return;
   classifier.StartHelper(settings_.Priority);
   std::vector<int64_t>& classes = classifier.ClassOf();
   auto ensure = [&](int64_t position) {

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/plain_io.h"
+
 namespace twinbane {
 
 namespace {
@@ -152,6 +154,22 @@ uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
   uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
   for (int j = 0; j < 8; ++j) h = (h ^ Mix64(acc[j])) * 0xD6E8FEB86659FD93ull;
   return Mix64(h);
+}
+
+bool CachedFirstBlockDigest(int fd, int64_t size, uint64_t& digest) {
+  if (size <= 0) return false;
+  const size_t len = static_cast<size_t>(std::min<int64_t>(kHashCacheFirstBlock, size));
+  if (PlainRangeCached(fd, 0, len) != 1) return false;
+  alignas(64) unsigned char block[kHashCacheFirstBlock];
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = PlainPread(fd, block + done, len - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  digest = FirstBlockDigest(block, len);
+  return true;
 }
 
 // ---------------------------------------------------------------------------------

@@ -28,11 +28,13 @@ size_t TParallelWalk::TArena::Append(bool keys) {
   return count++;
 }
 
-TParallelWalk::TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys)
+TParallelWalk::TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys,
+                             bool first_blocks)
     : rules_(std::move(rules)),
       control_(control),
       threads_(threads == 0 ? 1 : threads),
       keep_keys_(keep_keys),
+      first_blocks_(first_blocks),
       arenas_(threads_) {}
 
 TParallelWalk::~TParallelWalk() = default;
@@ -66,7 +68,8 @@ bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, ui
     for (unsigned t = 1; t < threads_; ++t) {
       others.emplace_back([&guarded, t, priority] {
         ApplyThreadPriority(0, priority);
-        // It only lists folders (see UsePrivateFileTable); the rules open nothing.
+        // It only lists folders and reads the files it lists (see UsePrivateFileTable);
+        // the rules open nothing.
         UsePrivateFileTable();
         guarded(t);
       });
@@ -126,7 +129,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
       if (e.dev != device_) return true;
       if (rules_.visited != nullptr && rules_.visited->count({e.dev, e.ino}) != 0) return true;
       const size_t i = arena.Append(keep_keys_);
-      arena[i] = {0, 0, 0, kNoChild, 0, 0};
+      arena[i] = {0, 0, 0, kNoChild, 0, 0, false};
       if (scratch.subfolders.size() == subfolders) scratch.subfolders.emplace_back();
       TSubfolder& sub = scratch.subfolders[subfolders++];
       sub.name.assign(e.name);
@@ -140,14 +143,19 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
       const auto at = static_cast<uint32_t>(names.size());  // at most 8192 names of 255 bytes
       names += e.name;
       arena[i] = {record.Size, at, record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
-                  record.Attr};
+                  record.Attr, false};
+      uint64_t digest = 0;
+      if (e.fd >= 0 && CachedFirstBlockDigest(e.fd, record.Size, digest)) {
+        arena.Digest(i) = digest;
+        arena[i].has_digest = true;
+      }
       if (keep_keys_) {
         arena.Key(i) = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
       }
       ++counted;
     }
     return true;
-  });
+  }, false, first_blocks_);
   // A folder that could not be listed to its end counts as not listed (its items stay
   // unused in the arena), as on one thread.
   if (!listed) return;
@@ -219,11 +227,13 @@ void TParallelWalk::Deliver(const TDeliver& deliver) {
       record.Attr = item.attr;
       deliver(f.path, frame.slot, record,
               std::string_view(block.names).substr(item.name_at, item.name_size),
-              keep_keys_ ? &arena.Key(i) : nullptr);
+              keep_keys_ ? &arena.Key(i) : nullptr,
+              item.has_digest ? &block.digests[i & (kBlockSize - 1)] : nullptr);
     }
     if (--block.left == 0) {
       block.items.reset();
       block.keys.reset();
+      block.digests.reset();
       std::string().swap(block.names);
     }
   }

@@ -54,8 +54,13 @@ class TParallelWalk {
   };
 
   // threads: how many threads walk, the caller included (at least 1). keep_keys: keep
-  // the walk's status key of every file (for the hash cache).
-  TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys);
+  // the walk's status key of every file (for the hash cache). first_blocks: each file
+  // that counts is opened as it is listed, and the digest of its first block is kept
+  // when that block is in the page cache already (see CachedFirstBlockDigest): a
+  // content pass then needs no second lookup of the file to tell it apart. A block
+  // that is not in memory is left to the content pass, which reads many at once.
+  TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys,
+                bool first_blocks = false);
   ~TParallelWalk();
   TParallelWalk(const TParallelWalk&) = delete;
   TParallelWalk& operator=(const TParallelWalk&) = delete;
@@ -68,11 +73,14 @@ class TParallelWalk {
 
   // Hands the files over in the walk's order. folder_slot is a number kept for the
   // folder across its files, kNoSlot before its first file; key is null without
-  // keep_keys.
+  // keep_keys, first_digest null where no first block was read.
   static constexpr uint32_t kNoSlot = UINT32_MAX;
   using TDeliver =
       std::function<void(const std::string& folder, uint32_t& folder_slot, const TFoundFile& record,
-                         std::string_view name, const TWalkKey* key)>;
+                         std::string_view name, const TWalkKey* key, const uint64_t* first_digest)>;
+
+  // The files counted so far by all threads.
+  uint64_t FileCount() const { return files_.load(); }
   void Deliver(const TDeliver& deliver);
 
   // Frees what the walk keeps (after Deliver).
@@ -92,6 +100,7 @@ class TParallelWalk {
     uint32_t child;
     uint16_t name_size;
     uint8_t attr;
+    bool has_digest;  // its first-block digest is in its block's digests
   };
   static_assert(sizeof(TItem) == 24, "an entry waiting for its place stays at 24 bytes");
   struct TFolder {
@@ -111,6 +120,7 @@ class TParallelWalk {
   struct TBlock {
     std::unique_ptr<TItem[]> items;
     std::unique_ptr<TWalkKey[]> keys;
+    std::unique_ptr<uint64_t[]> digests;  // made with the first digest kept
     std::string names;
     size_t left = 0;  // items not handed over yet
   };
@@ -120,6 +130,11 @@ class TParallelWalk {
     TBlock& BlockOf(size_t i) { return blocks[i >> kBlockShift]; }
     TItem& operator[](size_t i) { return BlockOf(i).items[i & (kBlockSize - 1)]; }
     TWalkKey& Key(size_t i) { return BlockOf(i).keys[i & (kBlockSize - 1)]; }
+    uint64_t& Digest(size_t i) {
+      TBlock& block = BlockOf(i);
+      if (!block.digests) block.digests.reset(new uint64_t[kBlockSize]);
+      return block.digests[i & (kBlockSize - 1)];
+    }
     size_t Append(bool keys);
   };
 
@@ -139,6 +154,7 @@ class TParallelWalk {
   TScanControl& control_;
   const unsigned threads_;
   const bool keep_keys_;
+  const bool first_blocks_;
   dev_t device_ = 0;
   std::vector<TArena> arenas_;
   std::mutex mutex_;

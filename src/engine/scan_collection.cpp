@@ -14,6 +14,7 @@
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
+#include "platform/plain_io.h"
 #include "text/log_lines.h"
 #include "text/number_texts.h"
 #include "text/path_items.h"
@@ -47,6 +48,9 @@ void TScanEngine::Collect() {
                     settings_.Compare == 0;
   walk_keys_.clear();
   walk_started_ns_ = WallClockNs();
+  walk_first_blocks_ = WalkReadsFirstBlocks();
+  first_digests_.clear();
+  first_known_.clear();
 
   included_masks_.clear();
   for (const std::string& m : settings_.IncludedFiles) {
@@ -87,6 +91,23 @@ void TScanEngine::Collect() {
 }
 
 bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
+
+bool TScanEngine::WalkReadsFirstBlocks() const {
+  const auto& s = settings_;
+  if (!content_hooks_.first_blocks_in_walk || !s.SameContent || s.Match < 100 ||
+      s.Compare != 0 || s.UseHashCache) {
+    return false;
+  }
+  // Passes before the content pass narrow its sets: most files would then be read for
+  // nothing.
+  if (s.SameName || s.SameTime || s.SameType || s.SimilarName || !s.ActiveComparers.empty()) {
+    return false;
+  }
+  if (s.DifferChecked && s.DifferBytes < 0) return false;  // no pair is ever compared
+  // Without a way to tell whether a block is in memory, reading it in the walk could
+  // make the walk wait for the disk one file at a time.
+  return RangeCachedKnown();
+}
 
 int TScanEngine::ExcludedFolderState(const std::string& folder) const {
   int state = 0;
@@ -139,7 +160,8 @@ bool TScanEngine::AcceptFile(const TListedEntry& entry, TDosTimePacker& packer,
 }
 
 void TScanEngine::KeepFile(TFoundFile record, const std::string& folder, uint32_t& folder_index,
-                           std::string_view name, const TEntryId& id, const TWalkKey* key) {
+                           std::string_view name, const TEntryId& id, const TWalkKey* key,
+                           const uint64_t* first_digest) {
   record.Match = 0;
   if (keep_walk_keys_) {
     if (walk_keys_.size() >= std::numeric_limits<uint32_t>::max()) {
@@ -158,6 +180,10 @@ void TScanEngine::KeepFile(TFoundFile record, const std::string& folder, uint32_
   }
   const bool added = AddFoundFile(record, folder_index, name, id);
   if (keep_walk_keys_ && added && key != nullptr) walk_keys_.push_back(*key);
+  if (walk_first_blocks_ && added) {
+    first_digests_.push_back(first_digest != nullptr ? *first_digest : 0);
+    first_known_.push_back(first_digest != nullptr);
+  }
   ++state_.FilesFoundCounter;
 }
 
@@ -272,12 +298,17 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
     ShowWalkedFolder(f);
     ShowFoundCount(state_.FilesFoundCounter + static_cast<int64_t>(files));
   };
-  TParallelWalk walk(std::move(rules), control_, threads, keep_walk_keys_);
+  TParallelWalk walk(std::move(rules), control_, threads, keep_walk_keys_, walk_first_blocks_);
   if (!walk.Walk(folder, recurse, id.dev, settings_.Priority)) return false;
   static_assert(TParallelWalk::kNoSlot == kNoFolder, "a folder's slot is its index");
+  if (walk_first_blocks_) {
+    first_digests_.reserve(first_digests_.size() + walk.FileCount());
+    first_known_.reserve(first_known_.size() + walk.FileCount());
+  }
   walk.Deliver([this](const std::string& path, uint32_t& slot, const TFoundFile& found,
-                      std::string_view name,
-                      const TWalkKey* key) { KeepFile(found, path, slot, name, TEntryId(), key); });
+                      std::string_view name, const TWalkKey* key, const uint64_t* first_digest) {
+    KeepFile(found, path, slot, name, TEntryId(), key, first_digest);
+  });
   visited_.merge(walk.TakeEntered());
   walk.Release();
 #ifdef __GLIBC__

@@ -140,12 +140,18 @@ class TScanEngine {
   // its first file), its entry (see AddFoundFile) and its walk key (for the hash
   // cache; may be null when none is kept).
   void KeepFile(TFoundFile record, const std::string& folder, uint32_t& folder_index,
-                std::string_view name, const TEntryId& id, const TWalkKey* key);
+                std::string_view name, const TEntryId& id, const TWalkKey* key,
+                const uint64_t* first_digest = nullptr);
   void ShowFoundCount(int64_t count);
   void ShowWalkedFolder(const std::string& folder);
   void FollowLink(const std::string& path, bool recurse);
   void SkipLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
+  // Whether the walk reads the first block of each file it lists (when in memory): only
+  // for a content pass that will read the first block of every file with a size of
+  // another (exact, from the beginning, no pass that narrows the sets before it) and
+  // that no hash cache may spare the reading.
+  bool WalkReadsFirstBlocks() const;
   bool FileAccepted(std::string_view name, int64_t size, int32_t attr) const;
   bool EntersFolder(const TListedEntry& entry, bool recurse) const;
   int ExcludedFolderState(const std::string& folder) const;  // 0 none, 1 files only, 2 all
@@ -216,6 +222,11 @@ class TScanEngine {
   bool keep_walk_keys_ = false;
   std::vector<TWalkKey> walk_keys_;
   int64_t walk_started_ns_ = 0;
+  // With the walk reading first blocks (see WalkReadsFirstBlocks): the first-block
+  // digest of every collected file (by TDupFile::Seq) where the walk read one.
+  bool walk_first_blocks_ = false;
+  std::vector<uint64_t> first_digests_;
+  std::vector<bool> first_known_;
   QString found_text_;  // text 134
 
   // Pass state.

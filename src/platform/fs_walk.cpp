@@ -119,7 +119,8 @@ namespace {
 
 // Opens and lists a folder, handing each entry to each(entry) (false ends it early).
 template <typename TEach>
-bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status, TEach&& each) {
+bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status, bool open_files,
+              TEach&& each) {
   TFd fd(PlainOpenAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0) return false;
   if (self != nullptr) {
@@ -163,6 +164,28 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
           continue;
       }
       struct stat st {};
+      if (open_files && d->d_type == DT_REG) {
+        const int file = PlainOpenAt(fd.get(), name,
+                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (file >= 0) {
+          if (::fstat(file, &st) == 0) {
+            FillFromStat(st, e);
+            if (e.kind == TListedEntry::TKind::kOther) {
+              PlainClose(file);
+              continue;
+            }
+            e.name.assign(name);
+            e.fd = file;
+            const bool go_on = each(e);
+            e.fd = -1;
+            PlainClose(file);
+            if (!go_on) return true;
+            continue;
+          }
+          PlainClose(file);
+        }
+        // Not readable: its status alone, as for a listing that opens nothing.
+      }
       if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);
       if (e.kind == TListedEntry::TKind::kOther) continue;
@@ -178,15 +201,15 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
 bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, TFolderId* self,
                 bool want_link_status) {
   entries.clear();
-  return ListEach(folder, self, want_link_status, [&entries](const TListedEntry& e) {
+  return ListEach(folder, self, want_link_status, false, [&entries](const TListedEntry& e) {
     entries.push_back(e);
     return true;
   });
 }
 
 bool ListFolderEach(const std::string& folder, const std::function<bool(const TListedEntry&)>& each,
-                    bool want_link_status) {
-  return ListEach(folder, nullptr, want_link_status, each);
+                    bool want_link_status, bool open_files) {
+  return ListEach(folder, nullptr, want_link_status, open_files, each);
 }
 
 }  // namespace twinbane

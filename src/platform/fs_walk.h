@@ -23,6 +23,9 @@ struct TListedEntry {
   int64_t ctime_ns = 0;
   dev_t dev = 0;
   ino_t ino = 0;
+  // Listings that open files: the file, open for reading while the entry is handed
+  // over (closed right after); -1 otherwise.
+  int fd = -1;
 };
 
 // Identity of a folder: the file system and its inode.
@@ -50,8 +53,12 @@ bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, T
 // being kept: one entry object is filled again for every entry. False when the folder
 // cannot be opened or listed, also after some entries were handed over; `each` ends
 // the listing early by returning false (then true is returned).
+// open_files: each regular file is opened for reading (links never followed, never
+// waiting) and its status read on the open file, which `each` may read from (fd); a
+// file that cannot be opened is handed over with its status alone. One lookup of the
+// name serves both the status and the reading.
 bool ListFolderEach(const std::string& folder, const std::function<bool(const TListedEntry&)>& each,
-                    bool want_link_status = false);
+                    bool want_link_status = false, bool open_files = false);
 
 // lstat (follow = false) or stat of one path as a listing entry.
 bool StatEntry(const std::string& path, TListedEntry& entry, bool follow);

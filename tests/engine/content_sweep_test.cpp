@@ -17,7 +17,9 @@
 #include <thread>
 
 #include "engine/content_compare.h"
+#include "engine/hash_cache.h"
 #include "engine_test_support.h"
+#include "platform/plain_io.h"
 
 namespace twinbane {
 namespace {
@@ -54,6 +56,9 @@ G Sorted(G groups) {
 
 struct TScanOptions {
   bool use_cache = false;
+  // Whether the walk may read the first blocks it finds in memory; these tests watch
+  // the sweep, which otherwise reads every first block.
+  bool walk_reads = false;
   int sweep_threads = 0;
   int64_t cache_min_age_ns = 0;
   std::function<void(size_t)> swept;
@@ -75,6 +80,7 @@ G ScanContent(const QString& root, TScanOptions o, bool* interrupted = nullptr) 
   hooks.swept = o.swept;
   hooks.sweep_threads = o.sweep_threads;
   hooks.cache_min_age_ns = o.cache_min_age_ns;
+  hooks.first_blocks_in_walk = o.walk_reads;
   TScanEngine engine(state, o.reporter ? *o.reporter : silent, o.control ? *o.control : own_control,
                      o.clock, std::move(hooks));
   engine.Run();
@@ -125,12 +131,14 @@ TEST(ContentSweep, WideTreesGiveTheGroupsOfEqualBytes) {
   ASSERT_GT(expected.size(), 15u);
   testing::TempHome home;
   // Without the cache; with it empty; with it filled by the run before (nothing left
-  // to sweep); each with one thread, a few and the pass's own number.
+  // to sweep); each with one thread, a few and the pass's own number. The walk may read
+  // first blocks, but never for a scan with the cache, which may spare the reading.
   for (int threads : {1, 3, 0}) {
     QFile::remove(QString::fromStdString(THashCache::DefaultFile()));
     for (int cache_run = 0; cache_run < 3; ++cache_run) {
       TScanOptions o;
       o.use_cache = cache_run > 0;
+      o.walk_reads = cache_run > 0;
       o.sweep_threads = threads;
       size_t swept = 0;
       o.swept = [&](size_t done) {
@@ -146,6 +154,53 @@ TEST(ContentSweep, WideTreesGiveTheGroupsOfEqualBytes) {
       } else {
         EXPECT_EQ(swept, 0u) << "threads " << threads;
       }
+    }
+  }
+}
+
+// The walk reads the first blocks that are in memory as it lists the files, and the
+// sweep reads exactly the others; the groups stay those of equal bytes.
+TEST(ContentSweep, TheWalkReadsTheFirstBlocksInMemoryAndTheSweepTheRest) {
+  if (!RangeCachedKnown()) GTEST_SKIP() << "the system cannot tell what is in memory";
+  QTemporaryDir dir;
+  const TContents contents = MakeWideTree(dir.path(), 777);
+  // Every third file is written out and dropped from memory.
+  size_t dropped = 0;
+  size_t i = 0;
+  for (const auto& [path, bytes] : contents) {
+    if (i++ % 3 != 0) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::fdatasync(fd), 0);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    const size_t first = std::min<size_t>(kHashCacheFirstBlock, static_cast<size_t>(bytes.size()));
+    if (PlainRangeCached(fd, 0, first) == 0) ++dropped;
+    ::close(fd);
+  }
+  if (dropped == 0) GTEST_SKIP() << "this file system keeps its files in memory";
+  for (int threads : {1, 3}) {
+    TScanOptions o;
+    o.walk_reads = true;
+    o.sweep_threads = threads;
+    std::atomic<size_t> swept{0};
+    o.swept = [&](size_t done) {
+      size_t seen = swept.load();
+      while (done > seen && !swept.compare_exchange_weak(seen, done)) {
+      }
+    };
+    EXPECT_EQ(ScanContent(dir.path(), o), GroupsOfEqualBytes(contents)) << threads;
+    EXPECT_EQ(swept.load(), dropped) << threads;
+    // The sweep brought them into memory: the next scan's walk reads every first block.
+    swept = 0;
+    EXPECT_EQ(ScanContent(dir.path(), o), GroupsOfEqualBytes(contents)) << threads;
+    EXPECT_EQ(swept.load(), 0u) << threads;
+    // Dropped again for the next round.
+    size_t k = 0;
+    for (const auto& entry : contents) {
+      if (k++ % 3 != 0) continue;
+      const int fd = ::open(entry.first.c_str(), O_RDONLY | O_CLOEXEC);
+      ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+      ::close(fd);
     }
   }
 }
@@ -206,6 +261,7 @@ TEST(ContentSweep, AStopDuringTheSweepKeepsNoGroupAndEndsIt) {
       TContentHooks hooks;
       hooks.swept = o.swept;
       hooks.sweep_threads = threads;
+      hooks.first_blocks_in_walk = false;
       TScanEngine engine(state, reporter, control, SteadyScanClock(), std::move(hooks));
       engine.Run();
       const std::string what =
@@ -256,8 +312,11 @@ TEST(ContentSweep, FilesChangingAroundTheSweepMatchAsTheirBytesWereRead) {
   };
   for (const TChange& change : changes) {
     if (change.needs_non_root && ::geteuid() == 0) continue;  // root reads it anyway
-    for (bool cache : {false, true}) {
-      const std::string what = std::string(change.name) + (cache ? " with the cache" : "");
+    // The sweep reads the first blocks; or, without the cache, the walk reads them and
+    // every change comes after it did (the sweep finds nothing left to read).
+    for (const auto& [cache, walk_reads] : {std::pair{false, false}, {true, false}, {false, true}}) {
+      const std::string what = std::string(change.name) + (cache ? " with the cache" : "") +
+                               (walk_reads ? ", read by the walk" : "");
       QTemporaryDir dir;
       // Three copies, of which the last is changed; a file that becomes a copy after
       // the sweep; a pair that stays.
@@ -280,11 +339,13 @@ TEST(ContentSweep, FilesChangingAroundTheSweepMatchAsTheirBytesWereRead) {
         o.cache_min_age_ns = 50'000'000;
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
       }
+      o.walk_reads = walk_reads;
+      const size_t after_reads = walk_reads ? 0 : std::size(names);
       o.swept = [&](size_t done) {
         if ((done == 0 && change.when == TWhen::kBeforeSweep) ||
-            (done == std::size(names) && change.when == TWhen::kAfterSweep)) {
+            (done == after_reads && change.when == TWhen::kAfterSweep)) {
           change.apply(changed);
-          // The joiner becomes a copy once the sweep has told it apart.
+          // The joiner becomes a copy once its first block has told it apart.
           if (change.when == TWhen::kAfterSweep) PutFile(QString::fromStdString(joiner), a);
         }
       };
@@ -305,6 +366,7 @@ TEST(ContentSweep, FilesChangingAroundTheSweepMatchAsTheirBytesWereRead) {
       }
       TScanOptions again;
       again.use_cache = cache;
+      again.walk_reads = walk_reads;
       again.cache_min_age_ns = o.cache_min_age_ns;
       EXPECT_EQ(ScanContent(dir.path(), again), GroupsOfEqualBytes(now)) << what << ", again";
     }

@@ -60,6 +60,62 @@ TEST(ListFolder, EveryKindOfEntryWithItsStatus) {
   EXPECT_FALSE(ListFolder(root + "missing/", listed, nullptr));
 }
 
+// A listing that opens its files gives the same entries with the same status, each
+// regular file open for reading while it is handed over (and closed after), a file
+// that cannot be opened with its status alone, and never opens the pipe.
+TEST(ListFolder, OpeningTheFilesGivesTheSameEntriesAndReadableFiles) {
+  QTemporaryDir dir;
+  const std::string root = MakeFolder(dir);
+  ::chmod((root + "f5").c_str(), 0);  // unreadable but for root
+  std::vector<TListedEntry> plain;
+  ASSERT_TRUE(ListFolder(root, plain, nullptr, true));
+  auto key = [](const TListedEntry& e) {
+    return std::make_tuple(e.name, static_cast<int>(e.kind), e.mode, e.size, e.mtime_ns,
+                           e.ctime_ns, e.dev, e.ino);
+  };
+  std::vector<decltype(key(plain[0]))> expected, got;
+  for (const TListedEntry& e : plain) expected.push_back(key(e));
+  std::set<int> fds;
+  ASSERT_TRUE(ListFolderEach(
+      root,
+      [&](const TListedEntry& e) {
+        got.push_back(key(e));
+        if (e.kind != TListedEntry::TKind::kFile) {
+          EXPECT_EQ(e.fd, -1) << e.name;
+          return true;
+        }
+        if (e.name == "f5" && ::geteuid() != 0) {
+          EXPECT_EQ(e.fd, -1);
+          return true;
+        }
+        EXPECT_GE(e.fd, 0) << e.name;
+        if (e.fd < 0) return true;
+        fds.insert(e.fd);
+        // Open for reading, on the very file listed.
+        struct stat st {};
+        EXPECT_EQ(::fstat(e.fd, &st), 0);
+        EXPECT_EQ(st.st_ino, e.ino) << e.name;
+        char c = 0;
+        EXPECT_EQ(::pread(e.fd, &c, 1, 0), e.size > 0 ? 1 : 0) << e.name;
+        return true;
+      },
+      true, true));
+  EXPECT_EQ(got, expected);
+  // Each file was closed once handed over.
+  for (const int fd : fds) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
+  // Ending the listing early closes the file in hand as well.
+  int last = -1;
+  ASSERT_TRUE(ListFolderEach(
+      root,
+      [&](const TListedEntry& e) {
+        last = e.fd;
+        return e.fd < 0;
+      },
+      false, true));
+  ASSERT_GE(last, 0);
+  EXPECT_EQ(::fcntl(last, F_GETFD), -1);
+}
+
 TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
   // Long names fill a batch of the listing after a few hundred entries, so the names
   // of this folder come in several batches.
