@@ -159,15 +159,9 @@ uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
 bool CachedFirstBlockDigest(int fd, int64_t size, uint64_t& digest) {
   if (size <= 0) return false;
   const size_t len = static_cast<size_t>(std::min<int64_t>(kHashCacheFirstBlock, size));
-  if (PlainRangeCached(fd, 0, len) != 1) return false;
   alignas(64) unsigned char block[kHashCacheFirstBlock];
-  size_t done = 0;
-  while (done < len) {
-    const ssize_t n = PlainPread(fd, block + done, len - done, static_cast<off_t>(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
+  // What is missing is read ahead meanwhile, for whoever reads the file next.
+  if (PlainPreadNoWait(fd, block, len, 0) != static_cast<ssize_t>(len)) return false;
   digest = FirstBlockDigest(block, len);
   return true;
 }

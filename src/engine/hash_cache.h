@@ -69,9 +69,9 @@ constexpr size_t kHashCacheFirstBlock = 4096;
 // The first-block digest.
 uint64_t FirstBlockDigest(const unsigned char* p, size_t n);
 // The first-block digest of an open file of the given size (its status read on the
-// open file), read only when the first block is in the page cache already. False, with
-// nothing read, when it is not (a read would wait for the disk), when the system cannot
-// tell, and when the read fails or comes short.
+// open file), read only when the first block is in the page cache already. False when
+// it is not (the system starts reading it ahead and nothing waits for the disk), when
+// the file system cannot read without waiting, and when the read fails or comes short.
 bool CachedFirstBlockDigest(int fd, int64_t size, uint64_t& digest);
 
 // Streaming SHA-256 of a whole file.

@@ -58,7 +58,8 @@ class TParallelWalk {
   // that counts is opened as it is listed, and the digest of its first block is kept
   // when that block is in the page cache already (see CachedFirstBlockDigest): a
   // content pass then needs no second lookup of the file to tell it apart. A block
-  // that is not in memory is left to the content pass, which reads many at once.
+  // that is not in memory is only asked for: the content pass reads it later, with
+  // many reads at once, and by then it is often there.
   TParallelWalk(TRules rules, TScanControl& control, unsigned threads, bool keep_keys,
                 bool first_blocks = false);
   ~TParallelWalk();

@@ -14,7 +14,6 @@
 #include "i18n/text_ids.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
-#include "platform/plain_io.h"
 #include "text/log_lines.h"
 #include "text/number_texts.h"
 #include "text/path_items.h"
@@ -103,10 +102,7 @@ bool TScanEngine::WalkReadsFirstBlocks() const {
   if (s.SameName || s.SameTime || s.SameType || s.SimilarName || !s.ActiveComparers.empty()) {
     return false;
   }
-  if (s.DifferChecked && s.DifferBytes < 0) return false;  // no pair is ever compared
-  // Without a way to tell whether a block is in memory, reading it in the walk could
-  // make the walk wait for the disk one file at a time.
-  return RangeCachedKnown();
+  return !(s.DifferChecked && s.DifferBytes < 0);  // else no pair is ever compared
 }
 
 int TScanEngine::ExcludedFolderState(const std::string& folder) const {

@@ -2,11 +2,10 @@
 
 #include <sched.h>
 #include <sys/syscall.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstddef>
-#include <cstdint>
 
 namespace twinbane {
 
@@ -39,32 +38,16 @@ inline bool PlainCloseRange(unsigned first, unsigned last) {
 // never call this. False (nothing changed) when the system refuses.
 inline bool UsePrivateFileTable() { return ::unshare(CLONE_FILES) == 0; }
 
-// Whether the bytes [offset, offset + len) of an open file are all in the page cache
-// (cachestat, Linux 6.5): 1 yes, 0 no, -1 the system cannot tell. Asks nothing of the
-// disk and starts no read-ahead.
-inline int PlainRangeCached(int fd, uint64_t offset, uint64_t len) {
-#ifdef SYS_cachestat
-  constexpr long kCachestat = SYS_cachestat;
-#else
-  constexpr long kCachestat = 451;  // the same number on every architecture
-#endif
-  struct {
-    uint64_t off, len;
-  } range{offset, len};
-  struct {
-    uint64_t nr_cache, nr_dirty, nr_writeback, nr_evicted, nr_recently_evicted;
-  } stat{};
-  if (::syscall(kCachestat, fd, &range, &stat, 0u) != 0) return -1;
-  const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-  const uint64_t pages = (offset + len + page - 1) / page - offset / page;
-  return stat.nr_cache >= pages ? 1 : 0;
-}
-
-// True when PlainRangeCached can answer on this system.
-inline bool RangeCachedKnown() {
-  // On a system with the call, an invalid descriptor is refused as such.
-  const bool known = PlainRangeCached(-1, 0, 1) != -1 || errno == EBADF;
-  return known;
+// pread that never waits for the disk (preadv2 with RWF_NOWAIT): what is not in the
+// page cache yet fails with EAGAIN, after the system has started reading it ahead. A
+// file system that cannot read this way fails it too (EOPNOTSUPP).
+inline ssize_t PlainPreadNoWait(int fd, void* buffer, size_t size, off_t offset) {
+  struct iovec part {
+    buffer, size
+  };
+  // The offset goes as two halves of 64 bits, the second of them zero on 64-bit systems.
+  return static_cast<ssize_t>(::syscall(SYS_preadv2, fd, &part, 1, static_cast<long>(offset),
+                                        0L, RWF_NOWAIT));
 }
 
 }  // namespace twinbane
