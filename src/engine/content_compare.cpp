@@ -436,16 +436,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
     int fds[kSweepRun];
     size_t count = 0;
     void CloseAll() {
-      std::sort(fds, fds + count);
-      for (size_t a = 0; a < count;) {
-        size_t b = a;
-        while (b + 1 < count && fds[b + 1] == fds[b] + 1) ++b;
-        if (b == a ||
-            !PlainCloseRange(static_cast<unsigned>(fds[a]), static_cast<unsigned>(fds[b]))) {
-          for (size_t k = a; k <= b; ++k) PlainClose(fds[k]);
-        }
-        a = b + 1;
-      }
+      PlainCloseAll(fds, count);
       count = 0;
     }
     ~TRunFiles() { CloseAll(); }

@@ -130,6 +130,19 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
   }
   alignas(8) static thread_local char buffer[64 * 1024];
   TListedEntry e;
+  // The files opened for `each`, closed together a few dozen at a time.
+  struct THeld {
+    int fds[64];
+    size_t count = 0;
+    void Add(int fd) {
+      fds[count++] = fd;
+      if (count == 64) {
+        PlainCloseAll(fds, count);
+        count = 0;
+      }
+    }
+    ~THeld() { PlainCloseAll(fds, count); }
+  } held;
   for (;;) {
     const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof(buffer));
     if (n < 0) return false;
@@ -178,7 +191,7 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
             e.fd = file;
             const bool go_on = each(e);
             e.fd = -1;
-            PlainClose(file);
+            held.Add(file);
             if (!go_on) return true;
             continue;
           }

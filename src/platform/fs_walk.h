@@ -54,9 +54,10 @@ bool ListFolder(const std::string& folder, std::vector<TListedEntry>& entries, T
 // cannot be opened or listed, also after some entries were handed over; `each` ends
 // the listing early by returning false (then true is returned).
 // open_files: each regular file is opened for reading (links never followed, never
-// waiting) and its status read on the open file, which `each` may read from (fd); a
-// file that cannot be opened is handed over with its status alone. One lookup of the
-// name serves both the status and the reading.
+// waiting) and its status read on the open file, which `each` may read from (fd) until
+// it returns; the files are closed a few dozen at a time. A file that cannot be opened
+// is handed over with its status alone. One lookup of the name serves both the status
+// and the reading.
 bool ListFolderEach(const std::string& folder, const std::function<bool(const TListedEntry&)>& each,
                     bool want_link_status = false, bool open_files = false);
 

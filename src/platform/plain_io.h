@@ -28,6 +28,28 @@ inline bool PlainCloseRange(unsigned first, unsigned last) {
   return ::syscall(SYS_close_range, first, last, 0u) == 0;
 }
 
+// Closes the given descriptors (reordered on the way): each stretch of consecutive
+// numbers with one call (close_range) where the system has it. Only the numbers given
+// are ever closed, so the caller may share its table of open files with others; with
+// a table of its own, the numbers it was given are mostly consecutive.
+inline void PlainCloseAll(int* fds, size_t count) {
+  // Few enough for an insertion sort.
+  for (size_t i = 1; i < count; ++i) {
+    const int fd = fds[i];
+    size_t j = i;
+    for (; j > 0 && fds[j - 1] > fd; --j) fds[j] = fds[j - 1];
+    fds[j] = fd;
+  }
+  for (size_t a = 0; a < count;) {
+    size_t b = a;
+    while (b + 1 < count && fds[b + 1] == fds[b] + 1) ++b;
+    if (b == a || !PlainCloseRange(static_cast<unsigned>(fds[a]), static_cast<unsigned>(fds[b]))) {
+      for (size_t k = a; k <= b; ++k) PlainClose(fds[k]);
+    }
+    a = b + 1;
+  }
+}
+
 // Gives the calling thread a table of open files of its own (a copy of the process's),
 // for a worker thread that only opens and closes files of its own. Every open and
 // close takes the lock of the table; shared by threads on several processors, that

@@ -225,8 +225,8 @@ TEST(ContentSweep, TheWalkReadsTheFirstBlocksInMemoryAndTheSweepTheRest) {
   }
 }
 
-// The sweep's threads keep a run's files open and close them together: whatever the
-// process had open before stays open, and nothing is left open after.
+// The sweep's and the walk's threads keep files open and close them together: whatever
+// the process had open before stays open, and nothing is left open after.
 TEST(ContentSweep, ClosesExactlyTheFilesItOpened) {
   QTemporaryDir dir;
   const TContents contents = MakeWideTree(dir.path(), 99);
@@ -243,10 +243,14 @@ TEST(ContentSweep, ClosesExactlyTheFilesItOpened) {
   for (int i = 0; i < 12; ++i) held.push_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   for (int i = 0; i < 12; i += 3) ::close(held[i]);
   const std::set<std::string> before = open_files();
-  TScanOptions o;
-  o.sweep_threads = 16;
-  EXPECT_EQ(ScanContent(dir.path(), o), GroupsOfEqualBytes(contents));
-  EXPECT_EQ(open_files(), before);
+  // The sweep's threads; and the walk's, which open every file as they list it.
+  for (bool walk_reads : {false, true}) {
+    TScanOptions o;
+    o.sweep_threads = 16;
+    o.walk_reads = walk_reads;
+    EXPECT_EQ(ScanContent(dir.path(), o), GroupsOfEqualBytes(contents)) << walk_reads;
+    EXPECT_EQ(open_files(), before) << walk_reads;
+  }
   for (int i = 0; i < 12; ++i) {
     if (i % 3 == 0) continue;
     EXPECT_EQ(::fcntl(held[i], F_GETFD), FD_CLOEXEC) << held[i];

@@ -101,7 +101,7 @@ TEST(ListFolder, OpeningTheFilesGivesTheSameEntriesAndReadableFiles) {
       },
       true, true));
   EXPECT_EQ(got, expected);
-  // Each file was closed once handed over.
+  // Every file opened was closed by the end of the listing.
   for (const int fd : fds) EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << fd;
   // Ending the listing early closes the file in hand as well.
   int last = -1;
