@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +92,8 @@ namespace {
 // lane j adds the product of the two halves of (data ^ key) to its own sum and the
 // data itself to the sum of its neighbour (j ^ 1), so that no byte is lost where a
 // product is zero. The lanes are independent, so that the processor overlaps them
-// (with SSE2, two lanes per instruction); the sums are mixed into one value at the end.
+// (two lanes per instruction with SSE2, four with AVX2); the sums are mixed into one
+// value at the end.
 constexpr size_t kStripe = 64;
 constexpr uint64_t kLaneKey[8] = {
     0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
@@ -136,6 +140,41 @@ inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The same lanes four to an instruction, where the processor has AVX2: the swap of
+// neighbouring lanes stays within each half of 128 bits, as with SSE2.
+__attribute__((target("avx2"))) void StripesAvx2(uint64_t acc[8], const unsigned char* p,
+                                                 size_t stripes) {
+  __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc));
+  __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + 4));
+  const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKey));
+  const __m256i k1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKey + 4));
+  for (size_t s = 0; s < stripes; ++s, p += kStripe) {
+    const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    const __m256i x0 = _mm256_xor_si256(d0, k0);
+    const __m256i x1 = _mm256_xor_si256(d1, k1);
+    a0 = _mm256_add_epi64(a0, _mm256_mul_epu32(x0, _mm256_srli_epi64(x0, 32)));
+    a1 = _mm256_add_epi64(a1, _mm256_mul_epu32(x1, _mm256_srli_epi64(x1, 32)));
+    a0 = _mm256_add_epi64(a0, _mm256_shuffle_epi32(d0, _MM_SHUFFLE(1, 0, 3, 2)));
+    a1 = _mm256_add_epi64(a1, _mm256_shuffle_epi32(d1, _MM_SHUFFLE(1, 0, 3, 2)));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc), a0);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + 4), a1);
+}
+#endif
+
+void AllStripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    StripesAvx2(acc, p, stripes);
+    return;
+  }
+#endif
+  Stripes(acc, p, stripes);
+}
+
 }  // namespace
 
 uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
@@ -143,13 +182,13 @@ uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
   for (int j = 0; j < 8; ++j) acc[j] = kLaneKey[7 - j];
   acc[0] ^= static_cast<uint64_t>(n);
   const size_t whole = n / kStripe;
-  Stripes(acc, p, whole);
+  AllStripes(acc, p, whole);
   if (n % kStripe != 0) {
     // The last bytes, zero-padded, make a stripe of their own (the length is in the
     // seed): every byte of the tail moves the digest.
     unsigned char last[kStripe] = {};
     std::memcpy(last, p + whole * kStripe, n % kStripe);
-    Stripes(acc, last, 1);
+    AllStripes(acc, last, 1);
   }
   uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
   for (int j = 0; j < 8; ++j) h = (h ^ Mix64(acc[j])) * 0xD6E8FEB86659FD93ull;
