@@ -164,35 +164,48 @@ __attribute__((target("avx2"))) void StripesAvx2(uint64_t acc[8], const unsigned
 }
 #endif
 
-void AllStripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
+bool UseAvx2() {
 #if defined(__x86_64__)
   static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
-    StripesAvx2(acc, p, stripes);
-    return;
-  }
+  return avx2;
+#else
+  return false;
 #endif
-  Stripes(acc, p, stripes);
 }
 
-}  // namespace
-
-uint64_t FirstBlockDigest(const unsigned char* p, size_t n) {
+uint64_t Digest(const unsigned char* p, size_t n, bool wide) {
+  auto stripes = [wide](uint64_t acc[8], const unsigned char* from, size_t count) {
+#if defined(__x86_64__)
+    if (wide) {
+      StripesAvx2(acc, from, count);
+      return;
+    }
+#endif
+    Stripes(acc, from, count);
+  };
   uint64_t acc[8];
   for (int j = 0; j < 8; ++j) acc[j] = kLaneKey[7 - j];
   acc[0] ^= static_cast<uint64_t>(n);
   const size_t whole = n / kStripe;
-  AllStripes(acc, p, whole);
+  stripes(acc, p, whole);
   if (n % kStripe != 0) {
     // The last bytes, zero-padded, make a stripe of their own (the length is in the
     // seed): every byte of the tail moves the digest.
     unsigned char last[kStripe] = {};
     std::memcpy(last, p + whole * kStripe, n % kStripe);
-    AllStripes(acc, last, 1);
+    stripes(acc, last, 1);
   }
   uint64_t h = static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull;
   for (int j = 0; j < 8; ++j) h = (h ^ Mix64(acc[j])) * 0xD6E8FEB86659FD93ull;
   return Mix64(h);
+}
+
+}  // namespace
+
+uint64_t FirstBlockDigest(const unsigned char* p, size_t n) { return Digest(p, n, UseAvx2()); }
+
+uint64_t FirstBlockDigestWithoutAvx2(const unsigned char* p, size_t n) {
+  return Digest(p, n, false);
 }
 
 bool CachedFirstBlockDigest(int fd, int64_t size, uint64_t& digest) {

@@ -68,6 +68,8 @@ struct TCachedDigests {
 constexpr size_t kHashCacheFirstBlock = 4096;
 // The first-block digest.
 uint64_t FirstBlockDigest(const unsigned char* p, size_t n);
+// The same digest as computed where the processor has no AVX2 (for tests).
+uint64_t FirstBlockDigestWithoutAvx2(const unsigned char* p, size_t n);
 // The first-block digest of an open file of the given size (its status read on the
 // open file), read only when the first block is in the page cache already. False when
 // it is not (the system starts reading it ahead and nothing waits for the disk), when

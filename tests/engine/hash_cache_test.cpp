@@ -252,6 +252,8 @@ TEST(HashCache, TheFirstBlockDigestIsItsLanesOneByOne) {
     std::vector<unsigned char> bytes(n);
     for (auto& b : bytes) b = static_cast<unsigned char>(rng());
     EXPECT_EQ(FirstBlockDigest(bytes.data(), n), lanes(bytes.data(), n)) << n;
+    // Processors with and without AVX2 give the same digests.
+    EXPECT_EQ(FirstBlockDigestWithoutAvx2(bytes.data(), n), lanes(bytes.data(), n)) << n;
   }
 }
 
