@@ -232,7 +232,8 @@ int main(int argc, char** argv) {
     }
   }
   if (tree.empty() || first_bytes < 1 || threads < 1 || threads > 256) {
-    std::fprintf(stderr, "usage: syscall_floor TREE [--first-bytes N] [--threads T] [--one-touch]\n");
+    std::fprintf(stderr,
+                 "usage: syscall_floor TREE [--first-bytes N] [--threads T] [--one-touch]\n");
     return 2;
   }
   while (tree.size() > 1 && tree.back() == '/') tree.pop_back();

@@ -588,7 +588,8 @@ void TScanEngine::RunContentPass() {
   const bool sorted = SortGroups(TSortKey::kSize, false);
   if (!sorted) return;
   classifier.Plan(files, state_.GroupIds);
-  if (first_known_.size() == files.size()) classifier.SetWalkDigests(&first_digests_, &first_known_);
+  if (first_known_.size() == files.size())
+    classifier.SetWalkDigests(&first_digests_, &first_known_);
   // The first blocks of all sets at once, in the order the walk found the files: a stop
   // in it keeps no group of this pass, as nothing is decided before it ends.
   const bool swept = classifier.Sweep(settings_.Priority, progress, clock_);

@@ -121,7 +121,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
   size_t seen = 0;
   // The subfolders to walk: the name and identity of each, and its item.
   size_t subfolders = 0;
-  const bool listed = ListFolderEach(path, [&](const TListedEntry& e) {
+  auto each = [&](const TListedEntry& e) {
     if (++seen % kStopCheckEvery == 0 && control_.Stopped()) return false;
     if (e.kind == TListedEntry::TKind::kFolder) {
       if (!rules_.enters(e, recurse)) return true;
@@ -142,7 +142,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
       std::string& names = arena.BlockOf(i).names;
       const auto at = static_cast<uint32_t>(names.size());  // at most 8192 names of 255 bytes
       names += e.name;
-      arena[i] = {record.Size, at, record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
+      arena[i] = {record.Size, at,   record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
                   record.Attr, false};
       uint64_t digest = 0;
       if (e.fd >= 0 && CachedFirstBlockDigest(e.fd, record.Size, digest)) {
@@ -155,7 +155,8 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
       ++counted;
     }
     return true;
-  }, false, first_blocks_);
+  };
+  const bool listed = ListFolderEach(path, each, false, first_blocks_);
   // A folder that could not be listed to its end counts as not listed (its items stay
   // unused in the arena), as on one thread.
   if (!listed) return;

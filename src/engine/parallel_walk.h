@@ -79,10 +79,10 @@ class TParallelWalk {
   using TDeliver =
       std::function<void(const std::string& folder, uint32_t& folder_slot, const TFoundFile& record,
                          std::string_view name, const TWalkKey* key, const uint64_t* first_digest)>;
-
-  // The files counted so far by all threads.
-  uint64_t FileCount() const { return files_.load(); }
   void Deliver(const TDeliver& deliver);
+
+  // The files counted by all threads (so far while the walk runs).
+  uint64_t FileCount() const { return files_.load(); }
 
   // Frees what the walk keeps (after Deliver).
   void Release();

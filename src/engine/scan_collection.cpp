@@ -93,8 +93,8 @@ bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(i
 
 bool TScanEngine::WalkReadsFirstBlocks() const {
   const auto& s = settings_;
-  if (!content_hooks_.first_blocks_in_walk || !s.SameContent || s.Match < 100 ||
-      s.Compare != 0 || s.UseHashCache) {
+  if (!content_hooks_.first_blocks_in_walk || !s.SameContent || s.Match < 100 || s.Compare != 0 ||
+      s.UseHashCache) {
     return false;
   }
   // Passes before the content pass narrow its sets: most files would then be read for

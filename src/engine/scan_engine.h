@@ -137,8 +137,9 @@ class TScanEngine {
   // (packer: the calling thread's).
   bool AcceptFile(const TListedEntry& entry, TDosTimePacker& packer, TFoundFile& record) const;
   // Appends an accepted file in walk order: its sequence number, its folder (added at
-  // its first file), its entry (see AddFoundFile) and its walk key (for the hash
-  // cache; may be null when none is kept).
+  // its first file), its entry (see AddFoundFile), its walk key (for the hash cache;
+  // may be null when none is kept) and its first-block digest (null when the walk read
+  // none).
   void KeepFile(TFoundFile record, const std::string& folder, uint32_t& folder_index,
                 std::string_view name, const TEntryId& id, const TWalkKey* key,
                 const uint64_t* first_digest = nullptr);

@@ -178,8 +178,8 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
       }
       struct stat st {};
       if (open_files && d->d_type == DT_REG) {
-        const int file = PlainOpenAt(fd.get(), name,
-                                     O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        const int file =
+            PlainOpenAt(fd.get(), name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (file >= 0) {
           if (::fstat(file, &st) == 0) {
             FillFromStat(st, e);

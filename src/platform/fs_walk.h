@@ -24,7 +24,7 @@ struct TListedEntry {
   dev_t dev = 0;
   ino_t ino = 0;
   // Listings that open files: the file, open for reading while the entry is handed
-  // over (closed right after); -1 otherwise.
+  // over; -1 otherwise.
   int fd = -1;
 };
 

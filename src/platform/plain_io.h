@@ -67,9 +67,13 @@ inline ssize_t PlainPreadNoWait(int fd, void* buffer, size_t size, off_t offset)
   struct iovec part {
     buffer, size
   };
-  // The offset goes as two halves of 64 bits, the second of them zero on 64-bit systems.
-  return static_cast<ssize_t>(::syscall(SYS_preadv2, fd, &part, 1, static_cast<long>(offset),
-                                        0L, RWF_NOWAIT));
+  // The offset goes as its low and its high half of a long each; on a 64-bit system
+  // the low one holds all of it and the high one is left out.
+  const auto at = static_cast<unsigned long long>(offset);
+  const unsigned long low = static_cast<unsigned long>(at);
+  const unsigned long high =
+      static_cast<unsigned long>((at >> (4 * sizeof(long))) >> (4 * sizeof(long)));
+  return static_cast<ssize_t>(::syscall(SYS_preadv2, fd, &part, 1, low, high, RWF_NOWAIT));
 }
 
 }  // namespace twinbane

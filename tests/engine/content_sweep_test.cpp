@@ -338,7 +338,8 @@ TEST(ContentSweep, FilesChangingAroundTheSweepMatchAsTheirBytesWereRead) {
     if (change.needs_non_root && ::geteuid() == 0) continue;  // root reads it anyway
     // The sweep reads the first blocks; or, without the cache, the walk reads them and
     // every change comes after it did (the sweep finds nothing left to read).
-    for (const auto& [cache, walk_reads] : {std::pair{false, false}, {true, false}, {false, true}}) {
+    for (const auto& [cache, walk_reads] :
+         {std::pair{false, false}, {true, false}, {false, true}}) {
       const std::string what = std::string(change.name) + (cache ? " with the cache" : "") +
                                (walk_reads ? ", read by the walk" : "");
       QTemporaryDir dir;

@@ -70,8 +70,8 @@ TEST(ListFolder, OpeningTheFilesGivesTheSameEntriesAndReadableFiles) {
   std::vector<TListedEntry> plain;
   ASSERT_TRUE(ListFolder(root, plain, nullptr, true));
   auto key = [](const TListedEntry& e) {
-    return std::make_tuple(e.name, static_cast<int>(e.kind), e.mode, e.size, e.mtime_ns,
-                           e.ctime_ns, e.dev, e.ino);
+    return std::make_tuple(e.name, static_cast<int>(e.kind), e.mode, e.size, e.mtime_ns, e.ctime_ns,
+                           e.dev, e.ino);
   };
   std::vector<decltype(key(plain[0]))> expected, got;
   for (const TListedEntry& e : plain) expected.push_back(key(e));
