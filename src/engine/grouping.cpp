@@ -612,12 +612,17 @@ void TScanEngine::RunContentPass() {
     return allowed_value;
   };
   // The comparer takes the pair as TDupFile; two records are filled again for every
-  // pair, keeping their strings' memory.
+  // pair, keeping their strings' memory. A pair its classes decide needs only the sizes.
   TDupFile pair_leader, pair_candidate;
-  auto AsPairFile = [&](int64_t p, TDupFile& d) -> const TDupFile& {
+  auto AsPairFile = [&](int64_t p, TDupFile& d, bool with_path) -> const TDupFile& {
     const auto at = static_cast<size_t>(p);
-    files.PathInto(at, d.Path);
-    d.Name.assign(files.Name(at));
+    if (with_path) {
+      files.PathInto(at, d.Path);
+      d.Name.assign(files.Name(at));
+    } else {
+      d.Path.clear();
+      d.Name.clear();
+    }
     d.Size = files[at].Size;
     return d;
   };
@@ -634,7 +639,9 @@ void TScanEngine::RunContentPass() {
     const int64_t size = files[l].Size;
     const bool by_class = size > 0 && files[k].Size == size && allowed(size) == 0;
     if (by_class && !ensure(std::max(l, k))) return false;
-    files[k].Match = comparer.CompareContent(AsPairFile(l, pair_leader), AsPairFile(k, pair_candidate),
+    const bool with_path = !by_class || classes[l] < 0 || classes[k] < 0;
+    files[k].Match = comparer.CompareContent(AsPairFile(l, pair_leader, with_path),
+                                             AsPairFile(k, pair_candidate, with_path),
                                              by_class ? classes[l] : -1, by_class ? classes[k] : -1);
     return files[k].Match >= threshold;
   };

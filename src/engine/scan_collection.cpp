@@ -305,7 +305,11 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
                       std::string_view name, const TWalkKey* key, const uint64_t* first_digest) {
     KeepFile(found, path, slot, name, TEntryId(), key, first_digest);
   });
-  visited_.merge(walk.TakeEntered());
+  // The smaller set goes into the larger one (mostly the walk's, with every folder of
+  // the tree, while the scan's holds the roots).
+  std::unordered_set<TFolderId, TFolderIdHash> entered = walk.TakeEntered();
+  if (entered.size() > visited_.size()) visited_.swap(entered);
+  visited_.merge(entered);
   walk.Release();
 #ifdef __GLIBC__
   // The memory the walk's threads freed goes back to the system before the passes
