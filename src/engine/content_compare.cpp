@@ -329,6 +329,9 @@ void TContentClassifier::HelperLoop() {
 bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progress,
                                const std::function<double()>& clock) {
   swept_ = false;
+  // Taken here, so that they are given back on every way out.
+  std::vector<uint64_t> walk_digests = std::move(walk_digests_);
+  std::vector<bool> walk_known = std::move(walk_digest_known_);
   if (buckets_.empty()) return !control_.StopRequested();
   // With a cache but without the walk's status of the files, the status is read when a
   // set is classified, after the sweep would have read the bytes: a digest could then
@@ -354,10 +357,9 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
       if (!preloaded_.empty() && preloaded_[member].has_first) continue;
       const auto pos = static_cast<size_t>(positions[m]);
       const uint32_t seq = files[pos].Seq;
-      if (walk_digest_known_ != nullptr && seq < walk_digest_known_->size() &&
-          (*walk_digest_known_)[seq]) {
+      if (seq < walk_known.size() && walk_known[seq]) {
         // Read by the walk, in the state it listed the file in.
-        swept_digest_[member] = (*walk_digests_)[seq];
+        swept_digest_[member] = walk_digests[seq];
         swept_flags_[member] = kSweptRead;
         walk_bytes += std::min<int64_t>(kFirstBlock, buckets_[set].size);
         continue;
@@ -366,8 +368,8 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
       sweep_order_[count++] = (static_cast<uint64_t>(seq) << 32) | member;
     }
   }
-  walk_digests_ = nullptr;
-  walk_digest_known_ = nullptr;
+  std::vector<uint64_t>().swap(walk_digests);
+  std::vector<bool>().swap(walk_known);
   bytes_compared_ += walk_bytes;
   sweep_order_.resize(count);
   std::sort(sweep_order_.begin(), sweep_order_.end());

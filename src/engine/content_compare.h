@@ -128,10 +128,10 @@ class TContentClassifier {
              const std::function<double()>& clock);
   void StartHelper(uint8_t priority);
   // The first-block digests the walk read (by TDupFile::Seq, where known[Seq]): the
-  // sweep leaves those files out. Used by Sweep only.
-  void SetWalkDigests(const std::vector<uint64_t>* digests, const std::vector<bool>* known) {
-    walk_digests_ = digests;
-    walk_digest_known_ = known;
+  // sweep leaves those files out. Sweep takes them and frees them before it reads.
+  void SetWalkDigests(std::vector<uint64_t> digests, std::vector<bool> known) {
+    walk_digests_ = std::move(digests);
+    walk_digest_known_ = std::move(known);
   }
   // The files' status as the walk read it (by TDupFile::Seq), at or after taken_ns,
   // for the cache; without it each file's status is read when its set is.
@@ -191,8 +191,8 @@ class TContentClassifier {
   THashCache* const cache_;
   const std::vector<TWalkKey>* walk_keys_ = nullptr;
   int64_t walk_taken_ns_ = 0;
-  const std::vector<uint64_t>* walk_digests_ = nullptr;
-  const std::vector<bool>* walk_digest_known_ = nullptr;
+  std::vector<uint64_t> walk_digests_;
+  std::vector<bool> walk_digest_known_;
   // The members of all sets are counted through in list order: member_at_[set] is the
   // index of the set's first member. With the walk's keys, what the cache holds for
   // every set's files is looked up at once when the sets are planned:

@@ -588,14 +588,14 @@ void TScanEngine::RunContentPass() {
   const bool sorted = SortGroups(TSortKey::kSize, false);
   if (!sorted) return;
   classifier.Plan(files, state_.GroupIds);
-  if (first_known_.size() == files.size())
-    classifier.SetWalkDigests(&first_digests_, &first_known_);
-  // The first blocks of all sets at once, in the order the walk found the files: a stop
-  // in it keeps no group of this pass, as nothing is decided before it ends.
-  const bool swept = classifier.Sweep(settings_.Priority, progress, clock_);
+  if (first_known_.size() == files.size()) {
+    classifier.SetWalkDigests(std::move(first_digests_), std::move(first_known_));
+  }
   std::vector<uint64_t>().swap(first_digests_);
   std::vector<bool>().swap(first_known_);
-  if (!swept) return;
+  // The first blocks of all sets at once, in the order the walk found the files: a stop
+  // in it keeps no group of this pass, as nothing is decided before it ends.
+  if (!classifier.Sweep(settings_.Priority, progress, clock_)) return;
   classifier.StartHelper(settings_.Priority);
   std::vector<int64_t>& classes = classifier.ClassOf();
   auto ensure = [&](int64_t position) {
@@ -640,9 +640,9 @@ void TScanEngine::RunContentPass() {
     const bool by_class = size > 0 && files[k].Size == size && allowed(size) == 0;
     if (by_class && !ensure(std::max(l, k))) return false;
     const bool with_path = !by_class || classes[l] < 0 || classes[k] < 0;
-    files[k].Match = comparer.CompareContent(AsPairFile(l, pair_leader, with_path),
-                                             AsPairFile(k, pair_candidate, with_path),
-                                             by_class ? classes[l] : -1, by_class ? classes[k] : -1);
+    files[k].Match = comparer.CompareContent(
+        AsPairFile(l, pair_leader, with_path), AsPairFile(k, pair_candidate, with_path),
+        by_class ? classes[l] : -1, by_class ? classes[k] : -1);
     return files[k].Match >= threshold;
   };
   // Where every pair of a group is decided by sizes and content classes alone, being
