@@ -253,21 +253,64 @@ def photograph_splash(window_id):
     return False
 
 
+class SplashWatch:
+    """Watches the screen's top-level windows through the X server's events, which are
+    queued for the script however briefly a window shows: the splash is seen when a
+    window of its size is mapped. Started before the program, so nothing is missed."""
+
+    def __init__(self):
+        from Xlib import X, display
+        self.display = display.Display()
+        self.root = self.display.screen().root
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self.display.sync()
+        self.sizes = {}
+        self.mapped = []
+
+    def poll(self):
+        from Xlib import X
+        while self.display.pending_events():
+            event = self.display.next_event()
+            if event.type in (X.CreateNotify, X.ConfigureNotify):
+                self.sizes[event.window.id] = (event.width, event.height)
+            elif event.type == X.MapNotify:
+                if self.sizes.get(event.window.id) == SPLASH_SIZE:
+                    self.mapped.append(event.window.id)
+        return self.mapped
+
+    def close(self):
+        self.display.close()
+
+
 def start_program(log_name, watch_splash=False):
     log_out = open(os.path.join(HOME, log_name), "w")
+    watch = SplashWatch() if watch_splash else None
     program = subprocess.Popen([PROGRAM], stdout=log_out, stderr=subprocess.STDOUT)
     splash_seen = False
-    if watch_splash:
-        # The splash shows while the program loads its settings: a short time.
-        end = time.monotonic() + PATIENCE_S
-        while time.monotonic() < end and program.poll() is None:
-            splash = x_windows_of_size(SPLASH_SIZE)
-            if splash:
-                splash_seen = photograph_splash(splash[0])
-                break
-            if os.path.exists(os.path.join(RUNTIME_DIR, "TwinbaneApplication.socket")):
-                break
-            time.sleep(0.005)
+    if watch is not None:
+        # The splash shows while the program loads its settings: a short time. Its
+        # picture is taken while it is there (best effort: it may be gone before this
+        # script comes to it); that it showed is read from the server's events.
+        photographed = False
+        try:
+            end = time.monotonic() + PATIENCE_S
+            while time.monotonic() < end and program.poll() is None:
+                mapped = watch.poll()
+                if mapped and not photographed:
+                    photographed = photograph_splash(mapped[0])
+                    if photographed:
+                        break
+                if os.path.exists(os.path.join(RUNTIME_DIR, "TwinbaneApplication.socket")):
+                    # The load is over; the events of the splash are queued by now.
+                    watch.display.sync()
+                    watch.poll()
+                    break
+                time.sleep(0.005)
+            splash_seen = bool(watch.mapped)
+            if splash_seen and not photographed:
+                print("note: the splash showed, and was gone before its picture was taken")
+        finally:
+            watch.close()
     return program, log_out, splash_seen
 
 
@@ -402,12 +445,11 @@ finally:
     end_program(program, log_out)
 
 # The second start finds what the first one left. The splash shows for well under a
-# second and may be gone before a busy machine lets this script see it: it has to be
-# seen at one of the two starts.
+# second; it has to show at one of the two starts.
 program, log_out, seen_again = start_program("twinbane-2.out", watch_splash=not splash_seen)
 try:
     if not splash_seen and not seen_again:
-        fail("no splash picture at either start")
+        fail("no splash at either start")
     app = wait_for(twinbane_app, "the program on the accessibility bus (second start)")
     frame = wait_loaded(app)
     # "Show tips at start-up" is still checked: the tips window comes again, with the
