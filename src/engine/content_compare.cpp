@@ -397,15 +397,15 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
       others.emplace_back([this, priority] {
         ApplyThreadPriority(0, priority);
         // It only opens and closes files of its own (see UsePrivateFileTable).
-        const bool own_table = UsePrivateFileTable();
+        UsePrivateFileTable();
         try {
-          SweepRuns(nullptr, nullptr, own_table);
+          SweepRuns(nullptr, nullptr);
         } catch (...) {
           // A file this thread did not come to is read when its set is classified.
         }
       });
     }
-    SweepRuns(&progress, &clock, false);
+    SweepRuns(&progress, &clock);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -416,7 +416,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
 }
 
 void TContentClassifier::SweepRuns(const TContentProgress* progress,
-                                   const std::function<double()>* clock, bool own_table) {
+                                   const std::function<double()>* clock) {
   const TFoundFiles& files = *files_;
   const size_t count = sweep_order_.size();
   const bool report = progress != nullptr && *progress && clock != nullptr && *clock;
@@ -431,18 +431,10 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
       if (fd >= 0) PlainClose(fd);
     }
   } close_dir{dir};
-  // With a table of its own, the thread keeps a run's files open and closes them
-  // together: the numbers it gets are mostly consecutive, and a range takes one system
-  // call. Only its own descriptors are ever closed.
-  struct TRunFiles {
-    int fds[kSweepRun];
-    size_t count = 0;
-    void CloseAll() {
-      PlainCloseAll(fds, count);
-      count = 0;
-    }
-    ~TRunFiles() { CloseAll(); }
-  } run_files;
+  // A run's files are kept open and closed together: with a table of its own (the
+  // extra threads) the numbers the thread gets are mostly consecutive, and a range
+  // takes one system call.
+  TFilesToClose run_files;
   unsigned char block[kFirstBlock];
   for (;;) {
     const size_t begin = next_run_.fetch_add(kSweepRun);
@@ -504,11 +496,7 @@ void TContentClassifier::SweepRuns(const TContentProgress* progress,
             now.SameState(WalkKey(files[static_cast<size_t>(pos)]))) {
           flags |= kSweptSteady;
         }
-        if (own_table) {
-          run_files.fds[run_files.count++] = fd;
-        } else {
-          PlainClose(fd);
-        }
+        run_files.Add(fd);
         bytes += static_cast<int64_t>(len);
       }
       swept_flags_[member] = flags;

@@ -182,10 +182,8 @@ class TContentClassifier {
   bool TakeLargestBucket(size_t& bucket);
   void HelperLoop();
   // One thread's share of the sweep: runs of files taken in turn until none is left.
-  // The scanning thread passes its progress and clock; own_table: the thread has a
-  // table of open files of its own.
-  void SweepRuns(const TContentProgress* progress, const std::function<double()>* clock,
-                 bool own_table);
+  // The scanning thread passes its progress and clock.
+  void SweepRuns(const TContentProgress* progress, const std::function<double()>* clock);
 
   TContentOptions options_;
   THashCache* const cache_;

@@ -43,8 +43,7 @@ void TScanEngine::Collect() {
   track_entries_ = settings_.RescanMode || settings_.ResolveShortcutsScan;
   seen_entries_.clear();
   found_text_ = Text(tid::kFilesFound);
-  keep_walk_keys_ = settings_.UseHashCache && settings_.SameContent && settings_.Match >= 100 &&
-                    settings_.Compare == 0;
+  keep_walk_keys_ = settings_.UseHashCache && ExactContentPass();
   walk_keys_.clear();
   walk_started_ns_ = WallClockNs();
   walk_first_blocks_ = WalkReadsFirstBlocks();
@@ -91,12 +90,13 @@ void TScanEngine::Collect() {
 
 bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
 
+bool TScanEngine::ExactContentPass() const {
+  return settings_.SameContent && settings_.Match >= 100 && settings_.Compare == 0;
+}
+
 bool TScanEngine::WalkReadsFirstBlocks() const {
   const auto& s = settings_;
-  if (!content_hooks_.first_blocks_in_walk || !s.SameContent || s.Match < 100 || s.Compare != 0 ||
-      s.UseHashCache) {
-    return false;
-  }
+  if (!content_hooks_.first_blocks_in_walk || !ExactContentPass() || s.UseHashCache) return false;
   // Passes before the content pass narrow its sets: most files would then be read for
   // nothing.
   if (s.SameName || s.SameTime || s.SameType || s.SimilarName || !s.ActiveComparers.empty()) {

@@ -148,6 +148,9 @@ class TScanEngine {
   void FollowLink(const std::string& path, bool recurse);
   void SkipLink(const std::string& path);
   bool FolderVisited(const TFolderId& id);
+  // Whether the content pass runs and asks every pair for equal bytes from the
+  // beginning: the only pass first-block digests may decide.
+  bool ExactContentPass() const;
   // Whether the walk reads the first block of each file it lists (when in memory): only
   // for a content pass that will read the first block of every file with a size of
   // another (exact, from the beginning, no pass that narrows the sets before it) and

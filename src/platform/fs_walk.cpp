@@ -117,6 +117,17 @@ bool StatEntry(const std::string& path, TListedEntry& entry, bool follow) {
 
 namespace {
 
+// A file of the folder opened for reading (links never followed, never waiting), with
+// its status read on the open file; -1 when either fails.
+int OpenWithStatus(int folder, const char* name, struct stat& st) {
+  const int file =
+      PlainOpenAt(folder, name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (file < 0) return -1;
+  if (::fstat(file, &st) == 0) return file;
+  PlainClose(file);
+  return -1;
+}
+
 // Opens and lists a folder, handing each entry to each(entry) (false ends it early).
 template <typename TEach>
 bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status, bool open_files,
@@ -131,18 +142,7 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
   alignas(8) static thread_local char buffer[64 * 1024];
   TListedEntry e;
   // The files opened for `each`, closed together a few dozen at a time.
-  struct THeld {
-    int fds[64];
-    size_t count = 0;
-    void Add(int fd) {
-      fds[count++] = fd;
-      if (count == 64) {
-        PlainCloseAll(fds, count);
-        count = 0;
-      }
-    }
-    ~THeld() { PlainCloseAll(fds, count); }
-  } held;
+  TFilesToClose held;
   for (;;) {
     const long n = ::syscall(SYS_getdents64, fd.get(), buffer, sizeof(buffer));
     if (n < 0) return false;
@@ -177,27 +177,19 @@ bool ListEach(const std::string& folder, TFolderId* self, bool want_link_status,
           continue;
       }
       struct stat st {};
-      if (open_files && d->d_type == DT_REG) {
-        const int file =
-            PlainOpenAt(fd.get(), name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (file >= 0) {
-          if (::fstat(file, &st) == 0) {
-            FillFromStat(st, e);
-            if (e.kind == TListedEntry::TKind::kOther) {
-              PlainClose(file);
-              continue;
-            }
-            e.name.assign(name);
-            e.fd = file;
-            const bool go_on = each(e);
-            e.fd = -1;
-            held.Add(file);
-            if (!go_on) return true;
-            continue;
-          }
-          PlainClose(file);
-        }
-        // Not readable: its status alone, as for a listing that opens nothing.
+      // A file that cannot be opened is listed with its status alone, as by a listing
+      // that opens nothing.
+      const int file = open_files && d->d_type == DT_REG ? OpenWithStatus(fd.get(), name, st) : -1;
+      if (file >= 0) {
+        held.Add(file);
+        FillFromStat(st, e);
+        if (e.kind == TListedEntry::TKind::kOther) continue;
+        e.name.assign(name);
+        e.fd = file;
+        const bool go_on = each(e);
+        e.fd = -1;
+        if (!go_on) return true;
+        continue;
       }
       if (::fstatat(fd.get(), name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       FillFromStat(st, e);

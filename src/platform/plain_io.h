@@ -50,6 +50,29 @@ inline void PlainCloseAll(int* fds, size_t count) {
   }
 }
 
+// Descriptors a thread is done with, closed together (PlainCloseAll) once there are
+// kHeld of them, when asked, and at the end of its scope.
+class TFilesToClose {
+ public:
+  static constexpr size_t kHeld = 64;
+  TFilesToClose() = default;
+  TFilesToClose(const TFilesToClose&) = delete;
+  TFilesToClose& operator=(const TFilesToClose&) = delete;
+  ~TFilesToClose() { CloseAll(); }
+  void Add(int fd) {
+    fds_[count_++] = fd;
+    if (count_ == kHeld) CloseAll();
+  }
+  void CloseAll() {
+    PlainCloseAll(fds_, count_);
+    count_ = 0;
+  }
+
+ private:
+  int fds_[kHeld];
+  size_t count_ = 0;
+};
+
 // Gives the calling thread a table of open files of its own (a copy of the process's),
 // for a worker thread that only opens and closes files of its own. Every open and
 // close takes the lock of the table; shared by threads on several processors, that

@@ -205,24 +205,6 @@ def menu_item(frame, path):
     return item
 
 
-def x_windows_of_size(size):
-    from Xlib import display
-    d = display.Display()
-    found = []
-    try:
-        for child in d.screen().root.query_tree().children:
-            try:
-                attributes = child.get_attributes()
-                geometry = child.get_geometry()
-            except Exception:  # gone meanwhile
-                continue
-            if attributes.map_state != 0 and (geometry.width, geometry.height) == size:
-                found.append(child.id)
-    finally:
-        d.close()
-    return found
-
-
 def photograph_splash(window_id):
     """Takes the splash's own pixels while it shows (it goes within a second) into the
     pictures; True once it shows something other than black."""
