@@ -374,6 +374,10 @@ void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int
   // run the leaders are in.
   std::unordered_map<int64_t, std::set<int64_t>> where;
   std::unordered_map<int64_t, int> count;
+  // A short run (most are) is searched from end to end for each leader's key instead:
+  // the keys move with their records, so the positions found are the same ones.
+  constexpr int64_t kIndexedRun = 48;
+  bool indexed = false;
   int64_t run_end = first - 1;
   std::vector<int64_t> members;
   // Each leader's group is given its id as soon as it is complete, so that a stop
@@ -397,17 +401,24 @@ void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int
       }
       where.clear();
       count.clear();
-      for (int64_t p = j; p <= run_end; ++p) ++count[key_at(p)];
-      for (int64_t p = j; p <= run_end; ++p) {
-        if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
+      indexed = run_end - j + 1 > kIndexedRun;
+      if (indexed) {
+        for (int64_t p = j; p <= run_end; ++p) ++count[key_at(p)];
+        for (int64_t p = j; p <= run_end; ++p) {
+          if (count[key_at(p)] > 1) where[key_at(p)].insert(p);
+        }
       }
     }
     // Every record after the leader is unmarked and carries the leader's id: the
     // leader takes exactly the later records of its key, in their order.
     const int64_t fresh = NewGroupId();
     members.clear();
-    auto it = where.find(key_at(j));
-    if (it != where.end()) {
+    if (!indexed) {
+      const int64_t key = key_at(j);
+      for (int64_t p = j + 1; p <= run_end; ++p) {
+        if (key_at(p) == key) members.push_back(p);
+      }
+    } else if (auto it = where.find(key_at(j)); it != where.end()) {
       for (int64_t p : it->second) {
         if (p > j) members.push_back(p);
       }
@@ -421,10 +432,12 @@ void TScanEngine::ClusterSplitByKey(int64_t first, int64_t last, std::vector<int
     for (size_t q = 0; q < members.size(); ++q, ++l) {
       const int64_t m = members[q];
       if (m == l) continue;
-      auto moved = where.find(key_at(l));
-      if (moved != where.end()) {
-        moved->second.erase(l);
-        moved->second.insert(m);
+      if (indexed) {
+        auto moved = where.find(key_at(l));
+        if (moved != where.end()) {
+          moved->second.erase(l);
+          moved->second.insert(m);
+        }
       }
       std::swap(files[l], files[m]);
       std::swap(key_at(l), key_at(m));
