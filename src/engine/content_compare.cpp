@@ -618,8 +618,30 @@ bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int
   return true;
 }
 
+bool TContentClassifier::ClassifyDistinctSwept(size_t bucket, TBuffers& buffers) {
+  if (cache_ != nullptr || !swept_) return false;
+  const TBucket& bk = buckets_[bucket];
+  const size_t at = member_at_[bucket];
+  auto& digests = buffers.digests;
+  digests.clear();
+  for (size_t m = 0; m < bk.positions.size(); ++m) {
+    if ((swept_flags_[at + m] & (kSweptRead | kSweptFailed)) != kSweptRead) return false;
+    digests.emplace_back(swept_digest_[at + m], m);
+  }
+  std::sort(digests.begin(), digests.end());
+  for (size_t k = 1; k < digests.size(); ++k) {
+    if (digests[k].first == digests[k - 1].first) return false;
+  }
+  for (const auto& [digest, m] : digests) {
+    class_of_[static_cast<size_t>(bk.positions[m])] = next_class_++;
+  }
+  return true;
+}
+
 bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progress,
                                   const std::function<double()>* clock, TBuffers& buffers) {
+  // Most sets fall apart at their first blocks, which the sweep has read already.
+  if (ClassifyDistinctSwept(bucket, buffers)) return true;
   const TFoundFiles& files = *files_;
   const TBucket& bk = buckets_[bucket];
   const int64_t size = bk.size;

@@ -166,7 +166,12 @@ class TContentClassifier {
     std::vector<size_t> order;
     std::vector<unsigned char> first_block;
     std::vector<unsigned char> rest;
+    std::vector<std::pair<uint64_t, size_t>> digests;  // (first-block digest, member)
   };
+  // Without a cache: when the sweep read every member of the set and their first
+  // blocks all differ, gives each member a class of its own (in the order of their
+  // digests, as Classify does) and returns true; otherwise changes nothing.
+  bool ClassifyDistinctSwept(size_t bucket, TBuffers& buffers);
   // Reads a file from `from` to its end into the digest; false on a short read or a
   // stop.
   bool FinishDigest(const std::string& path, int64_t size, int64_t from, TFullDigester& digester,
