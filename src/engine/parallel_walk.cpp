@@ -127,7 +127,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
       if (!rules_.enters(e, recurse)) return true;
       // A mount point inside the walk is a drive of its own.
       if (e.dev != device_) return true;
-      if (rules_.visited != nullptr && rules_.visited->count({e.dev, e.ino}) != 0) return true;
+      if (rules_.visited != nullptr && rules_.visited->contains({e.dev, e.ino})) return true;
       const size_t i = arena.Append(keep_keys_);
       arena[i] = {0, 0, 0, kNoChild, 0, 0, false};
       if (scratch.subfolders.size() == subfolders) scratch.subfolders.emplace_back();
@@ -172,7 +172,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
     const size_t base = stack_.size();
     for (size_t k = 0; k < subfolders; ++k) {
       const TSubfolder& s = scratch.subfolders[k];
-      if (!claimed_.insert(s.id).second) {
+      if (!claimed_.insert(s.id)) {
         conflict_ = true;
         continue;
       }

@@ -9,12 +9,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/found_files.h"
 #include "engine/hash_cache.h"
 #include "engine/scan_control.h"
+#include "platform/folder_id_set.h"
 #include "platform/fs_walk.h"
 
 namespace twinbane {
@@ -47,7 +47,7 @@ class TParallelWalk {
     std::function<bool(unsigned thread, const TListedEntry& entry, TFoundFile& record)> accepts;
     // Folders walked before this walk (by earlier roots): never entered again. Only
     // read while the walk runs.
-    const std::unordered_set<TFolderId, TFolderIdHash>* visited = nullptr;
+    const TFolderIdSet* visited = nullptr;
     // Called on the calling thread after each folder it listed, with the number of
     // files counted so far by all threads.
     std::function<void(const std::string& folder, uint64_t files)> progress;
@@ -88,7 +88,11 @@ class TParallelWalk {
   void Release();
 
   // The folders this walk entered below its root; moved out.
-  std::unordered_set<TFolderId, TFolderIdHash> TakeEntered() { return std::move(claimed_); }
+  TFolderIdSet TakeEntered() {
+    TFolderIdSet entered;
+    entered.swap(claimed_);
+    return entered;
+  }
 
  private:
   // One entry of a folder in a thread's arena: a file that counts, or the place of a
@@ -164,7 +168,7 @@ class TParallelWalk {
   std::vector<uint32_t> stack_;  // folders to list, the next one at the back
   unsigned busy_ = 0;            // threads listing a folder
   bool conflict_ = false;        // a folder reached twice
-  std::unordered_set<TFolderId, TFolderIdHash> claimed_;
+  TFolderIdSet claimed_;
   std::atomic<uint64_t> files_{0};
 };
 

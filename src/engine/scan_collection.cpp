@@ -88,7 +88,7 @@ void TScanEngine::Collect() {
   status_.LogFromThread(FormatText(Text(tid::kFilesCollected), {FormatSize(state_.FoundCount())}));
 }
 
-bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id).second; }
+bool TScanEngine::FolderVisited(const TFolderId& id) { return !visited_.insert(id); }
 
 bool TScanEngine::ExactContentPass() const {
   return settings_.SameContent && settings_.Match >= 100 && settings_.Compare == 0;
@@ -307,8 +307,7 @@ bool TScanEngine::WalkFolderInParallel(const std::string& folder, bool recurse,
   });
   // The smaller set goes into the larger one (mostly the walk's, with every folder of
   // the tree, while the scan's holds the roots).
-  std::unordered_set<TFolderId, TFolderIdHash> entered = walk.TakeEntered();
-  if (entered.size() > visited_.size()) visited_.swap(entered);
+  TFolderIdSet entered = walk.TakeEntered();
   visited_.merge(entered);
   walk.Release();
 #ifdef __GLIBC__

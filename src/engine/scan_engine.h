@@ -15,6 +15,7 @@
 #include "engine/scan_reporter.h"
 #include "engine/scan_status.h"
 #include "platform/file_attrs.h"
+#include "platform/folder_id_set.h"
 #include "platform/fs_walk.h"
 #include "text/file_mask.h"
 
@@ -214,7 +215,7 @@ class TScanEngine {
     bool absolute;
   };
   std::vector<TExcludedFolder> excluded_folders_;
-  std::unordered_set<TFolderId, TFolderIdHash> visited_;
+  TFolderIdSet visited_;
   // Entries collected so far, while files can come in by path (see AddFoundFile).
   bool track_entries_ = false;
   std::unordered_set<TEntryId, TEntryIdHash> seen_entries_;

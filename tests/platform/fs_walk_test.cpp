@@ -1,5 +1,7 @@
 #include "platform/fs_walk.h"
 
+#include "platform/folder_id_set.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <algorithm>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -145,6 +148,41 @@ TEST(ListFolder, NamesOfEveryLengthOverSeveralBatchesOfTheListing) {
     listed.insert(e.name);
   }
   EXPECT_EQ(listed, made);
+}
+
+// The folder set against an ordered set: ids that collide in the table, the all-zero
+// id (which marks free slots inside it), growth, and merging either way round.
+TEST(FolderIdSet, HoldsWhatAnOrderedSetHolds) {
+  std::mt19937_64 rng(5);
+  auto key = [](const TFolderId& id) { return std::make_pair(id.dev, id.ino); };
+  for (const size_t n : {0u, 1u, 31u, 32u, 33u, 5000u}) {
+    TFolderIdSet a, b;
+    std::set<std::pair<dev_t, ino_t>> ra, rb;
+    for (size_t i = 0; i < n; ++i) {
+      // Few devices and inodes: repeats, and ids equal but for their device.
+      const TFolderId id{static_cast<dev_t>(rng() % 3), static_cast<ino_t>(rng() % (n + 1))};
+      TFolderIdSet& s = i % 3 == 0 ? b : a;
+      auto& r = i % 3 == 0 ? rb : ra;
+      EXPECT_EQ(s.insert(id), r.insert(key(id)).second);
+    }
+    for (dev_t d = 0; d < 4; ++d) {
+      for (ino_t ino = 0; ino <= n + 1; ++ino) {
+        ASSERT_EQ(a.contains({d, ino}), ra.count({d, ino}) == 1) << d << " " << ino;
+      }
+    }
+    EXPECT_EQ(a.size(), ra.size());
+    TFolderIdSet small_into_large = a, large_into_small = b;
+    small_into_large.merge(b);
+    large_into_small.merge(a);
+    ra.insert(rb.begin(), rb.end());
+    for (TFolderIdSet* merged : {&small_into_large, &large_into_small}) {
+      EXPECT_EQ(merged->size(), ra.size());
+      for (const auto& [d, ino] : ra) EXPECT_TRUE(merged->contains({d, ino}));
+      EXPECT_FALSE(merged->contains({9, 1}));
+    }
+    EXPECT_TRUE(a.empty());
+    EXPECT_TRUE(b.empty());
+  }
 }
 
 }  // namespace
