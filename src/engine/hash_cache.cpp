@@ -109,11 +109,16 @@ inline uint64_t Mix64(uint64_t h) {
 }
 
 #if defined(__SSE2__)
+// Each lane adds its product and its neighbour's bytes; as a sum of the neighbours'
+// bytes is the neighbour of a sum, the bytes are summed as they come and swapped into
+// place once at the end (the same digest, one instruction less per step).
 inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
   __m128i a[4];
+  __m128i sum[4];
   __m128i key[4];
   for (int i = 0; i < 4; ++i) {
     a[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 2 * i));
+    sum[i] = _mm_setzero_si128();
     key[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLaneKey + 2 * i));
   }
   for (size_t s = 0; s < stripes; ++s, p += kStripe) {
@@ -121,10 +126,13 @@ inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
       const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
       const __m128i k = _mm_xor_si128(d, key[i]);
       a[i] = _mm_add_epi64(a[i], _mm_mul_epu32(k, _mm_srli_epi64(k, 32)));
-      a[i] = _mm_add_epi64(a[i], _mm_shuffle_epi32(d, _MM_SHUFFLE(1, 0, 3, 2)));
+      sum[i] = _mm_add_epi64(sum[i], d);
     }
   }
-  for (int i = 0; i < 4; ++i) _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), a[i]);
+  for (int i = 0; i < 4; ++i) {
+    a[i] = _mm_add_epi64(a[i], _mm_shuffle_epi32(sum[i], _MM_SHUFFLE(1, 0, 3, 2)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(acc + 2 * i), a[i]);
+  }
 }
 #else
 inline void Stripes(uint64_t acc[8], const unsigned char* p, size_t stripes) {
@@ -149,6 +157,9 @@ __attribute__((target("avx2"))) void StripesAvx2(uint64_t acc[8], const unsigned
   __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + 4));
   const __m256i k0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKey));
   const __m256i k1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kLaneKey + 4));
+  // The neighbours' bytes are summed apart and swapped in at the end, as with SSE2.
+  __m256i sum0 = _mm256_setzero_si256();
+  __m256i sum1 = _mm256_setzero_si256();
   for (size_t s = 0; s < stripes; ++s, p += kStripe) {
     const __m256i d0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
     const __m256i d1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
@@ -156,9 +167,11 @@ __attribute__((target("avx2"))) void StripesAvx2(uint64_t acc[8], const unsigned
     const __m256i x1 = _mm256_xor_si256(d1, k1);
     a0 = _mm256_add_epi64(a0, _mm256_mul_epu32(x0, _mm256_srli_epi64(x0, 32)));
     a1 = _mm256_add_epi64(a1, _mm256_mul_epu32(x1, _mm256_srli_epi64(x1, 32)));
-    a0 = _mm256_add_epi64(a0, _mm256_shuffle_epi32(d0, _MM_SHUFFLE(1, 0, 3, 2)));
-    a1 = _mm256_add_epi64(a1, _mm256_shuffle_epi32(d1, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum0 = _mm256_add_epi64(sum0, d0);
+    sum1 = _mm256_add_epi64(sum1, d1);
   }
+  a0 = _mm256_add_epi64(a0, _mm256_shuffle_epi32(sum0, _MM_SHUFFLE(1, 0, 3, 2)));
+  a1 = _mm256_add_epi64(a1, _mm256_shuffle_epi32(sum1, _MM_SHUFFLE(1, 0, 3, 2)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc), a0);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + 4), a1);
 }
