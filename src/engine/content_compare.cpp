@@ -632,8 +632,9 @@ bool TContentClassifier::ClassifyDistinctSwept(size_t bucket, TBuffers& buffers)
   for (size_t k = 1; k < digests.size(); ++k) {
     if (digests[k].first == digests[k - 1].first) return false;
   }
+  int64_t id = next_class_.fetch_add(static_cast<int64_t>(digests.size()));
   for (const auto& [digest, m] : digests) {
-    class_of_[static_cast<size_t>(bk.positions[m])] = next_class_++;
+    class_of_[static_cast<size_t>(bk.positions[m])] = id++;
   }
   return true;
 }
@@ -664,6 +665,16 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   std::vector<TMember> members(bk.positions.size());
   for (size_t m = 0; m < members.size(); ++m) members[m].pos = bk.positions[m];
   int open_count = 0;
+  // No set has more classes than members: its ids are drawn at once, and the bytes it
+  // compares are counted once, so that the threads classifying side by side do not
+  // hand the shared counters' memory back and forth for every file.
+  int64_t next_id = next_class_.fetch_add(static_cast<int64_t>(members.size()));
+  int64_t compared = 0;
+  struct TCountOnExit {
+    std::atomic<int64_t>& total;
+    int64_t& bytes;
+    ~TCountOnExit() { total += bytes; }
+  } count_on_exit{bytes_compared_, compared};
 
   struct TPart {
     std::vector<int> members;
@@ -699,7 +710,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     }
   };
   auto assign_class = [&](const int* part, size_t n) {
-    const int64_t id = next_class_++;
+    const int64_t id = next_id++;
     for (size_t k = 0; k < n; ++k) {
       TMember& mb = members[part[k]];
       class_of_[static_cast<size_t>(mb.pos)] = id;
@@ -916,7 +927,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       }
       // Too many files at once: this one is opened again for its next block.
       if (open_count > kMaxKeptOpen) close_member(mb);
-      if (idx > 0) bytes_compared_ += static_cast<int64_t>(len);
+      if (idx > 0) compared += static_cast<int64_t>(len);
       bytes_since += static_cast<int64_t>(len);
       if (progress && *progress && clock && *clock) {
         const double now = (*clock)();
@@ -1035,7 +1046,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     const TMember& r = members[read];
     if (r.failed) {
       // Gone before it was read: its link is known to match nothing either.
-      class_of_[static_cast<size_t>(mb.pos)] = next_class_++;
+      class_of_[static_cast<size_t>(mb.pos)] = next_id++;
       continue;
     }
     class_of_[static_cast<size_t>(mb.pos)] = class_of_[static_cast<size_t>(r.pos)];

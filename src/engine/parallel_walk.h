@@ -129,7 +129,9 @@ class TParallelWalk {
     std::string names;
     size_t left = 0;  // items not handed over yet
   };
-  struct TArena {
+  // Each thread's arena on cache lines of its own: a count that one processor raises
+  // for every file must not share its line with what the other one reads.
+  struct alignas(64) TArena {
     std::vector<TBlock> blocks;
     size_t count = 0;
     TBlock& BlockOf(size_t i) { return blocks[i >> kBlockShift]; }
