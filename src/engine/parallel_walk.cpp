@@ -85,6 +85,7 @@ bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, ui
 
 void TParallelWalk::Work(unsigned thread) {
   TScratch scratch;
+  bool report = false;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     // The walk is over when no folder waits and no thread lists one (which could
@@ -94,26 +95,37 @@ void TParallelWalk::Work(unsigned thread) {
     const uint32_t folder = stack_.back();
     stack_.pop_back();
     ++busy_;
+    // What the listing needs of the folder is taken while the lock is held anyway.
+    scratch.path = folders_[folder].path;
+    const bool recurse = folders_[folder].recurse;
     lock.unlock();
-    ListFolder(thread, folder, scratch);
-    lock.lock();
+    // The folder listed before, reported without the lock.
+    if (report) rules_.progress(scratch.reported, files_.load());
+    // It comes back with the lock held: its subfolders are given to the others in the
+    // same turn of the lock that ends the listing.
+    report = ListFolder(thread, folder, recurse, scratch, lock) && thread == 0 &&
+             rules_.progress != nullptr;
+    if (report) scratch.reported = scratch.path;
     --busy_;
     if (busy_ == 0 && stack_.empty()) cv_.notify_all();
   }
   cv_.notify_all();
+  lock.unlock();
+  if (report) rules_.progress(scratch.reported, files_.load());
 }
 
-void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scratch) {
-  std::string path;
-  bool recurse;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    path = folders_[folder].path;
-    recurse = folders_[folder].recurse;
+bool TParallelWalk::ListFolder(unsigned thread, uint32_t folder, bool recurse, TScratch& scratch,
+                               std::unique_lock<std::mutex>& lock) {
+  const std::string& path = scratch.path;
+  if (control_.Stopped()) {
+    lock.lock();
+    return false;
   }
-  if (control_.Stopped()) return;
   const int excluded = rules_.excluded_state(path);
-  if (excluded == 2) return;
+  if (excluded == 2) {
+    lock.lock();
+    return false;
+  }
 
   TArena& arena = arenas_[thread];
   const size_t first = arena.count;
@@ -159,11 +171,14 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
   const bool listed = ListFolderEach(path, each, false, first_blocks_);
   // A folder that could not be listed to its end counts as not listed (its items stay
   // unused in the arena), as on one thread.
-  if (!listed) return;
-  const uint64_t files = files_ += counted;
+  if (!listed) {
+    lock.lock();
+    return false;
+  }
+  files_ += counted;
 
+  lock.lock();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
     TFolder& f = folders_[folder];
     f.arena = thread;
     f.first = first;
@@ -191,7 +206,7 @@ void TParallelWalk::ListFolder(unsigned thread, uint32_t folder, TScratch& scrat
     std::reverse(stack_.begin() + static_cast<std::ptrdiff_t>(base), stack_.end());
     if (stack_.size() > base + 1) cv_.notify_all();
   }
-  if (thread == 0 && rules_.progress) rules_.progress(path, files);
+  return true;
 }
 
 void TParallelWalk::Deliver(const TDeliver& deliver) {

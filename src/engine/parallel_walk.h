@@ -153,9 +153,14 @@ class TParallelWalk {
   };
   struct TScratch {
     std::vector<TSubfolder> subfolders;  // of the folder being listed, reused
+    std::string path;                    // of the folder being listed
+    std::string reported;                // the folder listed before, for the progress
   };
   void Work(unsigned thread);
-  void ListFolder(unsigned thread, uint32_t folder, TScratch& scratch);
+  // Lists the folder (path in scratch) with the lock released; returns with it held,
+  // the folder's items and subfolders published, and whether it was listed.
+  bool ListFolder(unsigned thread, uint32_t folder, bool recurse, TScratch& scratch,
+                  std::unique_lock<std::mutex>& lock);
 
   TRules rules_;
   TScanControl& control_;
