@@ -398,6 +398,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
         ApplyThreadPriority(0, priority);
         // It only opens and closes files of its own (see UsePrivateFileTable).
         UsePrivateFileTable();
+        UsePrivateCredentials();
         try {
           SweepRuns(nullptr, nullptr);
         } catch (...) {
@@ -527,6 +528,7 @@ void TContentClassifier::StartHelper(uint8_t priority) {
     // Without the hash cache it only opens and closes files of its own (see
     // UsePrivateFileTable); with it, it may open the cache's files.
     if (cache_ == nullptr) UsePrivateFileTable();
+    UsePrivateCredentials();
     HelperLoop();
   });
 }

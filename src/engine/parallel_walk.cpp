@@ -71,6 +71,7 @@ bool TParallelWalk::Walk(const std::string& root, bool recurse, dev_t device, ui
         // It only lists folders and reads the files it lists (see UsePrivateFileTable);
         // the rules open nothing.
         UsePrivateFileTable();
+        UsePrivateCredentials();
         guarded(t);
       });
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -82,6 +83,20 @@ class TFilesToClose {
 // worker ends: a thread that may open files others use later (a database, a log) must
 // never call this. False (nothing changed) when the system refuses.
 inline bool UsePrivateFileTable() { return ::unshare(CLONE_FILES) == 0; }
+
+// Gives the calling thread credentials of its own, equal to the ones it shares with the
+// process's other threads. Every file opened takes a reference to the opener's
+// credentials and every file closed gives it back: threads opening files side by side
+// on several processors would otherwise pass that count's memory back and forth on
+// every open and close, and with it the user and group ids every permission check
+// reads (about 2 % of a content scan's time). The flag set is the one the thread has
+// (it only matters when a privileged thread changes its user id); setting it makes the
+// system copy the credentials for this thread. False when the system refuses (nothing
+// changed then).
+inline bool UsePrivateCredentials() {
+  const int keep = ::prctl(PR_GET_KEEPCAPS, 0, 0, 0, 0);
+  return keep >= 0 && ::prctl(PR_SET_KEEPCAPS, keep, 0, 0, 0) == 0;
+}
 
 // pread that never waits for the disk (preadv2 with RWF_NOWAIT): what is not in the
 // page cache yet fails with EAGAIN, after the system has started reading it ahead. A
