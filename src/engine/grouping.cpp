@@ -51,13 +51,17 @@ bool TScanEngine::SortEntries(std::vector<TEntry>& e, TLess&& less, bool show_pr
   stack.clear();
   stack.emplace_back(0, static_cast<int64_t>(n) - 1);
   bool moved = false;
+  // A leaf takes a few dozen nanoseconds: the progress is looked at every so many of
+  // them, and once more at the end.
+  constexpr unsigned kLeavesPerLook = 64;
+  unsigned leaves = 0;
   while (!stack.empty()) {
     const auto [l, h] = stack.back();
     stack.pop_back();
     if (Stopped()) break;
     if (l >= h) {
       ++sorted_leaves_;
-      if (show_progress) ShowProgress(sorted_leaves_);
+      if (show_progress && ++leaves % kLeavesPerLook == 0) ShowProgress(sorted_leaves_);
       continue;
     }
     // A strictly ascending range would come out unchanged, one record split off per
@@ -94,6 +98,7 @@ bool TScanEngine::SortEntries(std::vector<TEntry>& e, TLess&& less, bool show_pr
     stack.emplace_back(j + 1, h);
     stack.emplace_back(l, j);
   }
+  if (show_progress && leaves % kLeavesPerLook != 0) ShowProgress(sorted_leaves_);
   return moved;
 }
 
