@@ -211,6 +211,7 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
   files_ = &files;
   class_of_.assign(files.size(), -1);
   buckets_.clear();
+  bucket_positions_.clear();
   ensured_ = 0;
   // Pairs over the size-difference limit are never compared; with a negative limit no
   // pair is.
@@ -231,9 +232,8 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
         const int64_t size = by_size[a].first;
         if (b > a && size > 0 &&
             TContentComparer::AllowedMismatches(size, options_.threshold) == 0) {
-          TBucket bucket{{}, size};
-          for (size_t k = a; k <= b; ++k) bucket.positions.push_back(by_size[k].second);
-          buckets_.push_back(std::move(bucket));
+          buckets_.push_back({size, bucket_positions_.size(), b - a + 1});
+          for (size_t k = a; k <= b; ++k) bucket_positions_.push_back(by_size[k].second);
         }
         a = b + 1;
       }
@@ -241,18 +241,12 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
     i = e + 1;
   }
   preloaded_.clear();
-  member_at_.clear();
-  member_at_.reserve(buckets_.size());
-  size_t members = 0;
-  for (const TBucket& bucket : buckets_) {
-    member_at_.push_back(members);
-    members += bucket.positions.size();
-  }
+  const size_t members = bucket_positions_.size();
   if (cache_ && walk_keys_) {
     std::vector<TFileKey> keys;
     keys.reserve(members);
     for (const TBucket& bucket : buckets_) {
-      for (const int64_t p : bucket.positions) keys.push_back(WalkKey(files[p]));
+      for (const int64_t p : Positions(bucket)) keys.push_back(WalkKey(files[p]));
     }
     cache_->Lookup(keys, preloaded_);
   }
@@ -270,8 +264,7 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
     if (buckets_[b].size >= kLargestFirstFrom) largest_first_.push_back(b);
   }
   auto bytes = [this](size_t b) {
-    return static_cast<double>(buckets_[b].size) *
-           static_cast<double>(buckets_[b].positions.size());
+    return static_cast<double>(buckets_[b].size) * static_cast<double>(buckets_[b].count);
   };
   std::stable_sort(largest_first_.begin(), largest_first_.end(),
                    [&](size_t a, size_t b) { return bytes(a) > bytes(b); });
@@ -338,7 +331,7 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
   // be kept for a state the bytes were not read in. Such scans read their sets whole.
   if (cache_ && walk_keys_ == nullptr) return true;
   const TFoundFiles& files = *files_;
-  const size_t members = member_at_.back() + buckets_.back().positions.size();
+  const size_t members = bucket_positions_.size();
   if (members > std::numeric_limits<uint32_t>::max()) return true;
 
   // The members to read, by their place in the walk: (Seq, member) pairs sorted, then
@@ -351,9 +344,9 @@ bool TContentClassifier::Sweep(uint8_t priority, const TContentProgress& progres
   size_t count = 0;
   int64_t walk_bytes = 0;
   for (size_t set = 0; set < buckets_.size(); ++set) {
-    const std::vector<int64_t>& positions = buckets_[set].positions;
+    const std::span<const int64_t> positions = Positions(set);
     for (size_t m = 0; m < positions.size(); ++m) {
-      const size_t member = member_at_[set] + m;
+      const size_t member = buckets_[set].first + m;
       if (!preloaded_.empty() && preloaded_[member].has_first) continue;
       const auto pos = static_cast<size_t>(positions[m]);
       const uint32_t seq = files[pos].Seq;
@@ -544,7 +537,7 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
   // Sets are planned in list order, so those that begin at or before the position are
   // the next ones from the cursor on.
   size_t hooked = ensured_;
-  while (ensured_ < buckets_.size() && buckets_[ensured_].positions.front() <= position) {
+  while (ensured_ < buckets_.size() && Positions(ensured_).front() <= position) {
     const size_t b = ensured_;
     if (hooks_.set_needed && hooked == b) {
       hooks_.set_needed(b);
@@ -570,7 +563,7 @@ bool TContentClassifier::EnsureThrough(int64_t position, const TContentProgress&
     // no progress shown and nothing decided for a stop to keep.
     size_t ahead = 0;
     if (TakeBucket(buckets_.size(), ahead, kAheadMaxFileSize)) {
-      const bool wanted = buckets_[ahead].positions.front() <= position;
+      const bool wanted = Positions(ahead).front() <= position;
       uint8_t result = 2;
       try {
         if (!Classify(ahead, wanted ? &progress : nullptr, wanted ? &clock : nullptr, buffers_)) {
@@ -623,10 +616,11 @@ bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int
 bool TContentClassifier::ClassifyDistinctSwept(size_t bucket, TBuffers& buffers) {
   if (cache_ != nullptr || !swept_) return false;
   const TBucket& bk = buckets_[bucket];
-  const size_t at = member_at_[bucket];
+  const size_t at = buckets_[bucket].first;
   auto& digests = buffers.digests;
   digests.clear();
-  for (size_t m = 0; m < bk.positions.size(); ++m) {
+  const std::span<const int64_t> positions = Positions(bk);
+  for (size_t m = 0; m < positions.size(); ++m) {
     if ((swept_flags_[at + m] & (kSweptRead | kSweptFailed)) != kSweptRead) return false;
     digests.emplace_back(swept_digest_[at + m], m);
   }
@@ -636,7 +630,7 @@ bool TContentClassifier::ClassifyDistinctSwept(size_t bucket, TBuffers& buffers)
   }
   int64_t id = next_class_.fetch_add(static_cast<int64_t>(digests.size()));
   for (const auto& [digest, m] : digests) {
-    class_of_[static_cast<size_t>(bk.positions[m])] = id++;
+    class_of_[static_cast<size_t>(positions[m])] = id++;
   }
   return true;
 }
@@ -664,8 +658,9 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     // opened again since.
     bool steady_unopened = false;
   };
-  std::vector<TMember> members(bk.positions.size());
-  for (size_t m = 0; m < members.size(); ++m) members[m].pos = bk.positions[m];
+  const std::span<const int64_t> positions = Positions(bk);
+  std::vector<TMember> members(positions.size());
+  for (size_t m = 0; m < members.size(); ++m) members[m].pos = positions[m];
   int open_count = 0;
   // No set has more classes than members: its ids are drawn at once, and the bytes it
   // compares are counted once, so that the threads classifying side by side do not
@@ -730,7 +725,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
     if (walk_keys_ != nullptr) {
       for (size_t m = 0; m < members.size(); ++m) {
         members[m].key = WalkKey(files[members[m].pos]);
-        members[m].known = preloaded_[member_at_[bucket] + m];
+        members[m].known = preloaded_[buckets_[bucket].first + m];
         all_known = all_known && members[m].known.has_first;
       }
     } else {
@@ -754,7 +749,7 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
   if (swept_) {
     // The sweep read the first block of every member the cache knew nothing of (unless
     // a thread of it failed before it came to one: then the set is read as a whole).
-    const size_t at = member_at_[bucket];
+    const size_t at = buckets_[bucket].first;
     bool swept_all = true;
     for (size_t m = 0; m < members.size() && swept_all; ++m) {
       swept_all = members[m].known.has_first || (swept_flags_[at + m] & kSweptRead) != 0;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -155,9 +156,14 @@ class TContentClassifier {
 
  private:
   struct TBucket {
-    std::vector<int64_t> positions;
     int64_t size;
+    size_t first;  // its positions in bucket_positions_, as many as it has members
+    size_t count;
   };
+  std::span<const int64_t> Positions(const TBucket& bucket) const {
+    return {bucket_positions_.data() + bucket.first, bucket.count};
+  }
+  std::span<const int64_t> Positions(size_t bucket) const { return Positions(buckets_[bucket]); }
   // Block memory and scratch of one thread.
   struct TBuffers {
     std::unique_ptr<unsigned char[]> blocks;
@@ -196,12 +202,11 @@ class TContentClassifier {
   int64_t walk_taken_ns_ = 0;
   std::vector<uint64_t> walk_digests_;
   std::vector<bool> walk_digest_known_;
-  // The members of all sets are counted through in list order: member_at_[set] is the
-  // index of the set's first member. With the walk's keys, what the cache holds for
-  // every set's files is looked up at once when the sets are planned:
-  // preloaded_[member_at_[set] + member].
+  // The members of all sets are counted through in list order, as bucket_positions_
+  // holds them: a set's first member is its `first`. With the walk's keys, what the
+  // cache holds for every set's files is looked up at once when the sets are planned:
+  // preloaded_[set.first + member].
   std::vector<TCachedDigests> preloaded_;
-  std::vector<size_t> member_at_;
   // What the sweep read of each member: its first-block digest and kSwept* flags.
   std::vector<uint64_t> swept_digest_;
   std::vector<uint8_t> swept_flags_;
@@ -217,6 +222,7 @@ class TContentClassifier {
   const TFoundFiles* files_ = nullptr;
   std::vector<int64_t> class_of_;
   std::vector<TBucket> buckets_;
+  std::vector<int64_t> bucket_positions_;  // every set's positions, one set after the other
   size_t ensured_ = 0;  // sets before this one are classified (scanning thread's view)
   const TContentHooks hooks_;
   std::unique_ptr<std::atomic<uint8_t>[]> state_;  // 0 waiting, 1 taken, 2 done, 3 failed
