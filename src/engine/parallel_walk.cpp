@@ -151,19 +151,20 @@ bool TParallelWalk::ListFolder(unsigned thread, uint32_t folder, bool recurse, T
     } else if (e.kind == TListedEntry::TKind::kFile && excluded != 1) {
       TFoundFile record;
       if (!rules_.accepts(thread, e, record)) return true;
-      const size_t i = arena.Append(keep_keys_);
-      std::string& names = arena.BlockOf(i).names;
-      const auto at = static_cast<uint32_t>(names.size());  // at most 8192 names of 255 bytes
-      names += e.name;
-      arena[i] = {record.Size, at,   record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
-                  record.Attr, false};
+      // The read first: the arena's memory is touched after the system call, once.
       uint64_t digest = 0;
-      if (e.fd >= 0 && CachedFirstBlockDigest(e.fd, record.Size, digest)) {
-        arena.Digest(i) = digest;
-        arena[i].has_digest = true;
-      }
+      const bool has_digest = e.fd >= 0 && CachedFirstBlockDigest(e.fd, record.Size, digest);
+      const size_t i = arena.Append(keep_keys_);
+      TBlock& block = arena.BlockOf(i);
+      const size_t slot = i & (kBlockSize - 1);
+      const auto at = static_cast<uint32_t>(block.names.size());  // at most 8192 names of 255 bytes
+      block.names += e.name;
+      block.items[slot] = {
+          record.Size, at,        record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
+          record.Attr, has_digest};
+      if (has_digest) arena.Digest(i) = digest;
       if (keep_keys_) {
-        arena.Key(i) = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
+        block.keys[slot] = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
       }
       ++counted;
     }
