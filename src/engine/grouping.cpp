@@ -107,6 +107,9 @@ void TScanEngine::ApplyOrder(int64_t lo, std::vector<TEntry>& e, bool name_keys)
   // Position t receives the record from lo + e[t].index; the cycles of that
   // permutation are followed in place, so no second copy of the records is needed.
   // A position filled gets its own offset as index, which marks it done.
+  // The records a cycle visits lie anywhere in memory; the offsets further along it
+  // are known already, so their records are asked for a few steps early.
+  constexpr int kAhead = 8;
   auto& files = state_.FoundFiles;
   const size_t n = e.size();
   for (size_t start = 0; start < n; ++start) {
@@ -114,8 +117,21 @@ void TScanEngine::ApplyOrder(int64_t lo, std::vector<TEntry>& e, bool name_keys)
     const size_t a = static_cast<size_t>(lo) + start;
     const TFoundFile held = files[a];
     const TNameKey held_key = name_keys ? name_keys_[a] : TNameKey{};
+    size_t ahead = start;
+    bool ahead_done = false;
+    auto step_ahead = [&] {
+      if (ahead_done) return;
+      ahead = e[ahead].index;
+      if (ahead == start) {
+        ahead_done = true;
+        return;
+      }
+      __builtin_prefetch(&files[static_cast<size_t>(lo) + ahead]);
+    };
+    for (int k = 0; k < kAhead; ++k) step_ahead();
     size_t t = start;
     for (;;) {
+      step_ahead();
       const size_t from = e[t].index;
       e[t].index = static_cast<uint32_t>(t);
       const size_t to_pos = static_cast<size_t>(lo) + t;
