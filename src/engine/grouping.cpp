@@ -292,7 +292,7 @@ void TScanEngine::SortedSplitLiteral(int64_t first, int64_t last,
 }
 
 template <typename TEqual>
-void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal) {
+void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal, bool cheap_equal) {
   auto& ids = state_.GroupIds;
   for (int64_t k = first + 1; k <= last; ++k) {
     if (ids[k] != ids[first]) {
@@ -304,9 +304,10 @@ void TScanEngine::SortedSplit(int64_t first, int64_t last, TEqual&& equal) {
   // the new id, so the ids can be handed out in one sweep.
   int64_t current = ids[first];
   int64_t l = first;
+  const int64_t look_every = cheap_equal ? 64 : 1;
   for (int64_t k = first + 1; k <= last; ++k) {
     current_position_ = l;
-    ShowProgress(k);
+    if ((k - first) % look_every == 0) ShowProgress(k);
     if (Stopped()) {
       for (int64_t m = k; m <= last; ++m) ids[m] = current;
       split_cut_ = true;
@@ -494,10 +495,13 @@ void TScanEngine::RunNamePass() {
     name_keys_[i] = {key.data(), static_cast<uint32_t>(key.size())};
   }
   RunPass(TSortKey::kName, [&](int64_t first, int64_t last) {
-    SortedSplit(first, last, [&](int64_t l, int64_t k) {
-      return LowerNamesEqual(name_keys_[static_cast<size_t>(l)].View(),
-                             name_keys_[static_cast<size_t>(k)].View(), ignore_ext);
-    });
+    SortedSplit(
+        first, last,
+        [&](int64_t l, int64_t k) {
+          return LowerNamesEqual(name_keys_[static_cast<size_t>(l)].View(),
+                                 name_keys_[static_cast<size_t>(k)].View(), ignore_ext);
+        },
+        true);
   });
   std::vector<TNameKey>().swap(name_keys_);
   std::vector<TNameSortEntry>().swap(name_sort_entries_);
@@ -506,14 +510,16 @@ void TScanEngine::RunNamePass() {
 void TScanEngine::RunTimePass() {
   auto& files = state_.FoundFiles;
   RunPass(TSortKey::kTime, [&](int64_t first, int64_t last) {
-    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Time == files[k].Time; });
+    SortedSplit(
+        first, last, [&](int64_t l, int64_t k) { return files[l].Time == files[k].Time; }, true);
   });
 }
 
 void TScanEngine::RunSizePass() {
   auto& files = state_.FoundFiles;
   RunPass(TSortKey::kSize, [&](int64_t first, int64_t last) {
-    SortedSplit(first, last, [&](int64_t l, int64_t k) { return files[l].Size == files[k].Size; });
+    SortedSplit(
+        first, last, [&](int64_t l, int64_t k) { return files[l].Size == files[k].Size; }, true);
   });
 }
 

@@ -36,8 +36,8 @@ class TScanEngine {
 
   // Phases.
   void Collect();
-  void InitGroups();  // ResultFiles := one "GroupEnd", every group id := 1
-  void RunPasses();   // every enabled pass in its fixed order, with phase texts
+  void InitGroups();    // ResultFiles := one "GroupEnd", every group id := 1
+  void RunPasses();     // every enabled pass in its fixed order, with phase texts
   void FinishResult();  // result building and the end of the scan, ScanFinished excepted
 
   // Single passes (for tests and tools).
@@ -175,8 +175,10 @@ class TScanEngine {
   // the entries' indexes are used up on the way.
   template <typename TEntry>
   void ApplyOrder(int64_t lo, std::vector<TEntry>& entries, bool name_keys);
+  // cheap_equal: equal takes nanoseconds (it compares fields of the records); the
+  // progress is then looked at every so many records rather than at each.
   template <typename TEqual>
-  void SortedSplit(int64_t first, int64_t last, TEqual&& equal);
+  void SortedSplit(int64_t first, int64_t last, TEqual&& equal, bool cheap_equal = false);
   // ensure_through(position), when given, makes the records up to the position ready
   // to move before a leader's members are moved (false when the scan was stopped
   // first); the content pass reads its sets ahead this way.
@@ -238,7 +240,7 @@ class TScanEngine {
   int64_t current_position_ = 0;
   int64_t sorted_leaves_ = 0;
   std::vector<TNameKey> name_keys_;  // during the name pass, moved with the records
-  bool split_cut_ = false;              // the last split ended early at a stop
+  bool split_cut_ = false;           // the last split ended early at a stop
   std::vector<TSortEntry> sort_entries_;
   std::vector<TNameSortEntry> name_sort_entries_;
   std::vector<std::pair<int64_t, int64_t>> sort_stack_;
