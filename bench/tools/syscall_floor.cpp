@@ -9,9 +9,10 @@
 //   syscall_floor TREE [--first-bytes N] [--threads T] [--one-touch]
 //
 // The walk runs on one thread (getdents64 and fstatat relative to the open folder, one
-// file system, links not followed). The first blocks (default 4096 bytes) are read in
-// the walk's order, each folder opened once and each file by its name in it, by T
-// threads (default 1) taking runs of 64 files; the rests are read in 256 KiB blocks.
+// file system, links not followed). The first blocks (by default as many bytes as the
+// scanner's first block) are read in the walk's order, each folder opened once and each
+// file by its name in it, by T threads (default 1) taking runs of 64 files; the rests
+// are read in 256 KiB blocks.
 // The reads use the scanner's plain system calls, and every thread but the first has a
 // table of open files of its own, as the scanner's readers do.
 //
@@ -85,7 +86,7 @@ class TWalk {
   std::vector<TFile> files;
   // With one_touch: the first-block digest of every file, by its place in `files`.
   bool one_touch = false;
-  int64_t first_bytes = 4096;
+  int64_t first_bytes = static_cast<int64_t>(twinbane::kHashCacheFirstBlock);
   std::vector<uint64_t> digests;
   int64_t bytes_read = 0;
 
@@ -213,7 +214,7 @@ int64_t ReadInOrder(const TWalk& walk, const std::vector<uint32_t>& order, int64
 
 int main(int argc, char** argv) {
   std::string tree;
-  int64_t first_bytes = 4096;
+  int64_t first_bytes = static_cast<int64_t>(twinbane::kHashCacheFirstBlock);
   int threads = 1;
   bool one_touch = false;
   for (int i = 1; i < argc; ++i) {

@@ -29,7 +29,8 @@ namespace {
 
 // Raised whenever the stored layout or the meaning of a digest changes: a database of
 // another version is made afresh. 3: the first-block digest in stripes of 64 bytes.
-constexpr int kSchemaVersion = 3;
+// 4: the first block is the first KiB.
+constexpr int kSchemaVersion = 4;
 constexpr int kBusyTimeoutMs = 2000;
 // Stores kept in memory before they are written, so that a long scan's memory stays
 // bounded.
