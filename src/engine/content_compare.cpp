@@ -616,7 +616,7 @@ bool TContentClassifier::FinishDigest(const std::string& path, int64_t size, int
 bool TContentClassifier::ClassifyDistinctSwept(size_t bucket, TBuffers& buffers) {
   if (cache_ != nullptr || !swept_) return false;
   const TBucket& bk = buckets_[bucket];
-  const size_t at = buckets_[bucket].first;
+  const size_t at = bk.first;
   auto& digests = buffers.digests;
   digests.clear();
   const std::span<const int64_t> positions = Positions(bk);
