@@ -34,12 +34,6 @@ struct TFolderId {
   ino_t ino = 0;
   bool operator==(const TFolderId& o) const { return dev == o.dev && ino == o.ino; }
 };
-struct TFolderIdHash {
-  size_t operator()(const TFolderId& id) const {
-    return std::hash<uint64_t>()(static_cast<uint64_t>(id.ino) * 0x9E3779B97F4A7C15ull ^
-                                 static_cast<uint64_t>(id.dev));
-  }
-};
 
 // Reads a whole folder in the order the file system returns its entries ("." and ".."
 // left out), with the status of every file, folder and link. Entries whose status can
