@@ -162,7 +162,10 @@ bool TParallelWalk::ListFolder(unsigned thread, uint32_t folder, bool recurse, T
       block.items[slot] = {
           record.Size, at,        record.Time, kNoChild, static_cast<uint16_t>(e.name.size()),
           record.Attr, has_digest};
-      if (has_digest) arena.Digest(i) = digest;
+      if (has_digest) {
+        if (!block.digests) block.digests.reset(new uint64_t[kBlockSize]);
+        block.digests[slot] = digest;
+      }
       if (keep_keys_) {
         block.keys[slot] = {KeyDevice(e.dev), static_cast<uint64_t>(e.ino), e.mtime_ns, e.ctime_ns};
       }

@@ -137,11 +137,6 @@ class TParallelWalk {
     TBlock& BlockOf(size_t i) { return blocks[i >> kBlockShift]; }
     TItem& operator[](size_t i) { return BlockOf(i).items[i & (kBlockSize - 1)]; }
     TWalkKey& Key(size_t i) { return BlockOf(i).keys[i & (kBlockSize - 1)]; }
-    uint64_t& Digest(size_t i) {
-      TBlock& block = BlockOf(i);
-      if (!block.digests) block.digests.reset(new uint64_t[kBlockSize]);
-      return block.digests[i & (kBlockSize - 1)];
-    }
     size_t Append(bool keys);
   };
 
