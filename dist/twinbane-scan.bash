@@ -24,7 +24,7 @@ _twinbane_scan() {
     --no-cache --from-end --max-diff --min-size --max-size --include --exclude --exclude-dir
     --no-exclusions --no-subfolders --keep-empty --follow-links --attr --folder-attr
     --priority --format --settings --user-settings --no-settings --print-settings
-    --output --load -h -V -q -c -o'
+    --output --load --act --to --dry-run --force-different -h -V -q -c -o'
 
   # "--name=value": complete the value of that option.
   local option=$prev value=$cur
@@ -45,6 +45,15 @@ _twinbane_scan() {
       ;;
     --format)
       COMPREPLY=($(compgen -W 'text json' -- "$value"))
+      return
+      ;;
+    --act)
+      COMPREPLY=($(compgen -W 'trash delete move copy link' -- "$value"))
+      return
+      ;;
+    --to)
+      compopt -o filenames 2>/dev/null
+      COMPREPLY=($(compgen -d -- "$value"))
       return
       ;;
     --priority)

@@ -152,6 +152,10 @@ const TOptionSpec kOptions[] = {
     {"print-settings", 0, false},
     {"output", 'o', true},
     {"load", 0, true},
+    {"act", 0, true},
+    {"to", 0, true},
+    {"dry-run", 0, false},
+    {"force-different", 0, false},
 };
 
 // The option a long name stands for: an exact name, or the one option it begins.
@@ -292,6 +296,19 @@ class TParser {
       if (Trim(value).empty()) return "--" + name + " wants a file name";
       (name == "output" ? options_.output_file : options_.load_file) =
           AbsoluteCleanPath(value, cwd_);
+    } else if (name == "act") {
+      const std::string a = Lower(Trim(value));
+      if (a != "trash" && a != "delete" && a != "move" && a != "copy" && a != "link") {
+        return "--act wants trash, delete, move, copy or link, not '" + value + "'";
+      }
+      options_.act = a;
+    } else if (name == "to") {
+      if (Trim(value).empty()) return "--to wants a folder";
+      options_.act_to = AbsoluteCleanPath(value, cwd_);
+    } else if (name == "dry-run") {
+      options_.dry_run = true;
+    } else if (name == "force-different") {
+      options_.force_different = true;
     } else if (name == "print-settings") {
       options_.print_settings = true;
     } else if (name == "format") {
@@ -317,6 +334,18 @@ class TParser {
 
   std::string Finish() {
     if (options_.show_help || options_.show_version) return {};
+    if (!options_.act.empty()) {
+      if (options_.load_file.empty()) {
+        return "--act acts on the checked files of a list file: give it with --load";
+      }
+      const bool needs_folder = options_.act == "move" || options_.act == "copy";
+      if (needs_folder && options_.act_to.empty())
+        return "--act " + options_.act + " wants --to FOLDER";
+      if (!needs_folder && !options_.act_to.empty()) return "--to goes with --act move or copy";
+      if (!options_.output_file.empty()) return "--act and -o exclude each other";
+    } else if (!options_.act_to.empty() || options_.dry_run || options_.force_different) {
+      return "--to, --dry-run and --force-different go with --act";
+    }
     if (!options_.load_file.empty()) {
       if (!options_.paths.empty()) {
         return "--load reads a list file: give no folder or file to scan";
@@ -537,6 +566,8 @@ std::string HelpText() {
   return R"(Usage: twinbane-scan [OPTIONS] PATH...
        twinbane-scan --settings FILE.tws | --user-settings [OPTIONS] [PATH...]
        twinbane-scan --load LIST_FILE [-o FILE] [--format FORMAT]
+       twinbane-scan --load LIST_FILE --act ACTION [--to FOLDER] [--dry-run]
+                     [--force-different] [--format FORMAT]
 Finds duplicate files in the given folders (and files) and prints them in groups.
 The scan starts from the settings saved by Twinbane; the options below change
 them for this run only.
@@ -594,12 +625,30 @@ Output:
                             document of --format json)
       --load FILE           read a list file (.twl or .csv) instead of scanning and
                             print its groups, or write them to the file of -o
+      --act ACTION          act on the checked files of the list of --load: trash,
+                            delete (for good), move or copy (to --to FOLDER), or link
+                            (replace by a symbolic link to the first unchecked file
+                            of its group that passes every check). Each file is
+                            checked first: reached without following links, still
+                            the same file with the size and time the list recorded,
+                            another verified copy of its group stays, and, where
+                            the scan did not compare them, its bytes equal that
+                            copy's. A file that fails a check is skipped with its
+                            reason. Nothing is asked: an existing target is never
+                            overwritten, read-only files stay when the settings
+                            ask before removing them. One line per file (with
+                            --format json: {"done":[...],"skipped":[...],"freed":N})
+      --to FOLDER           the folder of --act move and --act copy
+      --dry-run             with --act: run every check, change nothing
+      --force-different     with --act: also remove files whose bytes differ from
+                            every copy of their group that stays
   -q, --quiet               no progress or status texts on standard error
   -h, --help                show this help
   -V, --version             show the version
 
 Exit status: 0 when the scan ran (duplicates or not), 1 when it failed or was
-interrupted (Ctrl+C), 2 on bad usage.
+interrupted (Ctrl+C), 2 on bad usage. With --act: 0 when every checked file was
+acted on, 1 when any was skipped or failed, 2 on bad usage.
 )";
 }
 

@@ -37,6 +37,12 @@ struct TCliOptions {
   bool print_settings = false;
   std::string output_file;  // -o: the result goes to this file instead of stdout (absolute)
   std::string load_file;    // --load: a list file read instead of a scan (absolute)
+  // --act: what to do with the checked files of the list (trash, delete, move, copy,
+  // link); --to: the folder of move and copy (absolute).
+  std::string act;
+  std::string act_to;
+  bool dry_run = false;          // every check, no change
+  bool force_different = false;  // also remove files whose bytes differ from every kept copy
   bool quiet = false;
   bool show_help = false;
   bool show_version = false;

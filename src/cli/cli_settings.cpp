@@ -74,6 +74,13 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
 
   settings->list.simplify_sizes = values.Bool(TSetting::SimplifySizes);
   settings->list.truncate32000 = values.Bool(TSetting::Truncate32000);
+  settings->removal.removal_mode = values.Int(TSetting::Removal) == 1 ? 1 : 0;
+  settings->removal.delete_folders = values.Bool(TSetting::DeleteFolders);
+  settings->removal.delete_folders_whs_files = values.Bool(TSetting::DeleteFoldersWHSFiles);
+  settings->removal.confirm_removal_ro = values.Bool(TSetting::ConfirmRemovalRO);
+  settings->removal.confirm_folders_removal = values.Bool(TSetting::ConfirmFoldersRemoval);
+  settings->removal.confirm_containing_files = values.Bool(TSetting::ConfirmContainingFiles);
+  settings->removal.delete_after_copy = values.Bool(TSetting::DeleteAfterCopy);
   const THtmlColors defaults;
   settings->colors.background =
       StoredColorToRgb(values.Int(TSetting::ColorBackground), defaults.background);

@@ -6,6 +6,7 @@
 #include "cli/cli_options.h"
 #include "engine/dup_files_settings.h"
 #include "list/dup_list.h"
+#include "list/file_operations.h"
 #include "list/html_export.h"
 
 namespace twinbane {
@@ -18,6 +19,8 @@ struct TCliSettings {
   // window would save them.
   TListOptions list;
   THtmlColors colors;
+  // The removal page's options, for --act.
+  TRemovalOptions removal;
   // The user's store was damaged when it was opened: where the damaged file was
   // kept (empty when it was sound or another source was read).
   std::string damaged_store_copy;

@@ -22,6 +22,8 @@
 #include "i18n/language_files.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "list/act_report.h"
+#include "list/file_operations.h"
 #include "list/list_file.h"
 #include "platform/file_names.h"
 
@@ -127,6 +129,87 @@ int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
   return kExitOk;
 }
 
+// --act: the checked files of a list file acted on, every file's outcome printed.
+int RunListAction(const TCliOptions& options, const TCliSettings& stored) {
+  const QString file_name = PathFromBytes(options.load_file);
+  const QString ext = LowerFileExtension(file_name);
+  if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
+    return UsageError("'" + options.load_file + "' is not a list file (.twl or .csv)");
+  }
+  struct stat st;
+  if (::stat(options.load_file.c_str(), &st) != 0) {
+    return UsageError("cannot access '" + options.load_file + "': " + std::strerror(errno));
+  }
+  if (!options.act_to.empty() &&
+      (::stat(options.act_to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    return UsageError("'" + options.act_to + "' is not a folder");
+  }
+  TDupList list;
+  PrepareCliList(list, stored.list);
+  TListFile list_file(list);
+  const TResult loaded = list_file.LoadListFile(file_name, false, false);
+  if (!loaded.Ok()) {
+    PrintFailures(stderr, loaded);
+    std::fprintf(stderr, "twinbane-scan: '%s' was not read\n", options.load_file.c_str());
+    return kExitFailed;
+  }
+  TNoUserHost nobody;
+  TFileOperations operations(list, nobody);
+  operations.Options() = stored.removal;
+  TFileOperations::TActRequest request;
+  static const std::pair<const char*, TActKind> kKinds[] = {{"trash", TActKind::kTrash},
+                                                            {"delete", TActKind::kDelete},
+                                                            {"move", TActKind::kMove},
+                                                            {"copy", TActKind::kCopy},
+                                                            {"link", TActKind::kLink}};
+  for (const auto& [word, kind] : kKinds) {
+    if (options.act == word) request.kind = kind;
+  }
+  request.to_folder = PathFromBytes(options.act_to);
+  request.dry_run = options.dry_run;
+  request.force_different = options.force_different;
+  const TActReport report = operations.ActOnChecked(request);
+
+  if (options.format == TOutputFormat::kJson) {
+    std::string done, skipped;
+    for (const TFileOutcome& o : report.Outcomes()) {
+      const std::string path = JsonString(PathToStdString(o.path));
+      if (o.Done()) {
+        if (!done.empty()) done += ",";
+        done += "{\"path\":" + path +
+                ",\"action\":" + JsonString(TActReport::ActionWord(o.action).toStdString()) +
+                ",\"freed\":" + std::to_string(o.freed) + "}";
+      } else {
+        if (!skipped.empty()) skipped += ",";
+        skipped += "{\"path\":" + path + ",\"reason\":" +
+                   JsonString(TActReport::ReasonWord(o.reason, o.error).toStdString()) + "}";
+      }
+    }
+    std::printf("{\"done\":[%s],\"skipped\":[%s],\"freed\":%lld,\"dry_run\":%s}\n", done.c_str(),
+                skipped.c_str(), static_cast<long long>(report.Freed()),
+                options.dry_run ? "true" : "false");
+  } else {
+    for (const TFileOutcome& o : report.Outcomes()) {
+      const std::string path = PathToStdString(o.path);
+      if (o.Done()) {
+        std::printf("%s %s %lld%s\n", TActReport::ActionWord(o.action).toStdString().c_str(),
+                    path.c_str(), static_cast<long long>(o.freed),
+                    options.dry_run ? " (dry run)" : "");
+      } else {
+        std::printf("skipped %s: %s\n", path.c_str(),
+                    TActReport::ReasonWord(o.reason, o.error).toStdString().c_str());
+      }
+    }
+    if (!options.quiet) {
+      std::fprintf(stderr, "twinbane-scan: %d done, %d skipped, %d failed, %lld bytes freed%s\n",
+                   report.DoneCount(), report.SkippedCount(), report.FailedCount(),
+                   static_cast<long long>(report.Freed()), options.dry_run ? " (dry run)" : "");
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) return kExitFailed;
+  return report.DoneCount() == static_cast<int>(report.Outcomes().size()) ? kExitOk : kExitFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +257,10 @@ int main(int argc, char** argv) {
   if (!parsed.options.output_file.empty() && !ListOutputKindOf(parsed.options.output_file)) {
     return UsageError("cannot tell the form of the output file '" + parsed.options.output_file +
                       "': use .twl, .csv, .html, .htm or .json");
+  }
+  if (!parsed.options.act.empty()) {
+    LoadTexts();
+    return RunListAction(parsed.options, stored);
   }
   if (!parsed.options.load_file.empty()) {
     LoadTexts();

@@ -170,6 +170,9 @@ class TDupList {
   int RowCount() const { return store_.RowCount(); }
   QString Cell(int col, int row) const { return store_.GetCell(col, row); }
   QString FullPath(int row) const { return store_.FullPath(row); }
+  // What the list knows of the file of a row beyond its texts (see TRowIdentity).
+  const TRowIdentity& Identity(int row) const { return store_.Identity(row); }
+  void SetIdentity(int row, const TRowIdentity& identity) { store_.SetIdentity(row, identity); }
 
   // ---- Captions and column widths ----
   // Reads the column captions from the current language (texts 487..493; the match
@@ -271,8 +274,11 @@ class TDupList {
 
   // ---- Filling ----
   // Turns the result records of a scan into rows. The match column is filled only
-  // when content_compared. Returns false when aborted.
-  bool FillFromScan(const std::vector<TDupFile>& records, bool content_compared);
+  // when content_compared. Each file row takes the identity of its file (see
+  // TRowIdentity) unless take_identities is off (benchmarks of rows alone). Returns
+  // false when aborted.
+  bool FillFromScan(const std::vector<TDupFile>& records, bool content_compared,
+                    bool take_identities = true);
   // The shell type name of a path (defaults to the MIME type's comment); tests and
   // benchmarks replace it.
   void SetTypeNameSource(std::function<QString(const QString& path)> source);

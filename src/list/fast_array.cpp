@@ -26,6 +26,7 @@ void TFastArray::Swap(TFastArray& other) noexcept {
 void TFastArray::EmptySlot(int slot) {
   slots_[slot].first.clear();
   slots_[slot].second.clear();
+  slots_[slot].identity = TRowIdentity();
   TShortCell* cells = ShortCells(slot);
   for (int i = 0; i < short_count_; ++i) cells[i].length = 0;
 }

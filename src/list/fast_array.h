@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "list/row_identity.h"
+
 namespace twinbane {
 
 // The row store of the duplicate list: a table of text cells addressed by column
@@ -47,6 +49,13 @@ class TFastArray {
   // True when both column 1 and column 2 are empty (also outside the table).
   bool FullPathEmpty(int row) const;
 
+  // What the list knows of the file of an existing row (see TRowIdentity); it moves
+  // with the row and is emptied with its texts.
+  const TRowIdentity& Identity(int row) const { return slots_[index_[row]].identity; }
+  void SetIdentity(int row, const TRowIdentity& identity) {
+    slots_[index_[row]].identity = identity;
+  }
+
   // Direct references to the long cells of an existing row.
   const QString& Folder(int row) const { return slots_[index_[row]].first; }
   const QString& Name(int row) const { return slots_[index_[row]].second; }
@@ -83,6 +92,7 @@ class TFastArray {
   struct TFARowArray {
     QString first;   // column 1
     QString second;  // column 2
+    TRowIdentity identity;
   };
 
   int ShortIndex(int col) const { return col == 0 ? 0 : col - 2; }

@@ -3,7 +3,12 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <set>
+#include <tuple>
+#include <vector>
 
+#include "list/act_report.h"
+#include "list/file_checks.h"
 #include "text/message_box.h"
 
 namespace twinbane {
@@ -60,8 +65,24 @@ class TFileOperations {
   std::function<QString(const QString& path)> type_name;
 
   // Removes a file or folder with the confirmations of the options; true when it
-  // is gone. Folders left empty are removed up the tree (never a mount point).
+  // is gone. Folders left empty are removed up the tree (never a mount point). A file
+  // is reached without following links on its way (listed files go through the
+  // checks of RemoveRow instead).
   bool RemoveFile(const QString& path, int flags);
+
+  // Acting on the checked files of the list with no one to ask (the command line):
+  // the command itself confirms the removals; wherever the window would ask
+  // anything else, the safe answer is taken (never overwrite, skip) and reported.
+  struct TActRequest {
+    TActKind kind = TActKind::kTrash;
+    QString to_folder;             // move and copy
+    bool dry_run = false;          // every check, no change
+    bool force_different = false;  // remove files whose bytes differ from every kept copy
+  };
+  TActReport ActOnChecked(const TActRequest& request);
+
+  // Every file's outcome of the last command.
+  const TActReport& LastReport() const { return report_; }
 
   // True when the current row is a file row whose file exists; a missing file is
   // reported (text 463).
@@ -93,6 +114,36 @@ class TFileOperations {
  private:
   QString ConfirmationText(const QString& path, int flags, bool trash) const;
   void CleanUpFolder(const QString& path, int flags);
+  // The checks before a listed file is removed or linked: the file as listed, a
+  // verified other copy of its group that stays (the given kept row, or any unchecked
+  // one), and, where the scan did not compare their bytes, equal bytes.
+  TSkipReason CheckForRemoval(int row, int kept_row, TCheckedFile* file, TCheckedFile* kept,
+                              int* error);
+  // The questions of a removal (the removal and the read-only one) for a checked
+  // file: kNone to go on, kDeclined, or kStopped for Cancel.
+  TSkipReason AskBeforeRemoval(const TCheckedFile& file, int flags, bool trash);
+  // Removes a checked file through its held folder: counters, folder clean-up.
+  TSkipReason RemoveChecked(const TCheckedFile& file, int flags, int64_t* freed, int* error);
+  // Removes the file of a row after every check; the outcome goes to the report.
+  bool RemoveRow(int row, int flags);
+  // Replaces the file of a checked row by a link to the checked kept copy.
+  TSkipReason LinkChecked(const TCheckedFile& file, const TCheckedFile& kept, int flags,
+                          int64_t* freed, int* error);
+  // Copies or moves a checked file into a folder under a name; replace: the target
+  // exists and is replaced in one step at the end.
+  TSkipReason CopyOrMoveChecked(const TCheckedFile& file, const TFolderHandle& to,
+                                const QString& to_name, bool move, bool replace, int* error);
+  // The first question of "delete selected files": how many, how much, where to.
+  bool ConfirmDeleteChecked();
+  // Counts the checked files whose bytes differ from every kept copy and asks once
+  // whether to remove them anyway (no one to ask: force_different decides).
+  bool AskAboutDifferent(const std::vector<int>& rows);
+  std::vector<int> CheckedRows() const;
+  // Shows the outcome of the command when a file was skipped or failed (always:
+  // also when every file was done).
+  void ShowOutcome(const QString& caption, bool always);
+  bool Unattended() const { return unattended_; }
+  void ResetRun();
   // Removes a file row; returns the row below which unvisited rows remain for a
   // walk from the end of the list upward.
   int RemoveRowForWalk(int row);
@@ -103,6 +154,20 @@ class TFileOperations {
   int64_t removed_files_ = 0;
   int64_t removed_bytes_ = 0;
   bool folder_chosen_ = false;
+
+  // The state of one command's run.
+  TActReport report_;
+  bool unattended_ = false;
+  bool dry_run_ = false;
+  bool allow_different_ = false;
+  bool single_file_ = false;  // the current file alone: checked copies stay too
+  bool yes_to_all_ = false;
+  bool no_to_all_ = false;
+  bool read_only_yes_to_all_ = false;
+  bool read_only_no_to_all_ = false;
+  // Pairs of files (device, inode, modification time each) found equal byte for byte
+  // in this run, so that the act after the first pass need not read them again.
+  std::set<std::tuple<uint64_t, uint64_t, int64_t, uint64_t, uint64_t, int64_t>> equal_pairs_;
 };
 
 }  // namespace twinbane

@@ -1,5 +1,7 @@
 #include "list/list_file.h"
 
+#include "list/file_checks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
@@ -419,6 +421,8 @@ TResult TListFile::LoadListFile(const QString& file_name, bool autosave, bool sh
   }
 
   const bool read = result == TReadResult::kRead;
+  // What the rows name is taken now: a command later acts only on these files.
+  if (read) TakeLoadedIdentities(list_);
   if (read && !autosave) list_.Host().ListFileUsed(file_name);
 
   list_.CloseListTail();

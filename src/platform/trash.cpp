@@ -12,6 +12,7 @@
 
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
+#include "platform/folder_handle.h"
 
 namespace twinbane {
 
@@ -87,18 +88,30 @@ bool MoveToTrash(const QString& path, QString* trashed_path) {
   const QString absolute =
       path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
   const QString name = NameOf(absolute);
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  TFolderHandle folder;
+  if (OpenFolderFollowing(FolderOf(absolute), &folder) != 0) return false;
+  return MoveToTrashAt(folder, name, trashed_path) == 0;
+}
+
+int MoveToTrashAt(const TFolderHandle& folder, const QString& name, QString* trashed_path) {
+  if (!folder.IsOpen()) return EBADF;
+  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
+      name.contains(QLatin1Char('/')) || !IsUsablePath(name))
+    return EINVAL;
+  const QByteArray native_name = Native(name);
   struct stat file_st;
-  if (::lstat(Native(absolute).constData(), &file_st) != 0) return false;
-
-  // The folder of the file in canonical form, so that the top of its file system
-  // and the relative path stored for a top-folder trash are exact.
+  if (::fstatat(folder.Fd(), native_name.constData(), &file_st, AT_SYMLINK_NOFOLLOW) != 0)
+    return errno;
+  // The folder that is really held, in canonical form, so that the top of its file
+  // system and the relative path stored for a top-folder trash are exact.
   char resolved[PATH_MAX];
-  if (!::realpath(Native(FolderOf(absolute)).constData(), resolved)) return false;
-  const QString folder = PathFromBytes(resolved);
-  const QString original =
-      folder == QLatin1String("/") ? QLatin1Char('/') + name : folder + QLatin1Char('/') + name;
-
+  const QByteArray fd_link = "/proc/self/fd/" + QByteArray::number(folder.Fd());
+  const ssize_t length = ::readlink(fd_link.constData(), resolved, sizeof resolved - 1);
+  if (length <= 0) return errno != 0 ? errno : EIO;
+  const QString canonical = PathFromBytes(resolved, length);
+  if (!canonical.startsWith(QLatin1Char('/'))) return ENOENT;  // the folder was removed
+  const QString original = canonical == QLatin1String("/") ? QLatin1Char('/') + name
+                                                           : canonical + QLatin1Char('/') + name;
   QString trash;
   QString info_path_text;
   const QString data_home = DataHome();
@@ -106,15 +119,14 @@ bool MoveToTrash(const QString& path, QString* trashed_path) {
   struct stat home_st;
   if (::stat(Native(data_home).constData(), &home_st) == 0 && home_st.st_dev == file_st.st_dev) {
     trash = HomeTrashDir();
-    if (!EnsureTrash(trash)) return false;
+    if (!EnsureTrash(trash)) return EACCES;
     info_path_text = original;
   } else {
-    const QString top = TopDirOf(folder, file_st.st_dev);
+    const QString top = TopDirOf(canonical, file_st.st_dev);
     trash = TopDirTrash(top);
-    if (trash.isEmpty()) return false;
+    if (trash.isEmpty()) return EXDEV;
     info_path_text = top == QLatin1String("/") ? original.mid(1) : original.mid(top.size() + 1);
   }
-
   const QByteArray info_text = TrashInfoText(info_path_text, QDateTime::currentDateTime());
   int dot = name.lastIndexOf(QLatin1Char('.'));
   if (dot <= 0) dot = name.size();
@@ -125,37 +137,38 @@ bool MoveToTrash(const QString& path, QString* trashed_path) {
         trash + QStringLiteral("/info/") + trashed_name + QStringLiteral(".trashinfo");
     const QString target = trash + QStringLiteral("/files/") + trashed_name;
     // The info file is created first and exclusively: it reserves the name.
-    const int fd =
-        ::open(Native(info_file).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = ::open(Native(info_file).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return false;
+      return errno;
     }
     bool ok = ::write(fd, info_text.constData(), info_text.size()) == info_text.size();
     if (::close(fd) != 0) ok = false;
     if (!ok) {
       ::unlink(Native(info_file).constData());
-      return false;
+      return EIO;
     }
-    if (::renameat2(AT_FDCWD, Native(absolute).constData(), AT_FDCWD, Native(target).constData(),
+    if (::renameat2(folder.Fd(), native_name.constData(), AT_FDCWD, Native(target).constData(),
                     RENAME_NOREPLACE) == 0) {
       if (trashed_path) *trashed_path = target;
-      return true;
+      return 0;
     }
     int error = errno;
     if ((error == EINVAL || error == ENOSYS) && !PathExists(target)) {
       // A file system that cannot rename without replacing.
-      if (::rename(Native(absolute).constData(), Native(target).constData()) == 0) {
+      if (::renameat(folder.Fd(), native_name.constData(), AT_FDCWD, Native(target).constData()) ==
+          0) {
         if (trashed_path) *trashed_path = target;
-        return true;
+        return 0;
       }
       error = errno;
     }
     ::unlink(Native(info_file).constData());
     if (error == EEXIST) continue;  // a left-over file without its info file
-    return false;
+    return error;
   }
-  return false;
+  return EEXIST;
 }
 
 }  // namespace twinbane

@@ -23,6 +23,13 @@ QString TopDirTrash(const QString& top);
 // file (<trash>/files/<name>) goes to trashed_path when given.
 bool MoveToTrash(const QString& path, QString* trashed_path = nullptr);
 
+class TFolderHandle;
+// The same for the entry name of a folder held open: the entry that leaves is the one
+// the folder holds, whatever its path names now. 0 or an errno value (EXDEV when no
+// trash on the file's own file system can take it).
+int MoveToTrashAt(const TFolderHandle& folder, const QString& name,
+                  QString* trashed_path = nullptr);
+
 // The text of an info file: "[Trash Info]", Path= (percent-encoded) and
 // DeletionDate= (local time, YYYY-MM-DDThh:mm:ss).
 QByteArray TrashInfoText(const QString& original_path, const QDateTime& when);

@@ -85,6 +85,14 @@ class TMessageBoxHost {
     (void)name;
     return std::nullopt;
   }
+  // The outcome of a command over files: a summary line and one line per file, in
+  // one window whose text can be copied. A host without such a window shows both in
+  // a message box.
+  virtual void ShowReport(const QString& caption, const QString& summary, const QString& details,
+                          bool warning) {
+    ShowMessageBox(details.isEmpty() ? summary : summary + QStringLiteral("\r\n\r\n") + details,
+                   caption, mb::kOk | (warning ? mb::kIconWarning : mb::kIconInformation), 0, 0);
+  }
 };
 
 // A host with no one to ask: every box is answered with Cancel at once.

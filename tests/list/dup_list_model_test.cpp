@@ -1,6 +1,7 @@
 #include "list/dup_list_model.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include "list/list_file.h"
 #include "list/list_find.h"
 #include "list_fixture.h"
+#include "platform/file_attrs.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
 #include "text/message_box.h"
@@ -103,7 +105,10 @@ class DupListModelTest : public testing::ListTest {
       for (const char* folder : {"a", "b", "c"}) {
         if (name != QLatin1String("1") && QLatin1String(folder) == QLatin1String("c")) continue;
         const QString path = Make(QLatin1String(folder) + QLatin1Char('/') + name, content);
-        groups.back().push_back(testing::File(path.toStdString(), content.size()));
+        struct stat st {};
+        ::lstat(path.toUtf8().constData(), &st);
+        groups.back().push_back(
+            testing::File(path.toStdString(), content.size(), 100, 0, PackDosTime(st.st_mtime)));
       }
     }
     Fill(groups);
@@ -148,8 +153,8 @@ TEST_F(DupListModelTest, EveryCommandArrivesAsOneFittingChange) {
          list.SetChecked(RowOf(QStringLiteral("a/1")), true);
          list.SetChecked(RowOf(QStringLiteral("a/2")), true);
          list.SetChecked(RowOf(QStringLiteral("b/3")), true);
-         // The command, each of the three files, the closing report.
-         box.Answers({mr::kYes, mr::kYes, mr::kYes, mr::kYes, mr::kOk});
+         // The command and each of the three files; the outcome asks nothing.
+         box.Answers({mr::kYes, mr::kYes, mr::kYes, mr::kYes});
          ops.DeleteSelected();
        },
        0, 0, 1, 0, "b/1", "b/2"},

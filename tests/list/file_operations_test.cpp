@@ -13,6 +13,7 @@
 #include "i18n/text_ids.h"
 #include "list/list_cells.h"
 #include "list_fixture.h"
+#include "platform/file_attrs.h"
 #include "platform/file_ops.h"
 #include "support/scripted_message_box.h"
 #include "support/temp_home.h"
@@ -90,7 +91,10 @@ class FileOperationsTest : public testing::ListTest {
     for (const auto& group : groups) {
       records.emplace_back();
       for (const QString& path : group) {
-        records.back().push_back(testing::File(path.toStdString(), FileSizeOf(path)));
+        struct stat st {};
+        ::lstat(path.toUtf8().constData(), &st);
+        records.back().push_back(
+            testing::File(path.toStdString(), FileSizeOf(path), 100, 0, PackDosTime(st.st_mtime)));
       }
     }
     Fill(records);
@@ -235,19 +239,21 @@ TEST_F(FileOperationsTest, ReadOnlyFileAsksTwiceInARunAndHardLinksFreeNothing) {
   FillFiles({{ro, other}, {linked, twin}});
   Check(ro);
   Check(linked);
-  box.Answers({mr::kYes, mr::kYes, mr::kYes, mr::kYes, mr::kOk});
+  box.Answers({mr::kYes, mr::kYes, mr::kYes, mr::kYes});
   ops.DeleteSelected();
 
-  ASSERT_EQ(box.Calls().size(), 5u);
+  ASSERT_EQ(box.Calls().size(), 4u);
   EXPECT_EQ(box.Calls()[0].flags, mb::kYes | mb::kNo | mb::kIconQuestion);
-  EXPECT_EQ(box.Calls()[1].flags, kQuestion | mb::kCancel);  // linked.txt, walked first
+  // linked.txt, walked first; a run offers "Yes to all" and "No to all"
+  EXPECT_EQ(box.Calls()[1].flags, kQuestion | mb::kCancel | mb::kYesToAll | mb::kNoToAll);
   EXPECT_EQ(box.Calls()[2].text, QStringLiteral("Move ") + ro + QStringLiteral(" to the trash?"));
   EXPECT_EQ(box.Calls()[3].text,
             QStringLiteral("It is read-only.\r\nMove ") + ro + QStringLiteral(" to the trash?"));
-  EXPECT_EQ(box.Calls()[4].text,
-            QStringLiteral("2 files removed, 13 bytes (") + SimplifySize(13) + ")")
-      << box.Calls()[4].text.toStdString();
-  EXPECT_EQ(box.Calls()[4].flags, mb::kOk | mb::kIconWarning);
+  // Removing one of two names of a file frees nothing: 10 bytes, not 13.
+  ASSERT_EQ(box.OutcomeReports().size(), 1u);
+  EXPECT_TRUE(box.OutcomeReports()[0].summary.startsWith(
+      QStringLiteral("2 files removed, 10 bytes (") + SimplifySize(10) + ")"))
+      << box.OutcomeReports()[0].summary.toStdString();
   EXPECT_FALSE(PathExists(ro));
   EXPECT_FALSE(PathExists(linked));
   EXPECT_EQ(ops.RemovedFiles(), 2);
@@ -301,12 +307,13 @@ TEST_F(FileOperationsTest, DeclinedFileIsAskedOnceWhenAGroupAboveCollapses) {
   Check(b1);
   // Walk from the end: b1 is declined, a2 removed; its group collapses and the rows
   // of the next group move up into rows the walk has not reached yet.
-  box.Answers({mr::kYes, mr::kNo, mr::kYes, mr::kOk});
+  box.Answers({mr::kYes, mr::kNo, mr::kYes});
   ops.DeleteSelected();
   EXPECT_EQ(box.Remaining(), 0);
-  ASSERT_EQ(box.Calls().size(), 4u);
-  EXPECT_EQ(box.Calls()[3].text,
-            QStringLiteral("1 file removed, 4 bytes (") + SimplifySize(4) + ")");
+  ASSERT_EQ(box.Calls().size(), 3u);
+  ASSERT_EQ(box.OutcomeReports().size(), 1u);
+  EXPECT_TRUE(box.OutcomeReports()[0].summary.startsWith(
+      QStringLiteral("1 file removed, 4 bytes (") + SimplifySize(4) + ")"));
   EXPECT_TRUE(PathExists(b1));
   EXPECT_FALSE(PathExists(a2));
   EXPECT_EQ(RowOf(b1), 4);
@@ -319,10 +326,11 @@ TEST_F(FileOperationsTest, CancelStopsTheRun) {
   FillFiles({{a, b, c}});
   Check(b);
   Check(c);
-  box.Answers({mr::kYes, mr::kCancel, mr::kOk});
+  box.Answers({mr::kYes, mr::kCancel});
   ops.DeleteSelected();
-  ASSERT_EQ(box.Calls().size(), 3u);
-  EXPECT_EQ(box.Calls()[2].text, QStringLiteral("Nothing was removed"));
+  ASSERT_EQ(box.Calls().size(), 2u);
+  ASSERT_EQ(box.OutcomeReports().size(), 1u);
+  EXPECT_TRUE(box.OutcomeReports()[0].summary.startsWith(QStringLiteral("Nothing was removed")));
   for (const QString& f : {a, b, c}) EXPECT_TRUE(PathExists(f));
 }
 
@@ -509,11 +517,13 @@ TEST_F(FileOperationsTest, CheckedFilesBecomeLinksToTheCurrentFile) {
   Check(d3);
   list.SelectRow(RowOf(keep));
   ops.Options().confirm_removal = false;
-  box.Answers({mr::kYes, mr::kOk});
+  box.Answer(mr::kYes);
   ops.ReplaceSelectedWithShortcuts();
-  ASSERT_EQ(box.Calls().size(), 2u);
-  EXPECT_EQ(box.Calls()[1].text, QStringLiteral("2 replaced"));
-  EXPECT_EQ(box.Calls()[1].flags, mb::kOk | mb::kIconInformation);
+  ASSERT_EQ(box.Calls().size(), 1u);
+  ASSERT_EQ(box.OutcomeReports().size(), 1u);
+  EXPECT_TRUE(box.OutcomeReports()[0].summary.startsWith(QStringLiteral("2 replaced\r\n")));
+  // The link that leads elsewhere was skipped, and the outcome says which.
+  EXPECT_TRUE(box.OutcomeReports()[0].details.contains(d3));
   for (const QString& d : {d1, d2}) {
     EXPECT_EQ(ResolveShortcut(d), QFileInfo(keep).canonicalFilePath()) << d.toStdString();
     EXPECT_EQ(ReadFile(d), QByteArray("payload"));
@@ -533,6 +543,9 @@ TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
     const char* name;
     // Makes the current file's path from the checked file's path.
     std::function<QString(const QString& checked)> make_current;
+    // The user is told that the two are one file (otherwise the current file fails
+    // its own checks, and the outcome says so).
+    bool told = true;
   };
   const Case cases[] = {
       {"current file is a link to the checked one",
@@ -541,7 +554,8 @@ TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
          QDir().mkpath(At(QStringLiteral("link")));
          EXPECT_TRUE(CreateShortcut(checked, link));
          return link;
-       }},
+       },
+       false},
       {"checked file reached through a linked folder",
        [this](const QString&) {
          EXPECT_TRUE(CreateShortcut(At(QStringLiteral("d")), At(QStringLiteral("alias"))));
@@ -570,11 +584,15 @@ TEST_F(FileOperationsTest, AFileThatIsTheCurrentFileIsSkipped) {
       ops.Options().removal_mode = mode;
       ops.Options().confirm_removal = false;
       const size_t shown = box.Calls().size();
-      box.Answers({mr::kYes, mr::kOk, mr::kOk});
+      box.Answer(mr::kYes);
+      if (c.told) box.Answer(mr::kOk);
       ops.ReplaceSelectedWithShortcuts();
-      ASSERT_EQ(box.Calls().size(), shown + 3);
-      EXPECT_EQ(box.Calls()[shown + 1].text, checked + QStringLiteral(" is the current file"));
-      EXPECT_EQ(box.Calls()[shown + 2].text, QStringLiteral("Nothing replaced"));
+      ASSERT_EQ(box.Calls().size(), shown + (c.told ? 2 : 1));
+      if (c.told) {
+        EXPECT_EQ(box.Calls()[shown + 1].text, checked + QStringLiteral(" is the current file"));
+      }
+      EXPECT_TRUE(
+          box.OutcomeReports().back().summary.startsWith(QStringLiteral("Nothing replaced")));
       EXPECT_FALSE(IsSymbolicLink(checked));
       EXPECT_EQ(ReadFile(checked), QByteArray("payload"));
       EXPECT_EQ(ReadFile(current), QByteArray("payload"));
@@ -598,9 +616,9 @@ TEST_F(FileOperationsTest, ReplacingStopsWhenTheGroupCollapses) {
   Check(x1);  // checked in another group: never to become a link to keep
   list.SelectRow(RowOf(keep));
   ops.Options().confirm_removal = false;
-  box.Answers({mr::kYes, mr::kOk});
+  box.Answer(mr::kYes);
   ops.ReplaceSelectedWithShortcuts();
-  EXPECT_EQ(box.Calls().back().text, QStringLiteral("1 replaced"));
+  EXPECT_TRUE(box.OutcomeReports().back().summary.startsWith(QStringLiteral("1 replaced")));
   EXPECT_FALSE(IsSymbolicLink(x1));
   EXPECT_EQ(ReadFile(x1), QByteArray("two"));
 
@@ -704,10 +722,11 @@ TEST_F(FileOperationsTest, AFolderInAFilesPlaceIsNeitherRemovedNorMoved) {
   ops.DeleteCurrent(false);
   QDir().mkpath(At(QStringLiteral("dst")));
   box.AnswerFolder(At(QStringLiteral("dst")));
-  box.Answer(mr::kOk);
   ops.CopyOrMoveCurrent(kMoveCurrent);
-  ASSERT_EQ(box.Calls().size(), 1u);
-  EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot move ") + a);
+  // Both are skipped, and each command says why in its outcome.
+  EXPECT_TRUE(box.Calls().empty());
+  ASSERT_EQ(box.OutcomeReports().size(), 2u);
+  EXPECT_EQ(ops.LastReport().Outcomes()[0].reason, TSkipReason::kNotRegular);
   EXPECT_EQ(ReadFile(At(QStringLiteral("a/x/inside.txt"))), QByteArray("precious"));
   EXPECT_TRUE(Trashed().isEmpty());
   EXPECT_EQ(RowOf(a), 4);

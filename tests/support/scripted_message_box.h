@@ -57,8 +57,21 @@ class ScriptedMessageBox : public TMessageBoxHost {
                      const QString& button2, const QString& button3) override;
   std::optional<QString> AskFolder(const QString& title, const QString& start) override;
   std::optional<QString> AskRename(const QString& name) override;
+  // The outcome window of a file command asks nothing: it is recorded apart.
+  struct OutcomeReport {
+    QString caption;
+    QString summary;
+    QString details;
+    bool warning = false;
+  };
+  void ShowReport(const QString& caption, const QString& summary, const QString& details,
+                  bool warning) override {
+    outcome_reports_.push_back({caption, summary, details, warning});
+  }
+  const std::vector<OutcomeReport>& OutcomeReports() const { return outcome_reports_; }
 
  private:
+  std::vector<OutcomeReport> outcome_reports_;
   std::deque<int> answers_;
   std::vector<Call> calls_;
   std::deque<std::optional<QString>> folders_;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/outcome_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
@@ -418,6 +419,12 @@ class TWindowMessageBoxHost : public TMessageBoxHost {
   std::optional<QString> AskRename(const QString& name) override {
     if (!rename_) return std::nullopt;
     return rename_->AskRename(name);
+  }
+
+  void ShowReport(const QString& caption, const QString& summary, const QString& details,
+                  bool warning) override {
+    TfrmOutcome outcome(parent_);
+    outcome.ShowOutcome(caption, summary, details, warning);
   }
 
  private:
