@@ -10,16 +10,18 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include "cli/scanner_process.h"
 #include "list/dup_list.h"
 #include "list/list_file.h"
 #include "platform/file_ops.h"
+#include "scanner_process.h"
 #include "support/temp_home.h"
 
 namespace twinbane {
 namespace {
 
 using testing::ReadFile;
+using testing::RunScannerProgram;
+using testing::ScannerRun;
 using testing::TempHome;
 using testing::WriteFile;
 
