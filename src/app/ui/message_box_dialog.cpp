@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/ui/outcome_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
@@ -421,11 +420,6 @@ class TWindowMessageBoxHost : public TMessageBoxHost {
     return rename_->AskRename(name);
   }
 
-  void ShowReport(const QString& caption, const QString& summary, const QString& details,
-                  bool warning) override {
-    TfrmOutcome outcome(parent_);
-    outcome.ShowOutcome(caption, summary, details, warning);
-  }
 
  private:
   QPointer<QWidget> parent_;
