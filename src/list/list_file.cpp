@@ -1,7 +1,5 @@
 #include "list/list_file.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <vector>
@@ -20,6 +18,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 #include "text/message_box.h"
 #include "text/number_texts.h"
@@ -582,7 +581,7 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
 
 TResult TListFile::LoadAutosave(int selected_row, int top_row) {
   const QString path = AutosavePath();
-  if (!autosave_ || !QFile::exists(path)) return TResult::Stopped();
+  if (!autosave_ || !ExistsFollowingLinks(path)) return TResult::Stopped();
   TResult read = LoadListFile(path, true, false);
   list_.SelectRow(selected_row);
   list_.Host().SetTopRow(top_row);
@@ -594,8 +593,8 @@ TResult TListFile::SaveAutosave() {
   if (!autosave_) return {};
   const QString path = AutosavePath();
   if (list_.CountList().groups > 0) return SaveListFile(path, true);
-  if (QFile::exists(path))
-    QFile::remove(path);  // a failure to delete changes nothing worth telling
+  if (ExistsFollowingLinks(path))
+    DeleteFilePermanently(path);  // a failure to delete changes nothing worth telling
   return {};
 }
 
