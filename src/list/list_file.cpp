@@ -222,14 +222,17 @@ QStringList RowCells(const QString& line, int layout, bool csv) {
 }
 
 // True for a row that would name a file (it is neither empty nor a group header)
-// but cannot: its name is empty, or its folder or name holds a NUL, which would cut
-// the path short and act on another file than the one the row shows.
+// but cannot: its name is empty, its folder or name holds a NUL, which would cut
+// the path short, or its folder is not absolute ("sub/", "./x/", "../x/", none at
+// all), which would name a file below whatever folder the program runs in. Each
+// would act on another file than the one the row shows.
 bool NamesNoFile(const QStringList& cells) {
   const QString& folder = cells[kColFolder];
   const QString& name = cells[kColName];
   if (folder.isEmpty() && name.isEmpty()) return false;
   if (name.isEmpty() && folder == kGroupHeaderText) return false;
-  return name.isEmpty() || folder.contains(QChar(0)) || name.contains(QChar(0));
+  return name.isEmpty() || !folder.startsWith(QLatin1Char('/')) || folder.contains(QChar(0)) ||
+         name.contains(QChar(0));
 }
 
 }  // namespace
