@@ -1,7 +1,6 @@
 #include "cli/cli_list_io.h"
 
 #include <QDate>
-#include <QFile>
 #include <QTime>
 #include <cctype>
 #include <cerrno>
@@ -64,7 +63,7 @@ QString OneLine(const QString& text) {
 void PrintFailures(std::FILE* err, const TResult& result) {
   for (const TFailure& failure : result.Failures()) {
     std::fprintf(err, "twinbane-scan: %s\n",
-                 OneLine(FailureText(failure)).toLocal8Bit().constData());
+                 PathToBytes(OneLine(FailureText(failure))).constData());
   }
   std::fflush(err);
 }
@@ -81,7 +80,7 @@ int TStderrMessageBoxHost::ShowMessageBox(const QString& text, const QString&, i
                                           int32_t, int32_t, const QString&, const QString&,
                                           const QString&) {
   ++shown_;
-  std::fprintf(err_, "twinbane-scan: %s\n", OneLine(text).toLocal8Bit().constData());
+  std::fprintf(err_, "twinbane-scan: %s\n", PathToBytes(OneLine(text)).constData());
   std::fflush(err_);
   return SafeMessageBoxAnswer(flags);
 }
@@ -172,7 +171,7 @@ bool WriteListOutput(TDupList& list, const std::vector<TDupFile>& records, bool 
   error->clear();
   for (const TFailure& failure : written.Failures()) {
     if (!error->empty()) *error += "\ntwinbane-scan: ";
-    *error += OneLine(FailureText(failure)).toLocal8Bit().toStdString();
+    *error += PathToStdString(OneLine(FailureText(failure)));
   }
   return written.Ok();
 }

@@ -95,7 +95,7 @@ bool PrepareCliSettings(const TCliOptions& options, bool files_only, TDupFilesSe
 
 bool RunCliScan(const TCliOptions& options, bool files_only, TEngineState& state,
                 TScanReporter& reporter, TInterruptPipe& interrupt) {
-  state.ScanMessage = Text(tid::kScanInterrupted).toStdString();
+  state.ScanMessage = PathToStdString(Text(tid::kScanInterrupted));
   if (!PrepareCliSettings(options, files_only, state.ScanSettings)) return false;
   // The scan runs in this thread (nothing else is to be done meanwhile); a watcher
   // turns an interrupt into the stop request, as the Stop command does.

@@ -1,9 +1,7 @@
 #include "cli/cli_settings.h"
 
-#include <QFile>
-#include <QFileInfo>
-
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
 #include "settings/plain_settings.h"
@@ -41,19 +39,19 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
   } else if (options.settings_source == TCliSettingsSource::kFile) {
     source = TSettingsSource::SettingsFile;
     file = PathFromBytes(options.settings_file);
-    const QFileInfo info(file);
-    if (!info.exists()) {
+    if (!ExistsFollowingLinks(file)) {
       *message = "settings file '" + options.settings_file + "' does not exist";
       return TSettingsReadResult::kMissingFile;
     }
-    QFile f(file);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes =
+        IsRegularFile(file) ? ReadFileBytes(file) : std::optional<QByteArray>();
+    if (!bytes) {
       *message = "settings file '" + options.settings_file + "' cannot be read";
       return TSettingsReadResult::kMissingFile;
     }
     // The window quietly loads nothing from a file that holds no settings; asked
     // for by name, such a file is an error rather than a run on the defaults.
-    if (!HoldsSettings(ParseRegFile(f.readAll()))) {
+    if (!HoldsSettings(ParseRegFile(*bytes))) {
       *message = "'" + options.settings_file + "' is not a Twinbane settings file";
       return TSettingsReadResult::kFailed;
     }
@@ -91,10 +89,10 @@ TSettingsReadResult ReadCliSettings(const TCliOptions& options, TCliSettings* se
 
   if (ok) return TSettingsReadResult::kOk;
   if (source == TSettingsSource::SettingsFile) {
-    *message = "settings file '" + options.settings_file + "': " + error.toStdString();
+    *message = "settings file '" + options.settings_file + "': " + PathToStdString(error);
     return TSettingsReadResult::kFailed;
   }
-  *message = "the saved settings: " + error.toStdString();
+  *message = "the saved settings: " + PathToStdString(error);
   return TSettingsReadResult::kWarning;
 }
 
@@ -141,7 +139,7 @@ std::vector<TDroppedExclusion> DropExclusionsHoldingNamedPaths(
 }
 
 std::string SettingsPrintText(const TDupFilesSettings& settings) {
-  return ScanSettingsText(settings).toStdString();
+  return PathToStdString(ScanSettingsText(settings));
 }
 
 }  // namespace twinbane

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -250,7 +249,7 @@ int main(int argc, char** argv) {
     LoadTexts();
     const QString text = FormatText(Text(tid::kSettingsFileDamaged),
                                     {DisplayPath(PathFromBytes(stored.damaged_store_copy))});
-    std::fprintf(stderr, "twinbane-scan: warning: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "twinbane-scan: warning: %s\n", PathToBytes(text).constData());
   }
   TCliParseResult parsed = ParseCommandLine(args, cwd, &stored.scan);
   if (!parsed.ok()) return UsageError(parsed.error);

@@ -217,7 +217,7 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
       try {
         SortRange(i, e, key, true);
       } catch (...) {
-        state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
+        state_.ScanMessage = PathToStdString(Text(tid::kInternalError) + QStringLiteral(" (sort)"));
         control_.RequestStop();
       }
     }
@@ -227,7 +227,7 @@ void TScanEngine::RunPass(TSortKey key, TSplit&& split, bool presorted) {
     try {
       split(i, e);
     } catch (...) {
-      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (group)")).toStdString();
+      state_.ScanMessage = PathToStdString(Text(tid::kInternalError) + QStringLiteral(" (group)"));
       control_.RequestStop();
       break;
     }
@@ -251,7 +251,7 @@ bool TScanEngine::SortGroups(TSortKey key, bool show_progress) {
     try {
       SortRange(i, e, key, show_progress);
     } catch (...) {
-      state_.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (sort)")).toStdString();
+      state_.ScanMessage = PathToStdString(Text(tid::kInternalError) + QStringLiteral(" (sort)"));
       control_.RequestStop();
       return false;
     }

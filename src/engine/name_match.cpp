@@ -75,8 +75,8 @@ bool NamesEqual(std::string_view a, std::string_view b, bool ignore_extension) {
   return LowerNamesEqual(LowerName(a), LowerName(b), ignore_extension);
 }
 
-bool LowerNamesSimilar(const std::u32string& leader, const std::u32string& candidate,
-                       int threshold, bool ignore_extension, bool ignore_exact_names) {
+bool LowerNamesSimilar(const std::u32string& leader, const std::u32string& candidate, int threshold,
+                       bool ignore_extension, bool ignore_exact_names) {
   // The shorter name is decided on the full names, before extensions are stripped.
   const std::u32string* pa = &leader;
   const std::u32string* pb = &candidate;
@@ -135,7 +135,7 @@ bool MatchesTypeGroup(const QString& line, std::string_view name) {
 
 TTypeMatcher::TTypeMatcher(const std::vector<std::string>& same_type_list) {
   for (const std::string& line : same_type_list) {
-    groups_.emplace_back(QString::fromStdString(line));
+    groups_.emplace_back(PathFromBytes(line));
   }
 }
 

@@ -52,11 +52,11 @@ void TScanEngine::Collect() {
 
   included_masks_.clear();
   for (const std::string& m : settings_.IncludedFiles) {
-    if (!m.empty()) included_masks_.emplace_back(QString::fromStdString(m));
+    if (!m.empty()) included_masks_.emplace_back(PathFromBytes(m));
   }
   excluded_masks_.clear();
   for (const std::string& m : settings_.ExcludedFiles) {
-    if (!m.empty()) excluded_masks_.emplace_back(QString::fromStdString(m));
+    if (!m.empty()) excluded_masks_.emplace_back(PathFromBytes(m));
   }
   excluded_folders_.clear();
   for (const std::string& e : settings_.ExcludedFolders) {

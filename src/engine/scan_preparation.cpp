@@ -139,7 +139,7 @@ bool PrepareScanSettings(const TScanInput& input, TDupFilesSettings& settings,
   static_cast<TDupCriteria&>(settings) = input.criteria;
   settings.SameTypeList.clear();
   for (const std::string& line : input.criteria.SameTypeList) {
-    if (!QString::fromStdString(line).trimmed().isEmpty()) settings.SameTypeList.push_back(line);
+    if (!PathFromBytes(line).trimmed().isEmpty()) settings.SameTypeList.push_back(line);
   }
   // 3-6.
   settings.RemovalMode = input.removal_mode;

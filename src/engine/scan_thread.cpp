@@ -9,6 +9,7 @@
 #include "engine/scan_engine.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/file_names.h"
 
 namespace twinbane {
 
@@ -51,9 +52,8 @@ void RunScan(TEngineState& state, TScanReporter& reporter, TScanControl& control
     engine.Run();
   } catch (const std::exception& e) {
     // Out of memory and the like: the scan ends as a failed one, never as a result.
-    state.ScanMessage = (Text(tid::kInternalError) + QStringLiteral(" (") +
-                         QString::fromUtf8(e.what()) + QLatin1Char(')'))
-                            .toStdString();
+    state.ScanMessage = PathToStdString(Text(tid::kInternalError) + QStringLiteral(" (") +
+                                        QString::fromUtf8(e.what()) + QLatin1Char(')'));
     state.ScanSettings.ScanInterrupted = true;
     state.ResultFiles.clear();
     state.ResultFiles.push_back(TDupFile::GroupEnd());

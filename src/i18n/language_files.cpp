@@ -1,11 +1,9 @@
 #include "i18n/language_files.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 #include "platform/profile_file.h"
 #include "platform/text_decoding.h"
 
@@ -28,9 +26,11 @@ bool NameLess(const QString& a, const QString& b) {
 QStringList FilesWithExtension(const QString& folder, const QString& extension) {
   if (folder.isEmpty()) return {};
   QStringList names;
-  const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Unsorted);
-  for (const QString& name : entries) {
-    if (name.endsWith(extension, Qt::CaseInsensitive)) names.append(name);
+  for (const QString& name : FolderNames(folder)) {
+    if (name.endsWith(extension, Qt::CaseInsensitive) &&
+        IsRegularFile(folder + QLatin1Char('/') + name)) {
+      names.append(name);
+    }
   }
   std::sort(names.begin(), names.end(), NameLess);
   return names;
@@ -55,7 +55,9 @@ bool ByteGreater(const QString& a, const QString& b) {
 bool TipFileExists(const QString& base, const QStringList& folders) {
   if (!IsPlainName(base + QStringLiteral(".tip"))) return false;
   for (const QString& folder : folders) {
-    if (QFileInfo::exists(folder + QLatin1Char('/') + base + QStringLiteral(".tip"))) return true;
+    if (ExistsFollowingLinks(folder + QLatin1Char('/') + base + QStringLiteral(".tip"))) {
+      return true;
+    }
   }
   return false;
 }
@@ -79,11 +81,9 @@ void ReadLanguage(TStringTable& table, int language, const TProfileFile& profile
 // Registers the languages of one file and reads them. False when the file cannot
 // be read; it then adds nothing.
 bool LoadLanguageFile(TStringTable& table, const QString& path, const QStringList& tip_folders) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
-  const QStringList lines = SplitTextLines(DecodeUtf8OrWindows1252(bytes));
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return false;
+  const QStringList lines = SplitTextLines(DecodeUtf8OrWindows1252(*bytes));
   const QStringList names = ScanSectionNames(lines, kMaxLanguages - table.LanguageCount);
   if (names.isEmpty()) return true;
   const TProfileFile profile(lines);
@@ -192,7 +192,7 @@ QString ResolveHelpPage(const QString& help_root, const QString& help_sub_dir, i
   const QString english = help_root + QLatin1Char('/') + kEnglish;
   QString folder =
       IsPlainName(help_sub_dir) ? help_root + QLatin1Char('/') + help_sub_dir : english;
-  auto is_file = [](const QString& path) { return QFileInfo(path).isFile(); };
+  auto is_file = [](const QString& path) { return IsRegularFile(path); };
   if (!is_file(folder + QLatin1Char('/') + file)) {
     if (is_file(folder + QLatin1Char('/') + kHelpIndexPage)) {
       file = kHelpIndexPage;
@@ -207,11 +207,9 @@ QString HelpRoot() { return ProgramDir() + QStringLiteral("/Help"); }
 
 QStringList HelpLanguages(const QString& help_root) {
   QStringList names;
-  const QStringList entries =
-      QDir(help_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted);
-  for (const QString& name : entries) {
-    if (QFileInfo(help_root + QLatin1Char('/') + name + QLatin1Char('/') + kHelpIndexPage)
-            .isFile()) {
+  for (const QString& name : FolderNames(help_root)) {
+    const QString folder = help_root + QLatin1Char('/') + name;
+    if (IsFolder(folder) && IsRegularFile(folder + QLatin1Char('/') + kHelpIndexPage)) {
       names.append(name);
     }
   }

@@ -2,7 +2,6 @@
 
 #include "list/file_checks.h"
 
-#include <QMimeDatabase>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -11,6 +10,7 @@
 #include "i18n/text_ids.h"
 #include "list/row_loop.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "text/file_mask.h"
 #include "text/number_texts.h"
 #include "text/path_items.h"
@@ -20,8 +20,7 @@ namespace twinbane {
 namespace {
 
 QString DefaultTypeName(const QString& path) {
-  static const QMimeDatabase database;
-  const QMimeType type = database.mimeTypeForFile(path);
+  const QMimeType type = MimeTypeOfFile(path);
   if (!type.isValid() || type.isDefault()) return QString();
   return type.comment();
 }

@@ -1,14 +1,15 @@
 #include "list/dup_list_model.h"
 
-#include <QFileInfo>
 #include <algorithm>
+
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
 TDupListModel::TDupListModel(TDupList& list, QObject* parent)
     : QAbstractTableModel(parent),
       list_(list),
-      exists_([](const QString& path) { return QFileInfo::exists(path); }) {
+      exists_([](const QString& path) { return ExistsFollowingLinks(path); }) {
   list_.AddObserver(this);
 }
 

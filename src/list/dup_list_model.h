@@ -49,8 +49,8 @@ class TDupListModel : public QAbstractTableModel, private TListObserver {
   const TListColors& Colors() const { return colors_; }
   // Takes new colours and repaints every cell.
   void SetColors(const TListColors& colors);
-  // The file existence test of the not-found colour (QFileInfo::exists by
-  // default); tests replace it.
+  // The file existence test of the not-found colour (links followed by default);
+  // tests replace it.
   void SetExistenceTest(std::function<bool(const QString& path)> exists);
 
   // The list row of a model index and back.

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <unistd.h>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <cerrno>
@@ -48,12 +47,7 @@ QString ParentFolder(const QString& path) {
 }
 
 QString DefaultTypeName(const QString& path) {
-  static const QMimeDatabase database;
-  // Qt would open the file under a name of its own conversion, which for a name
-  // that is not UTF-8 may be another file: such names go by their extension alone.
-  const QMimeType type = HasEscapedBytes(path)
-                             ? database.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
-                             : database.mimeTypeForFile(path);
+  const QMimeType type = MimeTypeOfFile(path);
   if (!type.isValid() || type.isDefault()) return QString();
   return type.comment();
 }

@@ -2,8 +2,6 @@
 
 #include "list/file_checks.h"
 
-#include <QDir>
-#include <QFile>
 #include <QLocale>
 #include <algorithm>
 #include <vector>
@@ -22,6 +20,7 @@
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 #include "text/message_box.h"
 #include "text/number_texts.h"
@@ -225,14 +224,17 @@ QStringList RowCells(const QString& line, int layout, bool csv) {
 }
 
 // True for a row that would name a file (it is neither empty nor a group header)
-// but cannot: its name is empty, or its folder or name holds a NUL, which would cut
-// the path short and act on another file than the one the row shows.
+// but cannot: its name is empty, its folder or name holds a NUL, which would cut
+// the path short, or its folder is not absolute ("sub/", "./x/", "../x/", none at
+// all), which would name a file below whatever folder the program runs in. Each
+// would act on another file than the one the row shows.
 bool NamesNoFile(const QStringList& cells) {
   const QString& folder = cells[kColFolder];
   const QString& name = cells[kColName];
   if (folder.isEmpty() && name.isEmpty()) return false;
   if (name.isEmpty() && folder == kGroupHeaderText) return false;
-  return name.isEmpty() || folder.contains(QChar(0)) || name.contains(QChar(0));
+  return name.isEmpty() || !folder.startsWith(QLatin1Char('/')) || folder.contains(QChar(0)) ||
+         name.contains(QChar(0));
 }
 
 }  // namespace
@@ -586,7 +588,7 @@ TResult TListFile::SaveListFile(const QString& file_name, bool autosave) {
 
 TResult TListFile::LoadAutosave(int selected_row, int top_row) {
   const QString path = AutosavePath();
-  if (!autosave_ || !QFile::exists(path)) return TResult::Stopped();
+  if (!autosave_ || !ExistsFollowingLinks(path)) return TResult::Stopped();
   TResult read = LoadListFile(path, true, false);
   list_.SelectRow(selected_row);
   list_.Host().SetTopRow(top_row);
@@ -598,8 +600,8 @@ TResult TListFile::SaveAutosave() {
   if (!autosave_) return {};
   const QString path = AutosavePath();
   if (list_.CountList().groups > 0) return SaveListFile(path, true);
-  if (QFile::exists(path))
-    QFile::remove(path);  // a failure to delete changes nothing worth telling
+  if (ExistsFollowingLinks(path))
+    DeleteFilePermanently(path);  // a failure to delete changes nothing worth telling
   return {};
 }
 

@@ -1,15 +1,16 @@
 #include "platform/atomic_file.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstdlib>
+#include <vector>
 
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -28,11 +29,27 @@ bool WriteAll(int fd, const char* data, qint64 size) {
   return true;
 }
 
-void SyncFolder(const QByteArray& folder) {
-  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
+// The path a chain of symbolic links ends at (the path itself when it is no link).
+// A relative link is taken from the folder of the link that holds it.
+QByteArray FinalTarget(QByteArray path) {
+  std::vector<char> buffer(PATH_MAX);
+  for (int hops = 0; hops < 16; ++hops) {
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    const ssize_t n = ::readlink(path.constData(), buffer.data(), buffer.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) break;
+    const QByteArray target(buffer.data(), static_cast<int>(n));
+    const int slash = path.lastIndexOf('/');
+    path = target.startsWith('/') || slash < 0 ? target : path.left(slash + 1) + target;
+  }
+  return path;
+}
+
+QByteArray RandomSuffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  QByteArray suffix(6, '\0');
+  for (char& c : suffix) c = kLetters[QRandomGenerator::global()->bounded(62)];
+  return suffix;
 }
 
 }  // namespace
@@ -42,26 +59,40 @@ TAtomicFileWriter::~TAtomicFileWriter() { Discard(); }
 bool TAtomicFileWriter::Open(const QString& path_in, bool make_folders) {
   Discard();
   failed_ = false;
+  const QByteArray native = NativePath(path_in);
+  if (native.isEmpty()) return false;
   // A symbolic link (a dotfile kept elsewhere) stays a link: its target is replaced.
-  QString path = path_in;
-  for (int hops = 0; hops < 16 && QFileInfo(path).isSymLink(); ++hops) {
-    path = QFileInfo(path).symLinkTarget();
+  const QByteArray path = FinalTarget(native);
+  const int slash = path.lastIndexOf('/');
+  const QByteArray folder = slash < 0    ? QByteArray(".")
+                            : slash == 0 ? QByteArray("/")
+                                         : path.left(slash);
+  const QByteArray name = path.mid(slash + 1);
+  if (name.isEmpty() || name == "." || name == "..") return false;
+  if (make_folders && !MakeFolders(PathFromBytes(folder))) return false;
+  const int folder_fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return false;
+
+  // A name nobody else uses, made here and now: an existing entry of that name,
+  // link or not, is never opened.
+  int fd = -1;
+  QByteArray temp_name;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp_name = '.' + name + '.' + RandomSuffix();
+    fd = ::openat(folder_fd, temp_name.constData(),
+                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
   }
-  const QFileInfo info(path);
-  const QString folder = info.absolutePath();
-  if (make_folders && !QDir().mkpath(folder)) return false;
-  target_ = NativePath(info.absoluteFilePath());
-  folder_ = NativePath(folder);
-  temp_name_ = NativePath(folder + QLatin1Char('/') + QLatin1Char('.') + info.fileName() +
-                          QStringLiteral(".XXXXXX"));
-  const int fd = ::mkostemp(temp_name_.data(), O_CLOEXEC);
   if (fd < 0) {
-    temp_name_.clear();
+    ::close(folder_fd);
     return false;
   }
   fd_ = fd;
+  folder_fd_ = folder_fd;
+  temp_name_ = temp_name;
+  target_name_ = name;
   struct stat old_stat;
-  if (::stat(target_.constData(), &old_stat) == 0) {
+  if (::fstatat(folder_fd_, target_name_.constData(), &old_stat, 0) == 0) {
     mode_ = old_stat.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
@@ -84,15 +115,14 @@ bool TAtomicFileWriter::Commit() {
   ok = ok && ::fsync(fd_) == 0;
   ok = (::close(fd_) == 0) && ok;
   fd_ = -1;
-  ok = ok && ::rename(temp_name_.constData(), target_.constData()) == 0;
-  if (!ok) {
-    ::unlink(temp_name_.constData());
+  ok = ok &&
+       ::renameat(folder_fd_, temp_name_.constData(), folder_fd_, target_name_.constData()) == 0;
+  if (ok) {
     temp_name_.clear();
-    return false;
+    ::fsync(folder_fd_);
   }
-  temp_name_.clear();
-  SyncFolder(folder_);
-  return true;
+  Discard();
+  return ok;
 }
 
 void TAtomicFileWriter::Discard() {
@@ -100,10 +130,13 @@ void TAtomicFileWriter::Discard() {
     ::close(fd_);
     fd_ = -1;
   }
-  if (!temp_name_.isEmpty()) {
-    ::unlink(temp_name_.constData());
-    temp_name_.clear();
+  if (folder_fd_ >= 0) {
+    if (!temp_name_.isEmpty()) ::unlinkat(folder_fd_, temp_name_.constData(), 0);
+    ::close(folder_fd_);
+    folder_fd_ = -1;
   }
+  temp_name_.clear();
+  target_name_.clear();
 }
 
 bool WriteFileAtomically(const QString& path, const QByteArray& bytes) {

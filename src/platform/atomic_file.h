@@ -11,7 +11,8 @@ namespace twinbane {
 // the target. Until Commit succeeds the old file stays as it was; a writer that is
 // discarded or destroyed without Commit removes its temporary file. The old file's
 // permission bits are kept when it existed; a symbolic link stays and its target
-// gets the new content.
+// gets the new content. Every name goes to the system as its own bytes, so a name
+// that is not UTF-8 never reaches a look-alike (a link named with "?" in its place).
 class TAtomicFileWriter {
  public:
   TAtomicFileWriter() = default;
@@ -32,11 +33,12 @@ class TAtomicFileWriter {
 
  private:
   int fd_ = -1;
+  // The target's folder; the temporary file and the target are named inside it.
+  int folder_fd_ = -1;
   bool failed_ = false;
   unsigned mode_ = 0644;
-  QByteArray target_;
+  QByteArray target_name_;
   QByteArray temp_name_;
-  QByteArray folder_;
 };
 
 // Replaces the file at path with bytes in one go through a TAtomicFileWriter.

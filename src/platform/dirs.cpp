@@ -2,12 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
 #include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -17,32 +18,36 @@ std::mutex g_mutex;
 QString g_program_dir;
 
 QString EnvDir(const char* name, const QString& fallback_under_home) {
-  const QByteArray v = qgetenv(name);
-  if (!v.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(v))) {
-    return QDir::cleanPath(QString::fromLocal8Bit(v));
-  }
-  return QDir::cleanPath(QDir::homePath() + QLatin1Char('/') + fallback_under_home);
+  const QString v = PathFromEnvironment(name);
+  if (QDir::isAbsolutePath(v)) return QDir::cleanPath(v);
+  return QDir::cleanPath(HomeDir() + QLatin1Char('/') + fallback_under_home);
 }
 
 QString ExecutableDir() {
-  if (QCoreApplication::instance()) return QCoreApplication::applicationDirPath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-      QLatin1Char('/'), 0, -2);
+  // applicationDirPath would decode the folder's name lossily.
+  return CanonicalPath(QStringLiteral("/proc/self/exe")).section(QLatin1Char('/'), 0, -2);
 }
 
 QString Made(const QString& dir) {
-  QDir().mkpath(dir);
+  MakeFolders(dir);
   return dir;
 }
 
 }  // namespace
 
+QString HomeDir() {
+  const QString home = PathFromEnvironment("HOME");
+  return home.isEmpty() ? QStringLiteral("/") : home;
+}
+
+QString PathFromEnvironment(const char* name) { return PathFromBytes(qgetenv(name)); }
+
 QString ProgramDir() {
   std::lock_guard<std::mutex> lock(g_mutex);
   if (g_program_dir.isEmpty()) {
-    const QByteArray env = qgetenv("TWINBANE_PROGRAM_DIR");
+    const QString env = PathFromEnvironment("TWINBANE_PROGRAM_DIR");
     if (!env.isEmpty()) {
-      g_program_dir = QString::fromLocal8Bit(env);
+      g_program_dir = env;
     } else {
       g_program_dir = QDir::cleanPath(ExecutableDir() + QStringLiteral("/../share/twinbane"));
     }
@@ -65,12 +70,10 @@ QString ConfigDir() {
 }
 
 QString RuntimeDir() {
-  const QByteArray v = qgetenv("XDG_RUNTIME_DIR");
-  if (!v.isEmpty() && QFileInfo(QString::fromLocal8Bit(v)).isDir()) {
-    return QString::fromLocal8Bit(v);
-  }
+  const QString v = PathFromEnvironment("XDG_RUNTIME_DIR");
+  if (!v.isEmpty() && IsFolder(v)) return v;
   const QString dir = QStringLiteral("/tmp/twinbane-%1").arg(getuid());
-  ::mkdir(dir.toLocal8Bit().constData(), 0700);
+  ::mkdir(NativePath(dir).constData(), 0700);
   return dir;
 }
 

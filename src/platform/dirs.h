@@ -4,6 +4,11 @@
 
 namespace twinbane {
 
+// The home folder ($HOME, else "/") and an environment variable that holds a path,
+// each as the bytes it holds.
+QString HomeDir();
+QString PathFromEnvironment(const char* name);
+
 // The read-only program data: <prefix>/share/twinbane next to the executable's bin/
 // (in a build tree, the build's copy of data/). Overridable for tests.
 QString ProgramDir();

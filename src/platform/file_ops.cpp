@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QFile>
+#include <QDir>
+#include <QMimeDatabase>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -180,9 +182,9 @@ bool IsMountPoint(const QString& path) {
   char resolved[PATH_MAX];
   if (!::realpath(Native(p).constData(), resolved)) return true;
   const QString canonical = PathFromBytes(resolved);
-  QFile info(QStringLiteral("/proc/self/mountinfo"));
-  if (info.open(QIODevice::ReadOnly)) {
-    for (const TMountEntry& m : ParseMountEntries(info.readAll())) {
+  if (const std::optional<QByteArray> info =
+          ReadFileBytes(QStringLiteral("/proc/self/mountinfo"))) {
+    for (const TMountEntry& m : ParseMountEntries(*info)) {
       if (m.mount_point == canonical) return true;
     }
   }
@@ -338,9 +340,9 @@ QString FileSystemTypeOf(const QString& path) {
   } else {
     return QString();
   }
-  QFile info(QStringLiteral("/proc/self/mountinfo"));
-  if (!info.open(QIODevice::ReadOnly)) return QString();
-  const std::vector<TMountEntry> mounts = ParseMountEntries(info.readAll());
+  const std::optional<QByteArray> info = ReadFileBytes(QStringLiteral("/proc/self/mountinfo"));
+  if (!info) return QString();
+  const std::vector<TMountEntry> mounts = ParseMountEntries(*info);
   const TMountEntry* m = MountEntryOf(mounts, canonical);
   return m ? m->type : QString();
 }
@@ -349,6 +351,169 @@ bool IsRemoteFileSystemType(const QString& type) { return IsRemoteFileSystem(typ
 
 bool IsOnRemoteFileSystem(const QString& path) {
   return IsRemoteFileSystemType(FileSystemTypeOf(path));
+}
+
+bool OpenFile(QFile& file, const QString& path, QIODevice::OpenMode mode) {
+  int flags = O_CLOEXEC;
+  if (mode & QIODevice::WriteOnly) {
+    flags |= ((mode & QIODevice::ReadOnly) ? O_RDWR : O_WRONLY) | O_CREAT;
+    if (mode & QIODevice::Append) {
+      flags |= O_APPEND;
+    } else if (!(mode & QIODevice::ReadOnly) || (mode & QIODevice::Truncate)) {
+      flags |= O_TRUNC;
+    }
+  } else {
+    flags |= O_RDONLY;
+  }
+  const int fd = ::open(Native(path).constData(), flags, 0666);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      !file.open(fd, mode & ~QIODevice::Truncate, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return false;
+  }
+  return true;
+}
+
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 max_bytes) {
+  const int fd = ::open(Native(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  QByteArray bytes;
+  qint64 chunk = 64 * 1024;
+  bool ok = true;
+  while (max_bytes < 0 || bytes.size() < max_bytes) {
+    const qint64 want = max_bytes < 0 ? chunk : std::min(chunk, max_bytes - bytes.size());
+    const int old_size = bytes.size();
+    bytes.resize(old_size + static_cast<int>(want));
+    const ssize_t n = ::read(fd, bytes.data() + old_size, static_cast<size_t>(want));
+    if (n < 0 && errno == EINTR) {
+      bytes.resize(old_size);
+      continue;
+    }
+    bytes.resize(old_size + static_cast<int>(std::max<ssize_t>(n, 0)));
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    chunk = std::min<qint64>(chunk * 2, 16 * 1024 * 1024);
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return bytes;
+}
+
+bool AppendToFile(const QString& path, const QByteArray& bytes) {
+  const int fd = ::open(Native(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const bool written = WriteAll(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
+  return (::close(fd) == 0) && written;
+}
+
+bool ExistsFollowingLinks(const QString& path) {
+  struct stat st;
+  return Stat(path, &st);
+}
+
+QString LinkTarget(const QString& path) {
+  const QByteArray native = Native(path);
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    const ssize_t n = ::readlink(native.constData(), buffer.data(), buffer.size());
+    if (n < 0) return QString();
+    if (static_cast<size_t>(n) < buffer.size()) {
+      const QString target = PathFromBytes(buffer.data(), n);
+      if (target.startsWith(QLatin1Char('/'))) return target;
+      return FolderOf(path) + target;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+QString CanonicalPath(const QString& path) {
+  char* resolved = ::realpath(Native(path).constData(), nullptr);
+  if (resolved == nullptr) return QString();
+  const QString canonical = PathFromBytes(resolved);
+  ::free(resolved);
+  return canonical;
+}
+
+QString WorkingFolder() {
+  std::vector<char> buffer(PATH_MAX);
+  while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return QStringLiteral("/");
+    buffer.resize(buffer.size() * 2);
+  }
+  return PathFromBytes(buffer.data());
+}
+
+QString AbsolutePath(const QString& path) {
+  if (path.startsWith(QLatin1Char('/'))) return QDir::cleanPath(path);
+  return QDir::cleanPath(WorkingFolder() + QLatin1Char('/') + path);
+}
+
+bool MakeFolders(const QString& path) {
+  const QString clean = WithoutTrailingSlash(path);
+  if (clean.isEmpty()) return false;
+  if (IsFolder(clean)) return true;
+  const int slash = clean.lastIndexOf(QLatin1Char('/'));
+  if (slash > 0 && !MakeFolders(clean.left(slash))) return false;
+  // Another process may make it at the same moment; a folder is all that counts.
+  return ::mkdir(Native(clean).constData(), 0777) == 0 || IsFolder(clean);
+}
+
+QStringList FolderNames(const QString& folder) {
+  QStringList names;
+  DIR* dir = ::opendir(Native(folder).constData());
+  if (!dir) return names;
+  while (dirent* e = ::readdir(dir)) {
+    if (::strcmp(e->d_name, ".") == 0 || ::strcmp(e->d_name, "..") == 0) continue;
+    names << PathFromBytes(e->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+QMimeType MimeTypeOfFile(const QString& path) {
+  const QMimeDatabase database;
+  struct stat st;
+  if (Stat(path, &st)) {
+    const char* kind = S_ISDIR(st.st_mode)    ? "inode/directory"
+                       : S_ISCHR(st.st_mode)  ? "inode/chardevice"
+                       : S_ISBLK(st.st_mode)  ? "inode/blockdevice"
+                       : S_ISFIFO(st.st_mode) ? "inode/fifo"
+                       : S_ISSOCK(st.st_mode) ? "inode/socket"
+                                              : nullptr;
+    if (kind != nullptr) return database.mimeTypeForName(QLatin1String(kind));
+  }
+  QFile file;
+  if (OpenFile(file, path, QIODevice::ReadOnly)) {
+    return database.mimeTypeForFileNameAndData(NameOf(path), &file);
+  }
+  return database.mimeTypeForFileNameAndData(NameOf(path), QByteArray());
+}
+
+QString FileUri(const QString& path) {
+  // What QUrl leaves as it is in a path; everything else is percent-encoded.
+  static const QByteArray kKept = "/!$&'()*+,;=:@";
+  return QStringLiteral("file://") +
+         QString::fromLatin1(PathToBytes(path).toPercentEncoding(kKept));
+}
+
+QUrl FileUrl(const QString& path) {
+  return QUrl::fromEncoded(FileUri(path).toLatin1(), QUrl::StrictMode);
+}
+
+QString PathOfFileUrl(const QUrl& url) {
+  if (!url.isLocalFile()) return QString();
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.contains('\0')) return QString();
+  return PathFromBytes(bytes);
 }
 
 QString FolderOf(const QString& path) {

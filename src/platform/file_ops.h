@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
+#include <QMimeType>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -97,6 +102,50 @@ struct TMountEntry {
 };
 std::vector<TMountEntry> ParseMountEntries(const QByteArray& text);
 const TMountEntry* MountEntryOf(const std::vector<TMountEntry>& mounts, const QString& path);
+
+// Qt's own file classes (QFile given a name, QFileInfo, QDir, QSaveFile) turn the
+// name into bytes on their own, and a name that is not UTF-8 comes out as another
+// name. What they did for the program is done here on the name's own bytes.
+
+// Opens a file for Qt to read or write through. ReadOnly reads; WriteOnly makes the
+// file when it is missing and empties it, or with Append writes at its end. The
+// QFile closes the file itself; it has no file name. A folder is refused.
+bool OpenFile(QFile& file, const QString& path, QIODevice::OpenMode mode);
+// The content of a file, at most max_bytes of it (all of it when negative); nullopt
+// when it cannot be opened, is a folder, or a read fails. Reads to the end, so the
+// files of /proc (which say they are empty) come whole.
+std::optional<QByteArray> ReadFileBytes(const QString& path, qint64 max_bytes = -1);
+// Adds bytes at the end of a file, made when missing.
+bool AppendToFile(const QString& path, const QByteArray& bytes);
+
+// True when the path leads somewhere once links are followed (a broken link: false).
+bool ExistsFollowingLinks(const QString& path);
+// Where a symbolic link points, taken from the link's own folder when the link holds
+// a relative path; empty when the path is not a link.
+QString LinkTarget(const QString& path);
+// The path with every link, "." and ".." resolved (realpath); empty when some part
+// of it does not exist.
+QString CanonicalPath(const QString& path);
+// The working folder, and a path taken from it unless it already begins with "/";
+// "." and ".." are then taken away as text, as a shell's cd does.
+QString WorkingFolder();
+QString AbsolutePath(const QString& path);
+// Makes a folder and every missing folder above it; true when it is a folder after.
+bool MakeFolders(const QString& path);
+// The names in a folder without "." and "..", in the order the file system gives;
+// empty when it cannot be read.
+QStringList FolderNames(const QString& folder);
+
+// The type a desktop gives a file, from its name and its first bytes read from the
+// file itself; a folder, a device, a pipe or a socket by what it is (never opened).
+QMimeType MimeTypeOfFile(const QString& path);
+
+// A local file's URL, its name's own bytes percent-encoded ("file:///data/caf%E9.txt"
+// for the Latin-1 name), written as QUrl writes the URL of a UTF-8 name; and the path
+// such a URL names (empty for a URL that is not of a local file, or holds a NUL).
+QString FileUri(const QString& path);
+QUrl FileUrl(const QString& path);
+QString PathOfFileUrl(const QUrl& url);
 
 // Folder part of a path with its trailing "/" ("/a/b/c.txt" -> "/a/b/"), and the
 // name part ("c.txt").

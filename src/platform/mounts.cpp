@@ -1,15 +1,14 @@
 #include "platform/mounts.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <algorithm>
 
 #include <sys/statvfs.h>
 
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -69,10 +68,23 @@ bool IsUnder(const QString& path, const QString& folder) {
   return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
+// The names of a folder that do not begin with ".", by name in any case.
+QStringList VisibleNames(const QString& folder) {
+  QStringList names = FolderNames(folder);
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [](const QString& name) { return name.startsWith(QLatin1Char('.')); }),
+              names.end());
+  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+  });
+  return names;
+}
+
 QString ReadTrimmed(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll()).trimmed();
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return {};
+  // A loop device's backing file is a path: its bytes are kept.
+  return PathFromBytes(*bytes).trimmed();
 }
 
 // Classifies mounts against the system tables of one refresh.
@@ -195,9 +207,9 @@ class TClassifier {
   }
 
   static QString ResolvedName(const QString& path) {
-    QFileInfo fi(path);
-    for (int i = 0; i < 16 && fi.isSymLink(); ++i) fi = QFileInfo(fi.symLinkTarget());
-    return fi.fileName();
+    QString resolved = path;
+    for (int i = 0; i < 16 && IsSymbolicLink(resolved); ++i) resolved = LinkTarget(resolved);
+    return NameOf(resolved);
   }
 
   // The whole disk a device belongs to: itself, or the disk whose sysfs folder
@@ -205,13 +217,12 @@ class TClassifier {
   QString DiskOf(const QString& device) {
     if (disk_of_.contains(device)) return disk_of_.value(device);
     QString disk;
-    const QDir block(paths_.sys_block);
-    if (QFileInfo(block.filePath(device)).isDir()) {
+    const QString block = paths_.sys_block + QLatin1Char('/');
+    if (IsFolder(block + device)) {
       disk = device;
     } else {
-      const QStringList disks = block.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-      for (const QString& d : disks) {
-        if (QFileInfo(block.filePath(d + QLatin1Char('/') + device)).isDir()) {
+      for (const QString& d : VisibleNames(paths_.sys_block)) {
+        if (IsFolder(block + d + QLatin1Char('/') + device)) {
           disk = d;
           break;
         }
@@ -225,14 +236,13 @@ class TClassifier {
     if (disk.isEmpty()) return false;
     const QString folder = paths_.sys_block + QLatin1Char('/') + disk;
     if (ReadTrimmed(folder + QStringLiteral("/removable")) == QLatin1String("1")) return true;
-    return QFileInfo(folder).canonicalFilePath().contains(QLatin1String("/usb"));
+    return CanonicalPath(folder).contains(QLatin1String("/usb"));
   }
 
   void ReadLabels() {
-    const QDir dir(paths_.dev + QStringLiteral("/disk/by-label"));
-    const QStringList names = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-      const QString device = ResolvedName(dir.filePath(name));
+    const QString dir = paths_.dev + QStringLiteral("/disk/by-label");
+    for (const QString& name : VisibleNames(dir)) {
+      const QString device = ResolvedName(dir + QLatin1Char('/') + name);
       if (!device.isEmpty() && device != name) labels_.insert(device, DecodeUdevLabel(name));
     }
   }
@@ -316,18 +326,17 @@ TMountTable::TMountTable(TSystemPaths paths) : paths_(std::move(paths)) {}
 
 void TMountTable::Refresh() {
   mounts_.clear();
-  QFile file(paths_.mountinfo);
-  if (!file.open(QIODevice::ReadOnly)) return;
   // mountinfo is a virtual file: its size is 0 until read, so read to the end.
-  const std::vector<TMountInfoLine> lines = ParseMountInfo(file.readAll());
+  const std::optional<QByteArray> bytes = ReadFileBytes(paths_.mountinfo);
+  if (!bytes) return;
+  const std::vector<TMountInfoLine> lines = ParseMountInfo(*bytes);
   TClassifier classifier(paths_, lines);
   for (const TMountInfoLine& line : lines) {
     // A file bound over a file (a container's /etc/hosts) is no drive. Only a mount
     // of something below a file system's top can be a file; and a network mount point
     // is never looked at here, as that may block on a server that does not answer.
     if (line.root != QLatin1String("/") && !RemoteTypes().contains(line.fs_type)) {
-      const QFileInfo point(line.mount_point);
-      if (point.exists() && !point.isDir()) continue;
+      if (ExistsFollowingLinks(line.mount_point) && !IsFolder(line.mount_point)) continue;
     }
     TMount mount = classifier.Classify(line);
     for (auto it = mounts_.begin(); it != mounts_.end(); ++it) {

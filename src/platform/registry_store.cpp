@@ -1,11 +1,11 @@
 #include "platform/registry_store.h"
 
 #include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
+#include <optional>
 
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -205,16 +205,9 @@ int TRegistryStore::ApplySections(const std::vector<TRegFileKey>& sections,
 }
 
 void TRegistryStore::Load() {
-  QFile f(file_);
-  if (!f.exists()) return;
-  bool readable = f.open(QIODevice::ReadOnly);
-  QByteArray bytes;
-  if (readable) {
-    bytes = f.readAll();
-    readable = f.error() == QFileDevice::NoError;
-    f.close();
-  }
-  if (!readable) {
+  if (!ExistsFollowingLinks(file_)) return;
+  const std::optional<QByteArray> read = ReadFileBytes(file_);
+  if (!read) {
     // Unreadable (permissions, I/O error): keep it untouched, work from an empty
     // store, and never write over it in this run.
     damaged_copy_ = file_;
@@ -222,6 +215,7 @@ void TRegistryStore::Load() {
     file_.clear();
     return;
   }
+  const QByteArray& bytes = *read;
   const TRegFileContent content = ParseRegFile(bytes);
   ApplySections(content.keys, QString());
   dirty_ = false;
@@ -237,8 +231,10 @@ void TRegistryStore::Load() {
   const QString aside = file_ + QStringLiteral(".damaged-") +
                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
   QString target = aside;
-  for (int n = 2; QFileInfo::exists(target); ++n) target = aside + QStringLiteral("-%1").arg(n);
-  if (QFile::rename(file_, target)) {
+  for (int n = 2; PathExists(target); ++n) {
+    target = aside + QStringLiteral("-%1").arg(n);
+  }
+  if (MoveFileTo(file_, target)) {
     damaged_copy_ = target;
     dirty_ = true;
     Flush();

@@ -2,8 +2,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
@@ -19,6 +17,7 @@
 
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -70,10 +69,10 @@ TAddMarker AddMarker(const QByteArray& marker) {
 
 // Whether the process named in the marker still runs.
 bool MarkerOwnerLives() {
-  QFile file(InstanceMarkerPath());
-  if (!file.open(QIODevice::ReadOnly)) return false;
+  const std::optional<QByteArray> text = ReadFileBytes(InstanceMarkerPath(), 32);
+  if (!text) return false;
   bool ok = false;
-  const qint64 pid = file.read(32).trimmed().toLongLong(&ok);
+  const qint64 pid = text->trimmed().toLongLong(&ok);
   if (!ok || pid <= 0) return false;
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
@@ -129,8 +128,8 @@ QByteArray HandOverText(const QStringList& arguments) {
   if (arguments.isEmpty()) return QByteArrayLiteral("#");
   QString argument = arguments.first();
   if (!argument.startsWith(QLatin1Char('-')) && QDir::isRelativePath(argument) &&
-      QFileInfo::exists(argument)) {
-    argument = QFileInfo(argument).absoluteFilePath();
+      ExistsFollowingLinks(argument)) {
+    argument = AbsolutePath(argument);
   }
   return PathToBytes(argument);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <cerrno>
 
+#include "platform/dirs.h"
 #include "platform/file_names.h"
 #include "platform/file_ops.h"
 #include "platform/folder_handle.h"
@@ -21,9 +22,9 @@ namespace {
 QByteArray Native(const QString& path) { return NativePath(path); }
 
 QString DataHome() {
-  const QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
-  if (!xdg.isEmpty() && QDir::isAbsolutePath(xdg)) return xdg;
-  return QDir::homePath() + QStringLiteral("/.local/share");
+  const QString xdg = PathFromEnvironment("XDG_DATA_HOME");
+  if (QDir::isAbsolutePath(xdg)) return xdg;
+  return HomeDir() + QStringLiteral("/.local/share");
 }
 
 // Makes a folder owned by us with mode 0700 unless it is there; refuses a link.
@@ -84,9 +85,9 @@ QByteArray TrashInfoText(const QString& original_path, const QDateTime& when) {
 
 bool MoveToTrash(const QString& path, QString* trashed_path) {
   if (!IsUsablePath(path)) return false;
-  // Made absolute by hand: QFileInfo would pass the name through a lossy conversion.
+  // Made absolute without cleaning: ".." after a link is the kernel's to resolve.
   const QString absolute =
-      path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+      path.startsWith(QLatin1Char('/')) ? path : WorkingFolder() + QLatin1Char('/') + path;
   const QString name = NameOf(absolute);
   TFolderHandle folder;
   if (OpenFolderFollowing(FolderOf(absolute), &folder) != 0) return false;
@@ -115,7 +116,7 @@ int MoveToTrashAt(const TFolderHandle& folder, const QString& name, QString* tra
   QString trash;
   QString info_path_text;
   const QString data_home = DataHome();
-  QDir().mkpath(data_home);
+  MakeFolders(data_home);
   struct stat home_st;
   if (::stat(Native(data_home).constData(), &home_st) == 0 && home_st.st_dev == file_st.st_dev) {
     trash = HomeTrashDir();

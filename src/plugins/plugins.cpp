@@ -4,8 +4,6 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <QDir>
-#include <QFileInfo>
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -14,6 +12,7 @@
 #include "i18n/text_ids.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -141,10 +140,9 @@ TPlugins::TPlugins() = default;
 TPlugins::~TPlugins() = default;
 
 QStringList TPlugins::DefaultFolders() {
-  QStringList folders{QDir(ProgramDir()).filePath(QStringLiteral("Plugins"))};
-  const QString user = QDir(UserDir()).filePath(QStringLiteral("Plugins"));
-  if (QFileInfo(user).canonicalFilePath() != QFileInfo(folders.first()).canonicalFilePath() ||
-      !QFileInfo::exists(user)) {
+  QStringList folders{ProgramDir() + QStringLiteral("/Plugins")};
+  const QString user = UserDir() + QStringLiteral("/Plugins");
+  if (CanonicalPath(user) != CanonicalPath(folders.first()) || !ExistsFollowingLinks(user)) {
     folders.append(user);
   }
   return folders;

@@ -1,11 +1,10 @@
 #include "settings/activity_log.h"
 
-#include <QFile>
-
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 #include "text/message_box.h"
 #include "text/number_texts.h"
@@ -30,10 +29,9 @@ QByteArray JoinCrLf(const QStringList& lines) {
 QString TActivityLog::LogFilePath() { return UserDir() + QStringLiteral("/Twinbane.log"); }
 
 void TActivityLog::LoadLogFile() {
-  QFile file(LogFilePath());
-  if (!file.exists()) return;
-  if (!file.open(QIODevice::ReadOnly)) return;
-  temp_log_ = SplitTextLines(DecodeUtf8OrWindows1252(file.readAll()));
+  const std::optional<QByteArray> bytes = ReadFileBytes(LogFilePath());
+  if (!bytes) return;
+  temp_log_ = SplitTextLines(DecodeUtf8OrWindows1252(*bytes));
 }
 
 TResult TActivityLog::SaveLogFile(int64_t append_kb) {

@@ -1,12 +1,7 @@
 #include "settings/associations.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <map>
@@ -15,6 +10,9 @@
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/atomic_file.h"
+#include "platform/dirs.h"
+#include "platform/file_ops.h"
+#include "platform/processes.h"
 
 namespace twinbane {
 
@@ -24,11 +22,9 @@ const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/sha
 const QString kDesktopId = QStringLiteral("twinbane.desktop");
 
 QString XdgDir(const char* variable, const char* fallback) {
-  const QByteArray v = qgetenv(variable);
-  if (!v.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(v))) {
-    return QString::fromLocal8Bit(v);
-  }
-  return QDir::homePath() + QLatin1Char('/') + QLatin1String(fallback);
+  const QString v = PathFromEnvironment(variable);
+  if (QDir::isAbsolutePath(v)) return v;
+  return HomeDir() + QLatin1Char('/') + QLatin1String(fallback);
 }
 
 QString DataHome() { return XdgDir("XDG_DATA_HOME", ".local/share"); }
@@ -41,11 +37,7 @@ struct TMimeEntry {
   QStringList globs;
 };
 
-QByteArray ReadAll(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return f.readAll();
-}
+QByteArray ReadAll(const QString& path) { return ReadFileBytes(path).value_or(QByteArray()); }
 
 // The types of our own package file (written by this program only).
 std::vector<TMimeEntry> ReadPackage(const QString& path) {
@@ -201,16 +193,8 @@ QByteArray WithDefaultApplication(const QByteArray& old, const QString& type) {
 }
 
 void RunIfInstalled(const QString& tool, const QString& folder) {
-  const QString path = QStandardPaths::findExecutable(tool);
-  if (path.isEmpty()) return;
-  QProcess p;
-  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  p.setStandardOutputFile(QProcess::nullDevice());
-  p.start(path, {folder});
-  if (!p.waitForFinished(60000)) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
+  // A tool that is not installed simply does not start.
+  RunProgram({tool, folder}, 60000);
 }
 
 }  // namespace
@@ -223,10 +207,7 @@ QString AssociationMimeType(const QString& extension) {
   return QStringLiteral("application/x-twinbane-") + lower;
 }
 
-QString ProgramExecutable() {
-  if (QCoreApplication::instance()) return QCoreApplication::applicationFilePath();
-  return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
-}
+QString ProgramExecutable() { return CanonicalPath(QStringLiteral("/proc/self/exe")); }
 
 QString DesktopExecLine(const QString& program) {
   // Inside the quotes ", `, $ and \ take a backslash; "%" is doubled as a field
@@ -294,7 +275,7 @@ bool SetFileAssociation(const QString& extension, const QString& type_name, int 
   bool changed = false;
   for (const auto& [path, bytes] : files) {
     // Runs at every start: files that already say the same are left alone.
-    if (QFileInfo::exists(path) && ReadAll(path) == bytes) continue;
+    if (ExistsFollowingLinks(path) && ReadAll(path) == bytes) continue;
     changed = true;
     ok = WriteFileAtomically(path, bytes) && ok;
   }

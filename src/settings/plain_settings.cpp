@@ -1,7 +1,6 @@
 #include "settings/plain_settings.h"
 
-#include <QFileInfo>
-
+#include "platform/file_ops.h"
 #include "text/path_items.h"
 
 namespace twinbane {
@@ -54,7 +53,7 @@ void TPlainSettings::ClearDrives() {
 
 bool TPlainSettings::DriveKnown(const QString& drive) {
   if (drive_known) return drive_known(drive);
-  return QFileInfo(drive).isDir();
+  return IsFolder(drive);
 }
 
 void TPlainSettings::LoadLanguages(const QString& current_language_name) {

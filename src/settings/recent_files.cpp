@@ -2,15 +2,13 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QMimeDatabase>
-#include <QUrl>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <algorithm>
 
 #include "platform/atomic_file.h"
+#include "platform/dirs.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -22,11 +20,9 @@ const QString kMimeNs = QStringLiteral("http://www.freedesktop.org/standards/sha
 const QString kAppName = QStringLiteral("Twinbane");
 
 QString DataHome() {
-  const QByteArray v = qgetenv("XDG_DATA_HOME");
-  if (!v.isEmpty() && QDir::isAbsolutePath(QString::fromLocal8Bit(v))) {
-    return QString::fromLocal8Bit(v);
-  }
-  return QDir::homePath() + QStringLiteral("/.local/share");
+  const QString v = PathFromEnvironment("XDG_DATA_HOME");
+  if (QDir::isAbsolutePath(v)) return v;
+  return HomeDir() + QStringLiteral("/.local/share");
 }
 
 QString Stamp() {
@@ -72,7 +68,7 @@ void WriteEntry(QXmlStreamWriter& w, const QString& href, const QString& path,
   w.writeStartElement(QStringLiteral("metadata"));
   w.writeAttribute(QStringLiteral("owner"), QStringLiteral("http://freedesktop.org"));
   w.writeEmptyElement(kMimeNs, QStringLiteral("mime-type"));
-  w.writeAttribute(QStringLiteral("type"), QMimeDatabase().mimeTypeForFile(path).name());
+  w.writeAttribute(QStringLiteral("type"), MimeTypeOfFile(path).name());
   w.writeStartElement(kBookmarkNs, QStringLiteral("applications"));
   w.writeEmptyElement(kBookmarkNs, QStringLiteral("application"));
   w.writeAttribute(QStringLiteral("name"), kAppName);
@@ -115,7 +111,7 @@ TRecentMenu RecentMenuState(const TRecentFiles& recent, bool check_files) {
     TRecentMenu::Item& item = menu.items[tag];
     if (tag > count) continue;
     item.visible = true;
-    item.enabled = !check_files || QFileInfo(recent[tag]).isFile();
+    item.enabled = !check_files || IsRegularFile(recent[tag]);
     QString path = recent[tag];
     path.replace(QLatin1Char('&'), QStringLiteral("&&"));
     item.caption = QStringLiteral("&%1 ").arg(tag) + path;
@@ -125,16 +121,15 @@ TRecentMenu RecentMenuState(const TRecentFiles& recent, bool check_files) {
 
 bool AddToRecentDocuments(const QString& file_name) {
   if (file_name.isEmpty()) return false;
-  const QString path = QFileInfo(file_name).absoluteFilePath();
-  const QString href = QString::fromUtf8(QUrl::fromLocalFile(path).toEncoded());
+  const QString path = AbsolutePath(file_name);
+  const QString href = FileUri(path);
   const QString xbel = DataHome() + QStringLiteral("/recently-used.xbel");
 
   QByteArray old_bytes;
-  QFile in(xbel);
-  if (in.exists()) {
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    old_bytes = in.readAll();
-    in.close();
+  if (ExistsFollowingLinks(xbel)) {
+    const std::optional<QByteArray> bytes = ReadFileBytes(xbel);
+    if (!bytes) return false;
+    old_bytes = *bytes;
   }
 
   QByteArray out;

@@ -8,6 +8,7 @@
 
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/file_names.h"
 #include "platform/registry_store.h"
 #include "settings/recent_files.h"
 #include "settings/settings_file.h"
@@ -877,7 +878,7 @@ int32_t TKeyReader::ReadInteger(const QString& name, int32_t default_value) cons
   const auto v = store_.Value(key_, name);
   if (!v) return default_value;
   if (v->type != reg::kDword) {
-    throw TSettingsError("value " + name.toStdString() + " is not an integer");
+    throw TSettingsError("value " + PathToStdString(name) + " is not an integer");
   }
   return v->dword;
 }
@@ -889,7 +890,7 @@ bool TKeyReader::ReadBool(const QString& name, bool default_value) const {
 QString TKeyReader::ReadString(const QString& name, const QString& default_value) const {
   const auto v = store_.Value(key_, name);
   if (!v) return default_value;
-  if (v->type != reg::kSz) throw TSettingsError("value " + name.toStdString() + " is no text");
+  if (v->type != reg::kSz) throw TSettingsError("value " + PathToStdString(name) + " is no text");
   return v->text;
 }
 
@@ -897,7 +898,7 @@ std::optional<double> TKeyReader::ReadFloat(const QString& name) const {
   const auto v = store_.Value(key_, name);
   if (!v) return std::nullopt;
   const auto d = v->type == reg::kBinary ? DecodeStoredFloat(v->data) : std::nullopt;
-  if (!d) throw TSettingsError("value " + name.toStdString() + " is not an 8-byte float");
+  if (!d) throw TSettingsError("value " + PathToStdString(name) + " is not an 8-byte float");
   return d;
 }
 

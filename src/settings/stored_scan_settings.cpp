@@ -1,11 +1,12 @@
 #include "settings/stored_scan_settings.h"
 
-#include <QFile>
 #include <QLocale>
 
 #include "engine/scan_preparation.h"
 #include "i18n/text_ids.h"
 #include "platform/dirs.h"
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/reg_file.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
@@ -19,7 +20,8 @@ using S = TSetting;
 
 std::vector<TCheckedItem> Items(const std::vector<TCheckItem>& items) {
   std::vector<TCheckedItem> out;
-  for (const TCheckItem& i : items) out.push_back({i.text.toStdString(), i.checked});
+  // Drives and folders are paths, masks may name bytes of a name: all keep their bytes.
+  for (const TCheckItem& i : items) out.push_back({PathToStdString(i.text), i.checked});
   return out;
 }
 
@@ -28,10 +30,8 @@ QString Bool(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false
 void Array(QString& out, const char* name, const std::vector<std::string>& items) {
   out += QStringLiteral("%1.Count=%2\n").arg(QLatin1String(name)).arg(items.size());
   for (size_t i = 0; i < items.size(); ++i) {
-    out += QStringLiteral("%1[%2]=%3\n")
-               .arg(QLatin1String(name))
-               .arg(i)
-               .arg(QString::fromStdString(items[i]));
+    out +=
+        QStringLiteral("%1[%2]=%3\n").arg(QLatin1String(name)).arg(i).arg(PathFromBytes(items[i]));
   }
 }
 
@@ -47,15 +47,16 @@ bool ReadStoredSettings(TSettingsSource source, const QString& file, TPlainSetti
     TRegistryStore store;  // in memory only: nothing is written
     QString name;
     if (source == TSettingsSource::UserStore) {
-      QFile f(ConfigDir() + QStringLiteral("/registry.reg"));
-      if (f.open(QIODevice::ReadOnly)) {
-        store.ApplySections(ParseRegFile(f.readAll()).keys, QString());
+      if (const std::optional<QByteArray> bytes =
+              ReadFileBytes(ConfigDir() + QStringLiteral("/registry.reg"))) {
+        store.ApplySections(ParseRegFile(*bytes).keys, QString());
       }
     } else {
       name = file;
-      QFile f(file);
-      if (!f.open(QIODevice::ReadOnly)) {
-        if (error) *error = QStringLiteral("cannot read the settings file %1").arg(file);
+      if (!ReadFileBytes(file, 0)) {
+        if (error) {
+          *error = QStringLiteral("cannot read the settings file %1").arg(DisplayPath(file));
+        }
         ok = false;
       }
     }
@@ -99,7 +100,7 @@ TScanInput ScanInputFromTarget(TSettingsTarget& v) {
   for (const QString& piece : v.GetText(S::SameTypeList).split(QLatin1Char('|'))) {
     const QString group = piece.trimmed();
     if (group.isEmpty()) break;
-    c.SameTypeList.push_back(group.toStdString());
+    c.SameTypeList.push_back(PathToStdString(group));
   }
   c.Match = v.GetFloat(S::Match);
   c.SkipZeroLens = v.GetBool(S::SkipZeroLens);

@@ -1,27 +1,16 @@
 #include "settings/tips.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 
 namespace twinbane {
 
 namespace {
 
-std::optional<QByteArray> ReadBytes(const QString& file) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = in.readAll();
-  if (in.error() != QFileDevice::NoError) return std::nullopt;
-  return bytes;
-}
-
 QString FindInFolders(const QStringList& folders, const QString& name) {
   for (const QString& folder : folders) {
     const QString path = folder + QLatin1Char('/') + name;
-    if (QFileInfo(path).isFile()) return path;
+    if (IsRegularFile(path)) return path;
   }
   return QString();
 }
@@ -39,7 +28,7 @@ QString TipsFile(const QStringList& folders, const QString& base_name) {
 }
 
 std::optional<QStringList> ReadTips(const QString& file) {
-  const std::optional<QByteArray> bytes = ReadBytes(file);
+  const std::optional<QByteArray> bytes = ReadFileBytes(file);
   if (!bytes) return std::nullopt;
   return ParseTips(*bytes);
 }
@@ -74,7 +63,7 @@ QString TipDisplayText(const QString& tip) {
 }
 
 std::optional<TDocumentPages> ReadDocumentPages(const QString& file) {
-  const std::optional<QByteArray> bytes = ReadBytes(file);
+  const std::optional<QByteArray> bytes = ReadFileBytes(file);
   if (!bytes) return std::nullopt;
   return ParseDocumentPages(*bytes);
 }

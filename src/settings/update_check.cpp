@@ -1,16 +1,16 @@
 #include "settings/update_check.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <algorithm>
 #include <array>
 
+#include "platform/atomic_file.h"
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 
 namespace twinbane {
@@ -107,11 +107,9 @@ TUpdateMessage DecideUpdateMessage(TVersionDownload download, bool manual,
     case TVersionDownload::kDone:
       break;
   }
-  QFile file(download_file);
-  if (!file.open(QIODevice::ReadOnly)) return TUpdateMessage::kNone;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return TUpdateMessage::kNone;
-  const QString line = VersionLine(bytes);
+  const std::optional<QByteArray> bytes = ReadFileBytes(download_file);
+  if (!bytes) return TUpdateMessage::kNone;
+  const QString line = VersionLine(*bytes);
   if (read_version != nullptr) *read_version = line;
   if (IsNewerVersion(own_file_version, line)) return TUpdateMessage::kNewVersion;
   return manual ? TUpdateMessage::kUpToDate : TUpdateMessage::kNone;
@@ -176,7 +174,7 @@ TCheckVersionThread::TCheckVersionThread(const QString& download_file, const QUr
 }
 
 void TCheckVersionThread::run() {
-  if (QFile::exists(download_file_) && !QFile::remove(download_file_)) {
+  if (ExistsFollowingLinks(download_file_) && !DeleteFilePermanently(download_file_)) {
     Q_EMIT Finished(TVersionDownload::kFileLocked);
     return;
   }
@@ -186,8 +184,8 @@ void TCheckVersionThread::run() {
     Q_EMIT Finished(TVersionDownload::kFailed);
     return;
   }
-  QSaveFile file(download_file_);
-  if (!file.open(QIODevice::WriteOnly) || file.write(*answer) != answer->size() || !file.commit()) {
+  TAtomicFileWriter file;
+  if (!file.Open(download_file_) || !file.Write(*answer) || !file.Commit()) {
     Q_EMIT Finished(TVersionDownload::kFailed);
     return;
   }

@@ -1,11 +1,11 @@
 #include "text/log_lines.h"
 
-#include <QFile>
 #include <QLocale>
 #include <atomic>
 #include <mutex>
 
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -75,11 +75,7 @@ void WriteDebugLog(const QString& line) {
   if (!g_debug_log_enabled.load()) return;
   const QByteArray bytes = line.toUtf8() + '\n';
   std::lock_guard<std::mutex> lock(DebugLogMutex());
-  QFile file(UserDir() + QStringLiteral("/DebugLog.log"));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-  file.write(bytes);
-  file.flush();
-  file.close();
+  AppendToFile(UserDir() + QStringLiteral("/DebugLog.log"), bytes);
 }
 
 void SetDebugLogEnabled(bool on) { g_debug_log_enabled.store(on); }

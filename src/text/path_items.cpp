@@ -1,11 +1,6 @@
 #include "text/path_items.h"
 
-#include <sys/stat.h>
-
-#include <climits>
-#include <cstdlib>
-
-#include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -45,16 +40,6 @@ QString StripTrailingSeparator(const QString& path) {
 QString WithTrailingSeparator(const QString& path) {
   if (path.endsWith(QLatin1Char('/'))) return path;
   return path + QLatin1Char('/');
-}
-
-QString CanonicalPath(const QString& path) {
-  if (!IsUsablePath(path)) return QString();
-  const QByteArray local = NativePath(path);
-  char* resolved = realpath(local.constData(), nullptr);
-  if (resolved == nullptr) return QString();
-  QString result = PathFromBytes(resolved);
-  free(resolved);
-  return result;
 }
 
 int TPathItemList::Append(const QString& text, bool checked) {
@@ -156,16 +141,6 @@ void SortPathItems(TEditablePathList& list) {
     }
   }
 }
-
-namespace {
-
-bool PathExists(const QString& path) {
-  if (path.isEmpty() || !IsUsablePath(path)) return false;
-  struct stat st;
-  return lstat(NativePath(path).constData(), &st) == 0;
-}
-
-}  // namespace
 
 void RemoveMissingPaths(TEditablePathList& list) {
   for (int i = list.Count() - 1; i >= 0; --i) {

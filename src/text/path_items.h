@@ -37,10 +37,6 @@ QString StripTrailingSeparator(const QString& path);
 // Appends "/" when the path does not already end with one.
 QString WithTrailingSeparator(const QString& path);
 
-// The canonical form of a path (symbolic links, "." and ".." resolved), or empty when
-// the path does not exist. Stands where two spellings of one folder must be told apart.
-QString CanonicalPath(const QString& path);
-
 // A check list of path items, as the settings pages hold them. The window's list
 // widget implements it; TPathItemList is a plain in-memory one.
 class TPathItemListModel {

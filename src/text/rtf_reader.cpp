@@ -1,6 +1,5 @@
 #include "text/rtf_reader.h"
 
-#include <QFile>
 #include <QHash>
 #include <QStringList>
 #include <QTextCodec>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/file_ops.h"
 #include "platform/text_decoding.h"
 
 namespace twinbane {
@@ -942,11 +942,9 @@ TRtfDocument ReadRtf(const QByteArray& bytes) {
 }
 
 std::optional<TRtfDocument> LoadRtfFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = file.read(kRtfMaxInputBytes);
-  if (file.error() != QFileDevice::NoError) return std::nullopt;
-  return ReadRtf(bytes);
+  const std::optional<QByteArray> bytes = ReadFileBytes(path, kRtfMaxInputBytes);
+  if (!bytes) return std::nullopt;
+  return ReadRtf(*bytes);
 }
 
 }  // namespace twinbane

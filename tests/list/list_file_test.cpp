@@ -262,14 +262,15 @@ TEST_F(ListFileTest, OlderLayoutsAreRead) {
       "\";\"99.5\";\"Read-only\";\"\";\r\n"
       "\"\";\"/a.txt\";\"1,024\";\"Text\";\"garbage\";\"\";\"\";\"\";\r\n"
       "\"\";\"\";\"\";\"\";\"\";\"\";\"\";\"\";\r\n";
-  // Before 0.7.3 there is no version line and no check field; this one comes from
-  // Windows: Windows-1252 bytes, backslashes, a European date and LF line ends.
+  // Before 0.7.3 there is no version line and no check field; this one has what a
+  // list from a Windows machine has besides its folders (which are not absolute here):
+  // Windows-1252 bytes, a European date and LF line ends.
   const QByteArray oldest =
       "\"\";\"\";\"\";\"\";\"\";\"\";\n"
       "\"----- Duplicate File Group -----\";\"\";\"\";\"\";\"\";\"\";\n"
-      "\"C:\\Daten\\Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006 21:44:38\";"
+      "\"/Daten/Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006 21:44:38\";"
       "\"\";\"Archive\";\n"
-      "\"D:\\Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006\";\"\";\"\";\n"
+      "\"/Caf\xE9.doc\";\"12\";\"Word\";\"23.12.2006\";\"\";\"\";\n"
       "\"\";\"\";\"\";\"\";\"\";\"\";\n";
   // 2006-12-23 21:44:38 and 0:00 as day counts.
   const QString day = QStringLiteral("39074.9059953704");
@@ -288,8 +289,8 @@ TEST_F(ListFileTest, OlderLayoutsAreRead) {
       {"oldest.twl",
        oldest,
        {"|||||||", "|----- Duplicate File Group -----||||||",
-        "|C:\\Daten\\|Café.doc|12|Word|" + day + "||Archive",
-        "|D:\\|Café.doc|12|Word|" + midnight + "||", "|||||||", "|||||||"}},
+        "|/Daten/|Café.doc|12|Word|" + day + "||Archive", "|/|Café.doc|12|Word|" + midnight + "||",
+        "|||||||", "|||||||"}},
   };
   for (const Case& c : cases) {
     const QString path = WriteFile(Path(c.name), c.bytes);
@@ -484,6 +485,49 @@ TEST_F(ListFileTest, DamagedFilesAreReportedAndKeepTheList) {
   const QString path = WriteFile(Path("good.twl"), head + DataLine({}));
   ASSERT_TRUE(file.LoadListFile(path, false, false));
   EXPECT_EQ(list.FullPath(3), QStringLiteral("/y/good.txt"));
+}
+
+TEST_F(ListFileTest, AFileRowWithoutAnAbsoluteFolderMakesTheListDamaged) {
+  // Such a row would name a file below whatever folder the program runs in, and a
+  // command on it would act there.
+  const QByteArray head = "0.9.0.1\r\n" + DataLine({}) +
+                          DataLine({"", "----- Duplicate File Group -----"}) +
+                          DataLine({"", "/y/", "good.txt", "1"});
+  auto with_row = [&head](const QByteArray& folder) {
+    return head + DataLine({"", folder, "victim.txt", "1"}) + DataLine({});
+  };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    bool loads;
+  };
+  const Case cases[] = {
+      {"relative folder", with_row("sub/"), false},
+      {"folder from here", with_row("./x/"), false},
+      {"folder from above", with_row("../x/"), false},
+      {"no folder, a name", with_row(""), false},
+      {"a Windows folder", with_row("C:\\x\\"), false},
+      {"older layout, relative path",
+       "0.8.0.1\r\n\"\";\"sub/victim.txt\";\"1\";\"\";\"\";\"\";\"\";\"\";\r\n", false},
+      {"absolute folder", with_row("/x/"), true},
+  };
+  FillSample();
+  const QStringList before = Rows(list);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessageBox box;
+    box.Answer(mr::kOk);
+    const QString path = WriteFile(Path("rows.twl"), c.bytes);
+    EXPECT_EQ(box.Report(file.LoadListFile(path, false, true)), c.loads);
+    if (c.loads) {
+      EXPECT_TRUE(box.Calls().empty());
+      EXPECT_EQ(list.FullPath(4), QStringLiteral("/x/victim.txt"));
+      continue;
+    }
+    ASSERT_EQ(box.Calls().size(), 1u);
+    EXPECT_EQ(box.Calls()[0].text, QStringLiteral("Cannot read ") + path);
+    EXPECT_EQ(Rows(list), before);
+  }
 }
 
 TEST_F(ListFileTest, LoadingAnOlderLayoutReplacesEveryRow) {

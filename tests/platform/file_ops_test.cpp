@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/dup_file.h"
+#include "platform/file_names.h"
 #include "platform/trash.h"
 #include "support/temp_home.h"
 
@@ -228,6 +229,76 @@ TEST_F(FileOpsTest, APathWithNulNamesNoFileAndTouchesNothing) {
   EXPECT_EQ(FileAttributes(bad), -1);
   EXPECT_TRUE(QFileInfo::exists(folder));
   EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral(".src")));
+}
+
+// Each of these once went through Qt's own conversion of the name. Beside the
+// Latin-1 name lies its look-alike, "?" in place of the byte (what that conversion
+// makes of it): every call must reach the named file, never the look-alike.
+TEST_F(FileOpsTest, CallsOnANameThatIsNotUtf8ReachThatName) {
+  const QByteArray folder = PathToBytes(At("raw"));
+  ASSERT_TRUE(MakeFolders(PathFromBytes(folder)));
+  const QByteArray named_bytes = folder + "/caf\xE9";
+  const QByteArray look_alike = folder + "/caf?";
+  const QString named = PathFromBytes(named_bytes);
+  auto put = [](const QByteArray& path, const QByteArray& content) {
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.constData(), content.size()), content.size());
+    ::close(fd);
+  };
+  auto content_of = [](const QByteArray& path) {
+    QByteArray bytes;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0) return bytes;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof(buffer))) > 0;) bytes.append(buffer, n);
+    ::close(fd);
+    return bytes;
+  };
+  put(look_alike, "look-alike");
+
+  // Missing: nothing of the look-alike shows through.
+  EXPECT_FALSE(ExistsFollowingLinks(named));
+  EXPECT_FALSE(ReadFileBytes(named));
+  QFile missing;
+  EXPECT_FALSE(OpenFile(missing, named, QIODevice::ReadOnly));
+  EXPECT_TRUE(CanonicalPath(named).isEmpty());
+
+  put(named_bytes, "named");
+  EXPECT_TRUE(ExistsFollowingLinks(named));
+  EXPECT_EQ(ReadFileBytes(named), QByteArray("named"));
+  EXPECT_EQ(ReadFileBytes(named, 2), QByteArray("na"));
+  QFile file;
+  ASSERT_TRUE(OpenFile(file, named, QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), QByteArray("named"));
+  file.close();
+  ASSERT_TRUE(AppendToFile(named, "+more"));
+  ASSERT_TRUE(OpenFile(file, named, QIODevice::WriteOnly | QIODevice::Append));
+  file.write("+again");
+  file.close();
+  EXPECT_EQ(content_of(named_bytes), QByteArray("named+more+again"));
+  EXPECT_EQ(content_of(look_alike), QByteArray("look-alike"));
+  EXPECT_EQ(PathToBytes(CanonicalPath(named)), named_bytes);
+
+  ASSERT_EQ(::symlink("caf\xE9", (folder + "/link").constData()), 0);
+  EXPECT_EQ(PathToBytes(LinkTarget(PathFromBytes(folder + "/link"))), named_bytes);
+  EXPECT_TRUE(LinkTarget(named).isEmpty());
+
+  const QString sub = named + QStringLiteral(".d/inner");
+  ASSERT_TRUE(MakeFolders(sub));
+  struct stat st;
+  EXPECT_EQ(::stat((named_bytes + ".d/inner").constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  QStringList names = FolderNames(PathFromBytes(folder));
+  names.sort();
+  EXPECT_EQ(names, (QStringList{QStringLiteral("caf?"), PathFromBytes("caf\xE9"),
+                                PathFromBytes("caf\xE9.d"), QStringLiteral("link")}));
+
+  // The URL of the name holds its byte, and leads back to it.
+  EXPECT_TRUE(FileUri(named).endsWith(QStringLiteral("/caf%E9")));
+  EXPECT_EQ(PathOfFileUrl(FileUrl(named)), named);
+  EXPECT_EQ(PathOfFileUrl(FileUrl(named).resolved(QUrl(QStringLiteral("x.png")))),
+            PathFromBytes(folder + "/x.png"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/file_ops.h"
 #include "text/path_items.h"
 
 namespace twinbane {

@@ -1,7 +1,8 @@
 #include "app/ui/html_preview_window.h"
 
-#include <QFileInfo>
 #include <QVBoxLayout>
+
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -15,7 +16,7 @@ void TPreviewBrowser::Navigate(const QString& path) {
     clear();
     return;
   }
-  setSource(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
+  setSource(FileUrl(AbsolutePath(path)));
 }
 
 QVariant TPreviewBrowser::loadResource(int type, const QUrl& name) {
@@ -23,7 +24,11 @@ QVariant TPreviewBrowser::loadResource(int type, const QUrl& name) {
   // scheme other than a local file stays unloaded.
   if (!name.isLocalFile() && !name.isRelative()) return {};
   if (!name.host().isEmpty()) return {};
-  return QTextBrowser::loadResource(type, name);
+  // Read here by the file's own bytes; Qt would open a name converted from the URL.
+  Q_UNUSED(type);
+  const QUrl url = name.isRelative() ? source().resolved(name) : name;
+  const std::optional<QByteArray> bytes = ReadFileBytes(PathOfFileUrl(url));
+  return bytes ? QVariant(*bytes) : QVariant();
 }
 
 TfrmHtmlPreview::TfrmHtmlPreview(QWidget* parent) : QDialog(parent) {

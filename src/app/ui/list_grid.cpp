@@ -107,7 +107,9 @@ void TListGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     if (show_icons != nullptr && show_icons->isChecked()) {
       static QFileIconProvider provider;
       const QString path = model->List().FullPath(TDupListModel::ListRow(index));
-      const QIcon icon = provider.icon(QFileInfo(path));
+      // Only an icon is asked for: a name Qt cannot encode gets the icon of its look-alike
+      // or the plain one, and nothing acts on the file.
+      const QIcon icon = provider.icon(QFileInfo(path));  // bytes-ok: icon only
       if (!icon.isNull()) {
         icon.paint(painter, QRect(rect.left() + look.x - kIconRoom + 2,
                                   rect.top() + (rect.height() - 16) / 2, 16, 16));

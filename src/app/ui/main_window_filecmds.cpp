@@ -27,16 +27,6 @@ namespace {
 // the own window is shown instead.
 constexpr int kFileManagerPatienceMs = 5000;
 
-// The file URI of a path, made from the path's bytes so that a name that is not
-// UTF-8 names the same file.
-QString FileUri(const QString& path) {
-  return QStringLiteral("file://") + QString::fromLatin1(PathToBytes(path).toPercentEncoding("/"));
-}
-
-QUrl FileUrl(const QString& path) {
-  return QUrl::fromEncoded(FileUri(path).toLatin1(), QUrl::StrictMode);
-}
-
 // Asks the desktop's file manager (org.freedesktop.FileManager1) to show one item;
 // true when it said it did.
 bool CallFileManager(const char* method, const QString& path) {

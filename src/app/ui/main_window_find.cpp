@@ -1,5 +1,4 @@
 #include <QAction>
-#include <QFileInfo>
 
 #include "app/ui/exclude_dialog.h"
 #include "app/ui/find_dialog.h"

@@ -16,6 +16,7 @@
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
 #include "platform/dirs.h"
+#include "platform/file_ops.h"
 #include "settings/update_check.h"
 
 namespace twinbane {
@@ -130,7 +131,7 @@ void TfrmTwinbaneMain::HelpCommand() {
   const QString page =
       ResolveHelpPage(HelpRoot(), Strings().Text(tid::kLanguageHelpSubDir), PageIndex());
   if (page.isEmpty()) return;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+  QDesktopServices::openUrl(FileUrl(page));
 }
 
 TfrmTip& TfrmTwinbaneMain::TipWindow() {

@@ -2,13 +2,14 @@
 // colours, laid out on paper.
 #include <QAction>
 #include <QDialog>
-#include <QFile>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 #include "app/ui/main_window.h"
 #include "i18n/string_table.h"
@@ -69,14 +70,16 @@ std::unique_ptr<QTextDocument> TfrmTwinbaneMain::ListPrintDocument(const QString
     ShowResult(exported, false);
     return nullptr;
   }
-  QFile file(page);
-  if (!file.open(QIODevice::ReadOnly)) {
-    ShowResult(TFailure{tid::kFileNotWritten, {DisplayPath(page)}, file.errorString(), false},
-               false);
+  const std::optional<QByteArray> bytes = ReadFileBytes(page);
+  if (!bytes) {
+    ShowResult(
+        TFailure{
+            tid::kFileNotWritten, {DisplayPath(page)}, QString::fromUtf8(strerror(errno)), false},
+        false);
     return nullptr;
   }
   auto document = std::make_unique<TPrintDocument>();
-  document->setHtml(QString::fromUtf8(file.readAll()));
+  document->setHtml(QString::fromUtf8(*bytes));
   return document;
 }
 

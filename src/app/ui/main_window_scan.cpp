@@ -18,6 +18,7 @@
 #include "engine/scan_preparation.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/file_names.h"
 #include "settings/stored_scan_settings.h"
 #include "text/log_lines.h"
 #include "text/number_texts.h"
@@ -104,16 +105,16 @@ void TfrmTwinbaneMain::StartScan(bool rescan, const QStringList& rescan_files) {
   SetStatusText(0, preparing);
   SetStatusText(1, QString());
   SetStatusText(2, QString());
-  scan_state_.ScanMessage = Text(tid::kScanInterrupted).toStdString();
+  scan_state_.ScanMessage = PathToStdString(Text(tid::kScanInterrupted));
 
   TScanInput input = ScanInputFromTarget(*this);
   input.rescan = rescan;
   input.active_comparers = ActiveComparers();
   if (rescan && !rescan_files.isEmpty()) {
-    for (const QString& path : rescan_files) input.rescan_rows.push_back(path.toStdString());
+    for (const QString& path : rescan_files) input.rescan_rows.push_back(PathToStdString(path));
   } else if (rescan) {
     for (int row = 1; row < list_.RowCount(); ++row) {
-      if (list_.IsFileRow(row)) input.rescan_rows.push_back(list_.FullPath(row).toStdString());
+      if (list_.IsFileRow(row)) input.rescan_rows.push_back(PathToStdString(list_.FullPath(row)));
     }
   }
   TPrepareHooks hooks;
@@ -130,7 +131,7 @@ void TfrmTwinbaneMain::StartScan(bool rescan, const QStringList& rescan_files) {
 
   scan_state_.ScanSettings = TDupFilesSettings();
   if (!PrepareScanSettings(input, scan_state_.ScanSettings, hooks)) {
-    const QString message = QString::fromStdString(scan_state_.ScanMessage);
+    const QString message = PathFromBytes(scan_state_.ScanMessage);
     LogLines().AddLogLine(message);
     LogLines().AddSingleRule();
     SetStatusText(0, message);
@@ -206,7 +207,7 @@ bool TfrmTwinbaneMain::FillListFromScan() {
   const bool filled =
       list_.FillFromScan(scan_state_.ResultFiles, scan_state_.ScanSettings.SameContent);
   if (!filled) {
-    const QString message = QString::fromStdString(scan_state_.ScanMessage);
+    const QString message = PathFromBytes(scan_state_.ScanMessage);
     LogLines().AddLogLine(message);
     SetStatusText(0, message);
     SetStatusText(1, QString());
@@ -230,7 +231,7 @@ bool TfrmTwinbaneMain::FillListFromScan() {
 void TfrmTwinbaneMain::ScanHandOver() {
   scan_running_ = false;
   const bool interrupted = scan_state_.ScanSettings.ScanInterrupted;
-  const QString scan_message = QString::fromStdString(scan_state_.ScanMessage);
+  const QString scan_message = PathFromBytes(scan_state_.ScanMessage);
   if (auto* action = FindControl<QMenu>(this, "mniAction")) action->setEnabled(true);
   if (interrupted) {
     LogLines().AddLogLine(scan_message);

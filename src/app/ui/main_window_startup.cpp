@@ -1,7 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +16,7 @@
 #include "list/file_operations.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "platform/registry_store.h"
 #include "platform/single_instance.h"
 #include "settings/associations.h"
@@ -134,7 +134,7 @@ void TfrmTwinbaneMain::ShowResult(const TResult& result, bool unattended) {
     return;
   }
   for (const TFailure& failure : result.Failures()) {
-    std::fprintf(stderr, "twinbane: %s\n", FailureText(failure).toLocal8Bit().constData());
+    std::fprintf(stderr, "twinbane: %s\n", PathToBytes(FailureText(failure)).constData());
   }
 }
 
@@ -297,7 +297,7 @@ void TfrmTwinbaneMain::Shutdown(bool unattended) {
   ShowResult(ActivityLog().SaveLogFile(page_statistics_->AppendKb()), unattended);
 
   const QString preview = UserDir() + QStringLiteral("/Preview.html");
-  if (QFile::exists(preview)) QFile::remove(preview);
+  if (ExistsFollowingLinks(preview)) DeleteFilePermanently(preview);
 
   ShowSplashPanel(false);
   if (save_on_exit) {

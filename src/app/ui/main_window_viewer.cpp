@@ -3,8 +3,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDateTime>
-#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -12,10 +10,13 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include "app/ui/main_window.h"
 #include "app/ui/own_controls.h"
 #include "app/ui/page_list.h"
 #include "app/ui/viewer_window.h"
+#include "platform/file_names.h"
 
 namespace twinbane {
 
@@ -153,10 +154,12 @@ QString TfrmTwinbaneMain::ViewerAttemptKey() const {
   // The current file as it is on disk, and every option that decides whether the viewer
   // takes it.
   const QString path = list_.FullPath(list_.CurrentRow());
-  const QFileInfo info(path);
-  QStringList key{path, QString::number(info.size()),
-                  QString::number(info.lastModified().toMSecsSinceEpoch()),
-                  viewer_host_->PlainTextExts()};
+  struct stat st {};
+  ::stat(NativePath(path).constData(), &st);
+  QStringList key{
+      path, QString::number(st.st_size),
+      QString::number(st.st_mtim.tv_sec) + QLatin1Char('.') + QString::number(st.st_mtim.tv_nsec),
+      viewer_host_->PlainTextExts()};
   const std::optional<int64_t> limit = viewer_host_->MaxSize();
   key << (limit ? QString::number(*limit) : QStringLiteral("-"));
   for (const char* option : {"chbEnableViewer", "chbUseViewerPlugins"}) {

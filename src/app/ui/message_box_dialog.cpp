@@ -2,10 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -26,6 +24,7 @@
 #include "app/ui/rename_dialog.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 namespace {
@@ -340,11 +339,12 @@ void TfrmMessageBox::PlaySound(int32_t flags) {
 
 void TfrmMessageBox::PlayWithEffect(const QString& path) {
   // A missing file or a machine without sound plays nothing and says nothing.
-  if (!QFileInfo::exists(path)) return;
+  if (!ExistsFollowingLinks(path)) return;
   QSoundEffect*& effect = effects_[path];
   if (!effect) {
     effect = new QSoundEffect(this);
-    effect->setSource(QUrl::fromLocalFile(path));
+    // Qt reads the sound itself and takes only a URL: the program's own data.
+    effect->setSource(FileUrl(path));
   }
   effect->play();  // starts when loaded; the dialog does not wait for it
 }
@@ -412,7 +412,9 @@ class TWindowMessageBoxHost : public TMessageBoxHost {
     const QString chosen =
         QFileDialog::getExistingDirectory(parent_, title, start_dir, QFileDialog::ShowDirsOnly);
     if (chosen.isEmpty()) return std::nullopt;
-    return PathFromBytes(QFile::encodeName(chosen));
+    // Qt decoded the name it read with the locale's encoding; encoding it again gives
+    // back those bytes, which is all a dialog of Qt's can give.
+    return PathFromBytes(QFile::encodeName(chosen));  // bytes-ok: undoes Qt's decoding
   }
 
   std::optional<QString> AskRename(const QString& name) override {

@@ -1,16 +1,12 @@
 #include "app/ui/open_with_dialog.h"
 
 #include <QDialogButtonBox>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeDatabase>
-#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QVBoxLayout>
@@ -19,14 +15,17 @@
 #include "app/ui/accessible_names.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/dirs.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
+#include "platform/processes.h"
 
 namespace twinbane {
 
 namespace {
 
 QStringList EnvFolders(const char* name, const QString& fallback) {
-  const QString value = QString::fromLocal8Bit(qgetenv(name));
+  const QString value = PathFromEnvironment(name);
   QStringList folders;
   for (const QString& folder : (value.isEmpty() ? fallback : value).split(QLatin1Char(':'))) {
     // Relative entries are invalid and ignored.
@@ -73,11 +72,11 @@ QString UnescapeValue(const QString& value) {
 // The keys of the [Desktop Entry] group; localized keys ("Name[de]") are skipped.
 QHash<QString, QString> ReadDesktopEntry(const QString& path) {
   QHash<QString, QString> keys;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return keys;
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return keys;
   bool in_entry = false;
-  while (!file.atEnd()) {
-    const QString line = QString::fromUtf8(file.readLine()).trimmed();
+  for (const QByteArray& raw : bytes->split('\n')) {
+    const QString line = QString::fromUtf8(raw).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
     if (line.startsWith(QLatin1Char('['))) {
       in_entry = line == QLatin1String("[Desktop Entry]");
@@ -91,6 +90,24 @@ QHash<QString, QString> ReadDesktopEntry(const QString& path) {
     if (!keys.contains(key)) keys.insert(key, UnescapeValue(line.mid(equals + 1).trimmed()));
   }
   return keys;
+}
+
+// The desktop entries below a folder, links followed and every folder visited once;
+// hidden names are skipped, as menus skip them.
+void CollectDesktopFiles(const QString& folder, QSet<QString>* visited, QStringList* files) {
+  const QString canonical = CanonicalPath(folder);
+  if (canonical.isEmpty() || visited->contains(canonical)) return;
+  visited->insert(canonical);
+  for (const QString& name : FolderNames(folder)) {
+    if (name.startsWith(QLatin1Char('.'))) continue;
+    const QString path = folder + QLatin1Char('/') + name;
+    if (IsFolder(path)) {
+      CollectDesktopFiles(path, visited, files);
+    } else if (name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive) &&
+               IsRegularFile(path)) {
+      *files << path;
+    }
+  }
 }
 
 // The type itself, its aliases and every type it is a kind of.
@@ -149,20 +166,14 @@ bool IsFileCode(QChar code) {
 }
 
 QString TypeOfFile(const QString& path) {
-  const QMimeDatabase database;
-  // A name that is not readable text would be opened under another name: such a
-  // file goes by its extension.
-  const QMimeType type = HasEscapedBytes(path)
-                             ? database.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
-                             : database.mimeTypeForFile(path);
+  const QMimeType type = MimeTypeOfFile(path);
   return type.isValid() ? type.name() : QStringLiteral("application/octet-stream");
 }
 
 }  // namespace
 
 QStringList ApplicationFolders() {
-  QStringList folders =
-      EnvFolders("XDG_DATA_HOME", QDir::homePath() + QStringLiteral("/.local/share"));
+  QStringList folders = EnvFolders("XDG_DATA_HOME", HomeDir() + QStringLiteral("/.local/share"));
   folders << EnvFolders("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
   for (QString& folder : folders) folder += QStringLiteral("/applications");
   return folders;
@@ -174,14 +185,12 @@ std::vector<TDesktopApplication> ApplicationsForMimeType(const QString& mime_typ
   std::vector<TDesktopApplication> found;
   QSet<QString> seen_ids;
   for (const QString& folder : folders) {
-    const QDir root(folder);
-    QDirIterator it(folder, {QStringLiteral("*.desktop")}, QDir::Files,
-                    QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
     QStringList files;
-    while (it.hasNext()) files << it.next();
+    QSet<QString> visited;
+    CollectDesktopFiles(folder, &visited, &files);
     files.sort();
     for (const QString& file : files) {
-      const QString id = root.relativeFilePath(file).replace(QLatin1Char('/'), QLatin1Char('-'));
+      const QString id = file.mid(folder.size() + 1).replace(QLatin1Char('/'), QLatin1Char('-'));
       // The first folder that holds an ID decides for it, even when that entry is
       // hidden: that is how a user hides a system application.
       if (seen_ids.contains(id)) continue;
@@ -317,9 +326,7 @@ TfrmOpenWith::TfrmOpenWith(QWidget* parent) : QDialog(parent) {
   });
   connect(edtCommand_, &QLineEdit::textChanged, this, [this] { UpdateOkButton(); });
 
-  starter_ = [](const QStringList& command) {
-    return QProcess::startDetached(command.first(), command.mid(1));
-  };
+  starter_ = [](const QStringList& command) { return StartDetachedProgram(command); };
   const int line = fontMetrics().height();
   resize(line * 28, line * 24);
 }
@@ -335,7 +342,7 @@ void TfrmOpenWith::SetFile(const QString& path, const QStringList& folders) {
     item->setText(application.name);
     item->setToolTip(application.exec);
     QIcon icon = QIcon::fromTheme(application.icon);
-    if (icon.isNull() && QFile::exists(application.icon)) icon = QIcon(application.icon);
+    if (icon.isNull() && ExistsFollowingLinks(application.icon)) icon = QIcon(application.icon);
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     item->setIcon(icon);
   }

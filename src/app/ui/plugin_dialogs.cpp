@@ -2,7 +2,6 @@
 
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -20,6 +19,7 @@
 #include "app/ui/accessible_names.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/file_ops.h"
 #include "plugins/plugins.h"
 #include "text/extension_list.h"
 
@@ -329,7 +329,7 @@ TViewerPlugins::TViewerPlugins(TPlugins& plugins, TfrmViewerPlugins& dialog,
 bool TViewerPlugins::ViewFile(const QString& file_name, QWidget* panel) {
   if (!use_plugins_()) return false;
   current_ = -1;
-  const QString name = QFileInfo(file_name).fileName();
+  const QString name = NameOf(file_name);
   const int dot = name.lastIndexOf(QLatin1Char('.'));
   const QString extension = dot >= 0 ? name.mid(dot) : QString();
   const TPluginCheckList* list = dialog_.List();

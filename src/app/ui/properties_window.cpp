@@ -9,13 +9,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeDatabase>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <vector>
 
 #include "app/ui/accessible_names.h"
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "text/number_texts.h"
 
 namespace twinbane {
@@ -56,7 +56,7 @@ QString UserName(uid_t uid) {
   struct passwd entry {};
   struct passwd* result = nullptr;
   if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr)
-    return QString::fromLocal8Bit(result->pw_name);
+    return QString::fromUtf8(result->pw_name);
   return QString::number(uid);
 }
 
@@ -65,7 +65,7 @@ QString GroupName(gid_t gid) {
   struct group entry {};
   struct group* result = nullptr;
   if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr)
-    return QString::fromLocal8Bit(result->gr_name);
+    return QString::fromUtf8(result->gr_name);
   return QString::number(gid);
 }
 
@@ -85,12 +85,7 @@ TFileProperties ReadFileProperties(const QString& path) {
   properties.changed = TimeText(info.st_ctim);
   properties.permissions = PermissionText(info.st_mode);
   properties.owner = UserName(info.st_uid) + QLatin1Char(':') + GroupName(info.st_gid);
-  const QMimeDatabase database;
-  // Qt would read the file under a name of its own conversion, which for a name that
-  // is not UTF-8 may be another file: such names go by their extension alone.
-  const QMimeType type = HasEscapedBytes(path)
-                             ? database.mimeTypeForFile(path, QMimeDatabase::MatchExtension)
-                             : database.mimeTypeForFile(path);
+  const QMimeType type = MimeTypeOfFile(path);
   if (type.isValid()) {
     properties.mime_type = type.name();
     if (!type.comment().isEmpty() && type.comment() != type.name())

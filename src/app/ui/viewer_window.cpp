@@ -1,9 +1,9 @@
 #include "app/ui/viewer_window.h"
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,11 +41,20 @@
 #include "app/ui/viewer_plugin_host.h"
 #include "i18n/string_table.h"
 #include "i18n/text_ids.h"
+#include "platform/file_names.h"
+#include "platform/file_ops.h"
 #include "text/extension_list.h"
 
 namespace twinbane {
 
 namespace {
+
+// The part of a file's name after its last "." (empty without one).
+QString SuffixOf(const QString& path) {
+  const QString name = NameOf(path);
+  const int dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot + 1);
+}
 
 // Stopping or resizing the plug-in that shows the current file, when one does; a
 // plug-in that fails at it is left alone.
@@ -199,25 +209,21 @@ void TViewerBrowser::Blank() {
 }
 
 bool TViewerBrowser::ShowHtmlFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return false;
   Blank();
   address_ = path;
   // Pages that name no character set are taken as UTF-8, the system's own.
-  QTextCodec* codec = QTextCodec::codecForHtml(bytes, QTextCodec::codecForName("UTF-8"));
-  document()->setBaseUrl(QUrl::fromLocalFile(path));
-  setHtml(codec->toUnicode(bytes));
+  QTextCodec* codec = QTextCodec::codecForHtml(*bytes, QTextCodec::codecForName("UTF-8"));
+  document()->setBaseUrl(FileUrl(path));
+  setHtml(codec->toUnicode(*bytes));
   return true;
 }
 
 bool TViewerBrowser::ShowMhtFile(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.read(kMhtMaxInput);
-  if (file.error() != QFileDevice::NoError) return false;
-  const TMhtDocument page = ReadMht(bytes);
+  const std::optional<QByteArray> bytes = ReadFileBytes(path, kMhtMaxInput);
+  if (!bytes) return false;
+  const TMhtDocument page = ReadMht(*bytes);
   if (!page.has_html) return false;
   Blank();
   address_ = path;
@@ -245,15 +251,19 @@ QVariant TViewerBrowser::loadResource(int type, const QUrl& name) {
     return {};
   }
   QUrl url = name;
-  if (url.isRelative()) url = QUrl::fromLocalFile(address_).resolved(url);
-  // Local files only: nothing with a host or another scheme is ever fetched.
+  if (url.isRelative()) url = FileUrl(address_).resolved(url);
+  // Local files only: nothing with a host or another scheme is ever fetched. The file
+  // is read here, by its own bytes, as Qt would read it by a converted name.
   if (!url.isLocalFile() || !url.host().isEmpty()) return {};
-  return QTextBrowser::loadResource(type, url);
+  Q_UNUSED(type);
+  const std::optional<QByteArray> bytes = ReadFileBytes(PathOfFileUrl(url));
+  return bytes ? QVariant(*bytes) : QVariant();
 }
 
 void TViewerBrowser::AnchorClicked(const QUrl& link) {
-  const bool same_page = link.isRelative() ? link.path().isEmpty()
-                                           : (link.isLocalFile() && link.toLocalFile() == address_);
+  const bool same_page = link.isRelative()
+                             ? link.path().isEmpty()
+                             : (link.isLocalFile() && PathOfFileUrl(link) == address_);
   if (same_page && link.hasFragment()) scrollToAnchor(link.fragment());
 }
 
@@ -442,12 +452,12 @@ bool TfrmViewer::ShowFile(const QString& file_name) {
   if (isVisible()) repaint();
   raw_text_ = QByteArray(23, ' ');
 
-  const QFileInfo info(file_name);
-  if (file_name.isEmpty() || !info.exists() || info.isDir()) return false;
+  struct stat st;
+  if (::stat(NativePath(file_name).constData(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
   if (const std::optional<int64_t> limit = host_->MaxSize()) {
-    if (info.size() > *limit) return false;
+    if (st.st_size > *limit) return false;
   }
-  const QString ext = info.suffix();
+  const QString ext = SuffixOf(file_name);
   const bool shown = ShowImage(file_name, ext) || ShowPlainTextFile(file_name, ext) ||
                      ShowGif(file_name, ext) || ShowBrowser(file_name, ext) ||
                      ShowRtf(file_name, ext) || ShowWithPlugin(file_name);
@@ -460,7 +470,11 @@ bool TfrmViewer::ShowImage(const QString& path, const QString& ext) {
   const bool listed = std::any_of(std::begin(kImageExtensions), std::end(kImageExtensions),
                                   [&lower](const char* e) { return lower == QLatin1String(e); });
   if (!listed) return false;
-  QImageReader reader(path);
+  // Read from the file opened by its own bytes; the extension, all Qt would have
+  // taken from the name, names the format to try first.
+  QFile file;
+  if (!OpenFile(file, path, QIODevice::ReadOnly)) return false;
+  QImageReader reader(&file, lower.toLatin1());
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) return false;
@@ -471,10 +485,9 @@ bool TfrmViewer::ShowImage(const QString& path, const QString& ext) {
 
 bool TfrmViewer::ShowPlainTextFile(const QString& path, const QString& ext) {
   if (!ExtensionInList(ext, host_->PlainTextExts())) return false;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) return false;
+  const std::optional<QByteArray> read = ReadFileBytes(path);
+  if (!read) return false;
+  const QByteArray& bytes = *read;
   ChooseHighlighter(ext);
   raw_text_ = bytes;
   highlight_text_ = bytes.size() <= kHighlightLimit;
@@ -485,7 +498,14 @@ bool TfrmViewer::ShowPlainTextFile(const QString& path, const QString& ext) {
 
 bool TfrmViewer::ShowGif(const QString& path, const QString& ext) {
   if (!ExtensionInList(ext, QStringLiteral("gif"))) return false;
-  auto movie = std::make_unique<QMovie>(path);
+  auto movie = std::make_unique<QMovie>();
+  // The movie reads its frames as it plays: the file, opened by its own bytes,
+  // lives as long as the movie.
+  auto* file = new QFile;
+  file->setParent(movie.get());
+  if (!OpenFile(*file, path, QIODevice::ReadOnly)) return false;
+  movie->setFormat("gif");
+  movie->setDevice(file);
   if (!movie->isValid() || !movie->jumpToFrame(0) || movie->currentImage().isNull()) {
     return false;
   }
@@ -623,7 +643,7 @@ void TfrmViewer::UpdateViewerStatus() {
       text = QStringLiteral("RTF");
       break;
     case kBrowserPage:
-      text = QFileInfo(wbrBrowser->Address()).suffix().toUpper().trimmed();
+      text = SuffixOf(wbrBrowser->Address()).toUpper().trimmed();
       break;
     case kPluginPage: {
       TViewerPluginHost* plugins = host_->Plugins();
