@@ -176,12 +176,12 @@ int RunListAction(const TCliOptions& options, const TCliSettings& stored) {
       if (o.Done()) {
         if (!done.empty()) done += ",";
         done += "{\"path\":" + path +
-                ",\"action\":" + JsonString(TActReport::ActionWord(o.action).toStdString()) +
+                ",\"action\":" + JsonString(PathToStdString(TActReport::ActionWord(o.action))) +
                 ",\"freed\":" + std::to_string(o.freed) + "}";
       } else {
         if (!skipped.empty()) skipped += ",";
         skipped += "{\"path\":" + path + ",\"reason\":" +
-                   JsonString(TActReport::ReasonWord(o.reason, o.error).toStdString()) + "}";
+                   JsonString(PathToStdString(TActReport::ReasonWord(o.reason, o.error))) + "}";
       }
     }
     std::printf("{\"done\":[%s],\"skipped\":[%s],\"freed\":%lld,\"dry_run\":%s}\n", done.c_str(),
@@ -191,12 +191,12 @@ int RunListAction(const TCliOptions& options, const TCliSettings& stored) {
     for (const TFileOutcome& o : report.Outcomes()) {
       const std::string path = PathToStdString(o.path);
       if (o.Done()) {
-        std::printf("%s %s %lld%s\n", TActReport::ActionWord(o.action).toStdString().c_str(),
+        std::printf("%s %s %lld%s\n", PathToStdString(TActReport::ActionWord(o.action)).c_str(),
                     path.c_str(), static_cast<long long>(o.freed),
                     options.dry_run ? " (dry run)" : "");
       } else {
         std::printf("skipped %s: %s\n", path.c_str(),
-                    TActReport::ReasonWord(o.reason, o.error).toStdString().c_str());
+                    PathToStdString(TActReport::ReasonWord(o.reason, o.error)).c_str());
       }
     }
     if (!options.quiet) {
