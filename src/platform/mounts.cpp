@@ -309,6 +309,13 @@ std::vector<TMountInfoLine> ParseMountInfo(const QByteArray& text) {
   return lines;
 }
 
+std::vector<TMountInfoLine> ReadMountInfo(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  // mountinfo is a virtual file: its size is 0 until read, so read to the end.
+  return ParseMountInfo(file.readAll());
+}
+
 bool IsPseudoFileSystem(const QString& fs_type) { return PseudoTypes().contains(fs_type); }
 bool IsRemoteFileSystem(const QString& fs_type) { return RemoteTypes().contains(fs_type); }
 
@@ -316,10 +323,7 @@ TMountTable::TMountTable(TSystemPaths paths) : paths_(std::move(paths)) {}
 
 void TMountTable::Refresh() {
   mounts_.clear();
-  QFile file(paths_.mountinfo);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  // mountinfo is a virtual file: its size is 0 until read, so read to the end.
-  const std::vector<TMountInfoLine> lines = ParseMountInfo(file.readAll());
+  const std::vector<TMountInfoLine> lines = ReadMountInfo(paths_.mountinfo);
   TClassifier classifier(paths_, lines);
   for (const TMountInfoLine& line : lines) {
     // A file bound over a file (a container's /etc/hosts) is no drive. Only a mount
