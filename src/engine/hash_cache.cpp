@@ -65,6 +65,11 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
+// This user's alone: nobody else owns it or may write it.
+bool Private(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 // The identity under which the files of device dev are kept, or nothing where the
 // cache does not trust their file system. path is a file on it.
 std::string TrustedIdentity(uint64_t dev, const std::string& path) {
@@ -369,15 +374,29 @@ bool THashCache::Open() {
   if (file_.empty()) return false;
   // The folder is made private: the digests tell what the user's files hold.
   const size_t slash = file_.rfind('/');
+  std::string folder = ".";
+  if (slash == 0) folder = "/";
   if (slash != std::string::npos && slash > 0) {
-    const std::string folder = file_.substr(0, slash);
+    folder = file_.substr(0, slash);
     const size_t parent = folder.rfind('/');
     if (parent != std::string::npos && parent > 0) ::mkdir(folder.substr(0, parent).c_str(), 0700);
     ::mkdir(folder.c_str(), 0700);
   }
+  // Nobody else may put files there or replace the database (or its journals) under its
+  // name: SQLite opens them by name, after the checks.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || !Private(st)) {
+    refused_ = true;
+    return false;
+  }
   const TOpenResult result = OpenOnce();
   if (result == TOpenResult::kOk) return true;
   CloseDb();
+  if (result == TOpenResult::kRefused) {
+    refused_ = true;
+    return false;
+  }
   // Only a file that is no database of ours, or a damaged one, is replaced: it only
   // ever held what can be read again. A database that is merely busy or out of reach
   // is left as it is and this scan goes without it.
@@ -392,14 +411,36 @@ bool THashCache::Open() {
 THashCache::TOpenResult THashCache::OpenOnce() {
   using R = TOpenResult;
   auto failed = [](int rc) { return IsDamage(rc) ? R::kDamaged : R::kFailed; };
-  // Created by hand first, so that a new database is readable by its owner only.
-  const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return R::kFailed;
+  // SQLite reads the journals beside the database as its own: they must be ours too.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    if (::lstat((file_ + suffix).c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || !Private(st))) {
+      return R::kRefused;
+    }
+  }
+  struct stat found {};
+  if (::lstat(file_.c_str(), &found) == 0 && (!S_ISREG(found.st_mode) || !Private(found))) {
+    return R::kRefused;
+  }
+  // Created by hand first, so that a new database is readable by its owner only; an
+  // existing one is looked at again as it is opened, never through a symbolic link.
+  const int fd =
+      ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return errno == ELOOP ? R::kRefused : R::kFailed;
+  struct stat checked {};
+  const bool ours = ::fstat(fd, &checked) == 0 && S_ISREG(checked.st_mode) && Private(checked);
   ::close(fd);
+  if (!ours) return R::kRefused;
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
+  // SQLite opened it by name: still the file looked at above.
+  struct stat opened {};
+  if (::lstat(file_.c_str(), &opened) != 0 || opened.st_dev != checked.st_dev ||
+      opened.st_ino != checked.st_ino) {
+    return R::kFailed;
+  }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   auto exec = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
   // Reading the version reads the header: a file that is no database fails here.

@@ -114,7 +114,9 @@ class TFullDigester {
 // only on a file system the cache trusts, under that file system's identity; an entry
 // whose stored fields do not read back as written is ignored. A database that cannot
 // be read as one is removed and made afresh; when even that fails the cache stays
-// unusable and every lookup misses, so a scan runs as without it.
+// unusable and every lookup misses, so a scan runs as without it. A database, or a
+// folder of it, that another user owns or may write, or that is a symbolic link, is
+// not opened at all (Refused).
 //
 // Lookups and stores may come from several threads. Stores are gathered in memory and
 // written in one transaction by Flush (and the destructor).
@@ -136,6 +138,11 @@ class THashCache {
   const std::string& File() const { return file_; }
   // True when the database found at opening was damaged and was made afresh.
   bool Rebuilt() const { return rebuilt_; }
+  // True when the database was not opened because it, or its folder, is not this
+  // user's alone: another user owns it, others may write it, or it is a symbolic link.
+  // Digests others could have written would decide which files are copies, and so
+  // which files the user is offered to delete.
+  bool Refused() const { return refused_; }
 
   // The number under which the digests of the files of device `dev` are kept (for
   // TFileKey::fs), decided once per device from the file system holding `path`, a
@@ -154,7 +161,7 @@ class THashCache {
   void Flush();
 
  private:
-  enum class TOpenResult { kOk, kDamaged, kFailed };
+  enum class TOpenResult { kOk, kDamaged, kFailed, kRefused };
   bool Open();
   TOpenResult OpenOnce();
   void CloseDb();
@@ -171,6 +178,7 @@ class THashCache {
   sqlite3_stmt* scan_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   bool rebuilt_ = false;
+  bool refused_ = false;
   bool reading_ = false;                                // a read transaction is open
   std::unordered_map<uint64_t, int64_t> file_systems_;  // by device, see FileSystemOf
   std::vector<std::pair<TFileKey, TCachedDigests>> pending_;

@@ -1,6 +1,6 @@
 // Where the hash cache may speak for a file: only on file systems whose status change
-// time moves with every write, and under the identity of the file system it was kept
-// for.
+// time moves with every write, under the identity of the file system it was kept for,
+// and only from a database nobody else could have written.
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,15 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/hash_cache.h"
 #include "engine_test_support.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "platform/file_names.h"
 
 namespace twinbane {
 namespace {
@@ -56,6 +60,8 @@ TCachedScan ScanWithCache(const QString& root) {
   std::sort(groups.begin(), groups.end());
   return {groups, state.BytesCompared, reporter.log};
 }
+
+std::string Database() { return THashCache::DefaultFile(); }
 
 // Runs a system tool; -1 when it is not installed.
 int RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
@@ -397,6 +403,112 @@ TEST(HashCacheTrust, ImagesMountedInTurnDoNotShareEntries) {
     EXPECT_EQ(scan.groups, TGroups{});
     EXPECT_GT(scan.bytes_compared, 0);
   }
+}
+
+// Sets the text of the refusal, so that its line can be told in the log.
+class TRefusalText {
+ public:
+  TRefusalText() {
+    Strings().Reset();
+    Strings().LanguageCount = 1;
+    Strings().Slot(1, tid::kHashCacheRefused) = QStringLiteral("refused %s");
+  }
+  ~TRefusalText() { Strings().Reset(); }
+};
+
+void Chown(const std::string& path, uid_t uid) {
+  ASSERT_EQ(::lchown(path.c_str(), uid, static_cast<gid_t>(-1)), 0) << path;
+}
+void Chmod(const std::string& path, mode_t mode) {
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+// Moves path into a private folder elsewhere and leaves a symbolic link to it.
+void ReplaceWithLink(const std::string& path, const QString& elsewhere) {
+  const std::string target = Std(elsewhere) + "/moved";
+  ASSERT_EQ(::rename(path.c_str(), target.c_str()), 0) << path;
+  ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+// The digests decide which files are offered for deletion: a database that another
+// user owns, that others may write, or that a link leads to, is not opened. The scan
+// reads every file instead, finds the same groups and says once why.
+TEST(HashCacheTrust, ADatabaseOthersCouldHaveWrittenIsNotOpened) {
+  const uid_t nobody = 65534;
+  const struct {
+    const char* what;
+    bool needs_root;  // to give a file away
+    std::function<void(const std::string& db, const std::string& folder, const QString& spare)>
+        apply;
+  } cases[] = {
+      {"database owned by another user", true,
+       [&](const std::string& db, const std::string&, const QString&) { Chown(db, nobody); }},
+      {"database writable by others", false,
+       [](const std::string& db, const std::string&, const QString&) { Chmod(db, 0666); }},
+      {"database writable by its group", false,
+       [](const std::string& db, const std::string&, const QString&) { Chmod(db, 0620); }},
+      {"folder owned by another user", true,
+       [&](const std::string&, const std::string& folder, const QString&) {
+         Chown(folder, nobody);
+       }},
+      {"folder writable by others", false,
+       [](const std::string&, const std::string& folder, const QString&) { Chmod(folder, 01777); }},
+      {"write-ahead log owned by another user", true,
+       [&](const std::string& db, const std::string&, const QString&) {
+         PutFile(QString::fromStdString(db + "-wal"), QByteArray());
+         Chmod(db + "-wal", 0600);
+         Chown(db + "-wal", nobody);
+       }},
+      {"database is a symbolic link", false,
+       [](const std::string& db, const std::string&, const QString& spare) {
+         ReplaceWithLink(db, spare);
+       }},
+      {"folder is a symbolic link", false,
+       [](const std::string&, const std::string& folder, const QString& spare) {
+         ReplaceWithLink(folder, spare);
+       }},
+  };
+  int tried = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needs_root && ::geteuid() != 0) continue;
+    ++tried;
+    TempHome home;
+    QTemporaryDir dir;
+    QTemporaryDir spare;  // private, as QTemporaryDir makes its folders
+    PutFile(dir.path() + "/one", QByteArray(6000, 'q'));
+    PutFile(dir.path() + "/two", QByteArray(6000, 'q'));
+    PutFile(dir.path() + "/three", QByteArray(6000, 'r'));
+    const TGroups expected = {{"one", "two"}};
+    const std::string db = Database();
+    const std::string folder = Std(QFileInfo(QString::fromStdString(db)).path());
+    ASSERT_EQ(ScanWithCache(dir.path()).groups, expected);
+    ASSERT_EQ(ScanWithCache(dir.path()).bytes_compared, 0);  // the cache works until then
+
+    c.apply(db, folder, spare.path());
+    if (HasFatalFailure()) return;
+    // What the link leads to, or the file itself: it must stay as it is.
+    const QString real = QFileInfo(QString::fromStdString(db)).canonicalFilePath();
+    const QByteArray bytes = testing::ReadFile(real);
+    const struct stat before = Status(real);
+    {
+      TRefusalText text;
+      const TCachedScan scan = ScanWithCache(dir.path());
+      EXPECT_EQ(scan.groups, expected);
+      EXPECT_GT(scan.bytes_compared, 0);
+      const QString said = "refused " + DisplayPath(PathFromBytes(db));
+      EXPECT_EQ(std::count(scan.log.begin(), scan.log.end(), said), 1);
+    }
+    const struct stat after = Status(real);
+    EXPECT_EQ(testing::ReadFile(real), bytes);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    // Opening it directly is refused just as well.
+    THashCache cache(db);
+    EXPECT_FALSE(cache.Usable());
+    EXPECT_TRUE(cache.Refused());
+  }
+  if (tried == 0) GTEST_SKIP() << "every case needs root";
 }
 
 }  // namespace
