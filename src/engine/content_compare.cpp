@@ -241,8 +241,25 @@ void TContentClassifier::Plan(const TFoundFiles& files, const std::vector<int64_
     i = e + 1;
   }
   preloaded_.clear();
+  device_fs_.clear();
   const size_t members = bucket_positions_.size();
   if (cache_ && walk_keys_) {
+    // Each device's file system is decided once, through the first file met on it.
+    uint64_t last_dev = 0;
+    bool any = false;
+    for (const TBucket& bucket : buckets_) {
+      for (const int64_t p : Positions(bucket)) {
+        const uint64_t dev = (*walk_keys_)[files[p].Seq].dev;
+        if (any && dev == last_dev) continue;
+        any = true;
+        last_dev = dev;
+        const auto at = std::lower_bound(
+            device_fs_.begin(), device_fs_.end(),
+            std::pair<uint64_t, int64_t>{dev, std::numeric_limits<int64_t>::min()});
+        if (at != device_fs_.end() && at->first == dev) continue;
+        device_fs_.insert(at, {dev, cache_->FileSystemOf(dev, files.Path(p))});
+      }
+    }
     std::vector<TFileKey> keys;
     keys.reserve(members);
     for (const TBucket& bucket : buckets_) {
@@ -593,7 +610,12 @@ TFileKey TContentClassifier::WalkKey(const TFoundFile& file) const {
   k.mtime_ns = w.mtime_ns;
   k.ctime_ns = w.ctime_ns;
   k.taken_ns = walk_taken_ns_;
-  k.valid = true;
+  const auto at =
+      std::lower_bound(device_fs_.begin(), device_fs_.end(),
+                       std::pair<uint64_t, int64_t>{w.dev, std::numeric_limits<int64_t>::min()});
+  if (at != device_fs_.end() && at->first == w.dev) k.fs = at->second;
+  // A file the cache does not vouch for is read and compared as without the cache.
+  k.valid = k.fs > 0;
   return k;
 }
 
@@ -733,8 +755,11 @@ bool TContentClassifier::Classify(size_t bucket, const TContentProgress* progres
       for (size_t m = 0; m < members.size(); ++m) {
         if (control_.Stopped()) return false;
         // A file whose size moved since it was listed is read as the others are.
-        if (StatFileKey(files.Path(members[m].pos).c_str(), keys[m]) && keys[m].size != size) {
-          keys[m].valid = false;
+        const std::string path = files.Path(members[m].pos);
+        if (StatFileKey(path.c_str(), keys[m]) && keys[m].size != size) keys[m].valid = false;
+        if (keys[m].valid) {
+          keys[m].fs = cache_->FileSystemOf(keys[m].dev, path);
+          keys[m].valid = keys[m].fs > 0;
         }
       }
       std::vector<TCachedDigests> found;

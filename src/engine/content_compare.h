@@ -207,6 +207,9 @@ class TContentClassifier {
   // cache holds for every set's files is looked up at once when the sets are planned:
   // preloaded_[set.first + member].
   std::vector<TCachedDigests> preloaded_;
+  // With the cache and the walk's keys: each device's file system as the cache knows it
+  // (THashCache::FileSystemOf, 0 where it does not trust it), sorted by device.
+  std::vector<std::pair<uint64_t, int64_t>> device_fs_;
   // What the sweep read of each member: its first-block digest and kSwept* flags.
   std::vector<uint64_t> swept_digest_;
   std::vector<uint8_t> swept_flags_;

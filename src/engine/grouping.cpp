@@ -611,6 +611,11 @@ void TScanEngine::RunContentPass() {
     cache = std::make_unique<THashCache>(file, content_hooks_.cache_min_age_ns >= 0
                                                    ? content_hooks_.cache_min_age_ns
                                                    : THashCache::kDefaultMinAgeNs);
+    // Said once: the scan goes on reading every file, as without the cache.
+    if (cache->Refused()) {
+      status_.LogFromThread(
+          FormatText(Text(tid::kHashCacheRefused), {DisplayPath(PathFromBytes(file))}));
+    }
     if (!cache->Usable()) cache.reset();
   }
   TContentClassifier classifier(options, control_, content_hooks_, cache.get());

@@ -17,10 +17,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
 #include <utility>
 
+#include "platform/file_names.h"
+#include "platform/file_system_status.h"
+#include "platform/mounts.h"
 #include "platform/plain_io.h"
 
 namespace twinbane {
@@ -29,8 +34,9 @@ namespace {
 
 // Raised whenever the stored layout or the meaning of a digest changes: a database of
 // another version is made afresh. 3: the first-block digest in stripes of 64 bytes.
-// 4: the first block is the first KiB.
-constexpr int kSchemaVersion = 4;
+// 4: the first block is the first KiB. 5: entries are kept under their file system's
+// identity, and only for file systems the cache trusts.
+constexpr int kSchemaVersion = 5;
 constexpr int kBusyTimeoutMs = 2000;
 // Stores kept in memory before they are written, so that a long scan's memory stays
 // bounded.
@@ -59,7 +65,54 @@ bool IsDamage(int rc) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT;
 }
 
+// This user's alone: nobody else owns it or may write it.
+bool Private(const struct stat& st) {
+  return st.st_uid == ::geteuid() && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// The identity under which the files of device dev are kept, or nothing where the
+// cache does not trust their file system. path is a file on it.
+std::string TrustedIdentity(uint64_t dev, const std::string& path) {
+  const auto dev_major = static_cast<unsigned>(dev >> 32);
+  const auto dev_minor = static_cast<unsigned>(dev & 0xFFFFFFFFu);
+  const QString number = QString::number(dev_major) + QLatin1Char(':') + QString::number(dev_minor);
+  const TMountInfoLine* mount = nullptr;
+  const std::vector<TMountInfoLine> mounts = ReadMountInfo();
+  for (const TMountInfoLine& line : mounts) {
+    if (line.device_number == number) {
+      mount = &line;
+      break;
+    }
+  }
+  // A network or FUSE mount is turned down by its type alone: nothing is asked of a
+  // server that may not answer.
+  const std::string type = mount ? PathToStdString(mount->fs_type) : std::string();
+  if (mount && !HashCacheTrustsFileSystem(type)) return {};
+  // What the file system says of itself must agree (a btrfs subvolume's device, which
+  // mountinfo does not list, is known by this alone).
+  const TFileSystemStatus status = ReadFileSystemStatus(makedev(dev_major, dev_minor), path);
+  if (!status.known || !HashCacheTrustsFileSystem(status.magic_type)) return {};
+  char fsid[17];
+  std::snprintf(fsid, sizeof fsid, "%016llx", static_cast<unsigned long long>(status.fsid));
+  return "type=" + (mount ? type : status.magic_type) + "\nuuid=" + status.uuid + "\nfsid=" + fsid +
+         "\nsource=" + (mount ? PathToStdString(mount->source) : std::string()) +
+         "\nimage=" + status.loop_image;
+}
+
 }  // namespace
+
+bool HashCacheTrustsFileSystem(std::string_view type) {
+  // Each of these moves a file's status change time on every write to it, in place or
+  // through a mapping, with the clock of the kernel, and keeps it on disk (or, tmpfs,
+  // for as long as the files exist at all). Everything else is left out: FAT, exFAT and
+  // NTFS keep no status change time (their drivers, and FUSE ones above all, give the
+  // modification time, which any program may set back); network and FUSE file systems
+  // report what a server or a program says; an overlay takes its files' status from
+  // layers that may change beneath it unseen.
+  static constexpr std::string_view kTrusted[] = {"ext2",  "ext3",  "ext4", "xfs",
+                                                  "btrfs", "tmpfs", "f2fs", "zfs"};
+  return std::find(std::begin(kTrusted), std::end(kTrusted), type) != std::end(kTrusted);
+}
 
 int64_t WallClockNs() {
   timespec ts{};
@@ -321,15 +374,29 @@ bool THashCache::Open() {
   if (file_.empty()) return false;
   // The folder is made private: the digests tell what the user's files hold.
   const size_t slash = file_.rfind('/');
+  std::string folder = ".";
+  if (slash == 0) folder = "/";
   if (slash != std::string::npos && slash > 0) {
-    const std::string folder = file_.substr(0, slash);
+    folder = file_.substr(0, slash);
     const size_t parent = folder.rfind('/');
     if (parent != std::string::npos && parent > 0) ::mkdir(folder.substr(0, parent).c_str(), 0700);
     ::mkdir(folder.c_str(), 0700);
   }
+  // Nobody else may put files there or replace the database (or its journals) under its
+  // name: SQLite opens them by name, after the checks.
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0) return false;
+  if (!S_ISDIR(st.st_mode) || !Private(st)) {
+    refused_ = true;
+    return false;
+  }
   const TOpenResult result = OpenOnce();
   if (result == TOpenResult::kOk) return true;
   CloseDb();
+  if (result == TOpenResult::kRefused) {
+    refused_ = true;
+    return false;
+  }
   // Only a file that is no database of ours, or a damaged one, is replaced: it only
   // ever held what can be read again. A database that is merely busy or out of reach
   // is left as it is and this scan goes without it.
@@ -344,14 +411,36 @@ bool THashCache::Open() {
 THashCache::TOpenResult THashCache::OpenOnce() {
   using R = TOpenResult;
   auto failed = [](int rc) { return IsDamage(rc) ? R::kDamaged : R::kFailed; };
-  // Created by hand first, so that a new database is readable by its owner only.
-  const int fd = ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) return R::kFailed;
+  // SQLite reads the journals beside the database as its own: they must be ours too.
+  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+    struct stat st {};
+    if (::lstat((file_ + suffix).c_str(), &st) == 0 && (!S_ISREG(st.st_mode) || !Private(st))) {
+      return R::kRefused;
+    }
+  }
+  struct stat found {};
+  if (::lstat(file_.c_str(), &found) == 0 && (!S_ISREG(found.st_mode) || !Private(found))) {
+    return R::kRefused;
+  }
+  // Created by hand first, so that a new database is readable by its owner only; an
+  // existing one is looked at again as it is opened, never through a symbolic link.
+  const int fd =
+      ::open(file_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) return errno == ELOOP ? R::kRefused : R::kFailed;
+  struct stat checked {};
+  const bool ours = ::fstat(fd, &checked) == 0 && S_ISREG(checked.st_mode) && Private(checked);
   ::close(fd);
+  if (!ours) return R::kRefused;
   int rc =
       sqlite3_open_v2(file_.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
   if (rc != SQLITE_OK) return failed(rc);
+  // SQLite opened it by name: still the file looked at above.
+  struct stat opened {};
+  if (::lstat(file_.c_str(), &opened) != 0 || opened.st_dev != checked.st_dev ||
+      opened.st_ino != checked.st_ino) {
+    return R::kFailed;
+  }
   sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   auto exec = [&](const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); };
   // Reading the version reads the header: a file that is no database fails here.
@@ -369,9 +458,10 @@ THashCache::TOpenResult THashCache::OpenOnce() {
   if (stored_version == 0) {
     // A new file, or one without our table: anything else in it is no data of ours.
     const std::string create =
-        "CREATE TABLE IF NOT EXISTS digests(dev INTEGER NOT NULL, ino INTEGER NOT NULL, "
-        "size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, ctime_ns INTEGER NOT NULL, "
-        "first BLOB, full BLOB, PRIMARY KEY(dev, ino)) WITHOUT ROWID;"
+        "CREATE TABLE IF NOT EXISTS digests(fs INTEGER NOT NULL, dev INTEGER NOT NULL, "
+        "ino INTEGER NOT NULL, size INTEGER NOT NULL, mtime_ns INTEGER NOT NULL, "
+        "ctime_ns INTEGER NOT NULL, first BLOB, full BLOB, PRIMARY KEY(fs, dev, ino)) "
+        "WITHOUT ROWID;"
         "PRAGMA user_version=" +
         std::to_string(kSchemaVersion) + ";";
     if ((rc = exec(create.c_str())) != SQLITE_OK) return failed(rc);
@@ -388,17 +478,17 @@ THashCache::TOpenResult THashCache::OpenOnce() {
   if (!ok) return rc == SQLITE_ROW ? R::kDamaged : failed(rc);
   rc = sqlite3_prepare_v2(db_,
                           "SELECT size, mtime_ns, ctime_ns, first, full FROM digests "
-                          "WHERE dev = ?1 AND ino = ?2",
+                          "WHERE fs = ?1 AND dev = ?2 AND ino = ?3",
                           -1, &select_, nullptr);
   if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
   rc = sqlite3_prepare_v2(db_,
-                          "SELECT dev, ino, size, mtime_ns, ctime_ns, first, full FROM digests "
-                          "ORDER BY dev, ino",
+                          "SELECT fs, dev, ino, size, mtime_ns, ctime_ns, first, full "
+                          "FROM digests ORDER BY fs, dev, ino",
                           -1, &scan_, nullptr);
   if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
   rc = sqlite3_prepare_v2(db_,
-                          "INSERT OR REPLACE INTO digests(dev, ino, size, mtime_ns, ctime_ns, "
-                          "first, full) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+                          "INSERT OR REPLACE INTO digests(fs, dev, ino, size, mtime_ns, "
+                          "ctime_ns, first, full) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)",
                           -1, &upsert_, nullptr);
   if (rc != SQLITE_OK) return rc == SQLITE_ERROR ? R::kDamaged : failed(rc);
   return R::kOk;
@@ -436,9 +526,9 @@ void ReadDigests(sqlite3_stmt* row, int at, const TFileKey& key, TCachedDigests&
   }
 }
 
-// (dev, ino) as the database orders them: as signed 64-bit integers.
-std::pair<int64_t, int64_t> RowOrder(const TFileKey& key) {
-  return {static_cast<int64_t>(key.dev), static_cast<int64_t>(key.ino)};
+// (fs, dev, ino) as the database orders them: as signed 64-bit integers.
+std::tuple<int64_t, int64_t, int64_t> RowOrder(const TFileKey& key) {
+  return {key.fs, static_cast<int64_t>(key.dev), static_cast<int64_t>(key.ino)};
 }
 
 }  // namespace
@@ -448,7 +538,7 @@ void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDi
   std::vector<uint32_t> order;
   order.reserve(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].valid) order.push_back(static_cast<uint32_t>(i));
+    if (keys[i].valid && keys[i].fs > 0) order.push_back(static_cast<uint32_t>(i));
   }
   // In the table's order, so that neighbouring lookups meet the same pages.
   std::sort(order.begin(), order.end(),
@@ -469,11 +559,12 @@ void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDi
     sqlite3_reset(scan_);
     size_t k = 0;
     while (k < order.size() && (rc = sqlite3_step(scan_)) == SQLITE_ROW) {
-      const std::pair<int64_t, int64_t> row{sqlite3_column_int64(scan_, 0),
-                                            sqlite3_column_int64(scan_, 1)};
+      const std::tuple<int64_t, int64_t, int64_t> row{sqlite3_column_int64(scan_, 0),
+                                                      sqlite3_column_int64(scan_, 1),
+                                                      sqlite3_column_int64(scan_, 2)};
       while (k < order.size() && RowOrder(keys[order[k]]) < row) ++k;
       for (; k < order.size() && RowOrder(keys[order[k]]) == row; ++k) {
-        ReadDigests(scan_, 2, keys[order[k]], out[order[k]]);
+        ReadDigests(scan_, 3, keys[order[k]], out[order[k]]);
       }
     }
     if (rc == SQLITE_ROW) rc = SQLITE_DONE;  // every key was found or passed
@@ -482,8 +573,9 @@ void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDi
     for (const uint32_t i : order) {
       const TFileKey& key = keys[i];
       sqlite3_reset(select_);
-      sqlite3_bind_int64(select_, 1, static_cast<sqlite3_int64>(key.dev));
-      sqlite3_bind_int64(select_, 2, static_cast<sqlite3_int64>(key.ino));
+      sqlite3_bind_int64(select_, 1, key.fs);
+      sqlite3_bind_int64(select_, 2, static_cast<sqlite3_int64>(key.dev));
+      sqlite3_bind_int64(select_, 3, static_cast<sqlite3_int64>(key.ino));
       rc = sqlite3_step(select_);
       if (rc == SQLITE_ROW) {
         ReadDigests(select_, 0, key, out[i]);
@@ -501,8 +593,30 @@ void THashCache::Lookup(const std::vector<TFileKey>& keys, std::vector<TCachedDi
   }
 }
 
+int64_t THashCache::FileSystemOf(uint64_t dev, const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto known = file_systems_.find(dev);
+  if (known != file_systems_.end()) return known->second;
+  int64_t fs = 0;
+  const std::string identity = db_ != nullptr ? TrustedIdentity(dev, path) : std::string();
+  if (!identity.empty()) {
+    // Rows carry 63 bits of the identity's SHA-256: two file systems that drew the same
+    // number would still each need a file of the same device, inode, size and times to
+    // the nanosecond for an entry of one to meet a file of the other.
+    TFullDigester digester;
+    digester.Update(reinterpret_cast<const unsigned char*>(identity.data()), identity.size());
+    const TFullDigest digest = digester.Final();
+    uint64_t number = 0;
+    std::memcpy(&number, digest.data(), sizeof number);
+    fs = static_cast<int64_t>(number >> 1);
+    if (fs == 0) fs = 1;
+  }
+  file_systems_.emplace(dev, fs);
+  return fs;
+}
+
 void THashCache::Store(const TFileKey& key, const TCachedDigests& digests) {
-  if (!key.valid || (!digests.has_first && !digests.has_full)) return;
+  if (!key.valid || key.fs <= 0 || (!digests.has_first && !digests.has_full)) return;
   // The times of a file changed a moment before its status was read may not move on a
   // write that follows within the same clock tick.
   if (key.ctime_ns > key.taken_ns - min_age_ns_ || key.mtime_ns > key.taken_ns - min_age_ns_) {
@@ -534,21 +648,22 @@ void THashCache::FlushLocked() {
   }
   for (const auto& [key, d] : batch) {
     sqlite3_reset(upsert_);
-    sqlite3_bind_int64(upsert_, 1, static_cast<sqlite3_int64>(key.dev));
-    sqlite3_bind_int64(upsert_, 2, static_cast<sqlite3_int64>(key.ino));
-    sqlite3_bind_int64(upsert_, 3, key.size);
-    sqlite3_bind_int64(upsert_, 4, key.mtime_ns);
-    sqlite3_bind_int64(upsert_, 5, key.ctime_ns);
+    sqlite3_bind_int64(upsert_, 1, key.fs);
+    sqlite3_bind_int64(upsert_, 2, static_cast<sqlite3_int64>(key.dev));
+    sqlite3_bind_int64(upsert_, 3, static_cast<sqlite3_int64>(key.ino));
+    sqlite3_bind_int64(upsert_, 4, key.size);
+    sqlite3_bind_int64(upsert_, 5, key.mtime_ns);
+    sqlite3_bind_int64(upsert_, 6, key.ctime_ns);
     if (d.has_first) {
-      sqlite3_bind_blob(upsert_, 6, &d.first, 8, SQLITE_TRANSIENT);
-    } else {
-      sqlite3_bind_null(upsert_, 6);
-    }
-    if (d.has_full) {
-      sqlite3_bind_blob(upsert_, 7, d.full.data(), static_cast<int>(d.full.size()),
-                        SQLITE_TRANSIENT);
+      sqlite3_bind_blob(upsert_, 7, &d.first, 8, SQLITE_TRANSIENT);
     } else {
       sqlite3_bind_null(upsert_, 7);
+    }
+    if (d.has_full) {
+      sqlite3_bind_blob(upsert_, 8, d.full.data(), static_cast<int>(d.full.size()),
+                        SQLITE_TRANSIENT);
+    } else {
+      sqlite3_bind_null(upsert_, 8);
     }
     rc = sqlite3_step(upsert_);
     if (rc != SQLITE_DONE) break;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3;
@@ -14,10 +16,11 @@ struct sqlite3_stmt;
 
 namespace twinbane {
 
-// What identifies one state of a file's content on disk: the file (device and inode)
-// and everything that changes when its bytes are written (size, modification and
-// status change times to the nanosecond). A write in place that keeps the size and
-// even resets the modification time still moves the status change time.
+// What identifies one state of a file's content on disk: the file (its file system,
+// device and inode) and everything that changes when its bytes are written (size,
+// modification and status change times to the nanosecond). A write in place that keeps
+// the size and even resets the modification time still moves the status change time,
+// on the file systems the cache trusts (HashCacheTrustsFileSystem).
 struct TFileKey {
   uint64_t dev = 0;
   uint64_t ino = 0;
@@ -25,8 +28,13 @@ struct TFileKey {
   int64_t mtime_ns = 0;
   int64_t ctime_ns = 0;
   int64_t taken_ns = 0;  // wall clock when the status was read
+  // The file system as the cache knows it (THashCache::FileSystemOf); 0 for none: the
+  // cache neither answers for nor keeps such a key. A key read from a file's status
+  // leaves it 0.
+  int64_t fs = 0;
   bool valid = false;
 
+  // The same state of the same file as far as its status tells (fs is the cache's).
   bool SameState(const TFileKey& o) const {
     return valid && o.valid && dev == o.dev && ino == o.ino && size == o.size &&
            mtime_ns == o.mtime_ns && ctime_ns == o.ctime_ns;
@@ -42,6 +50,12 @@ struct TWalkKey {
 };
 
 int64_t WallClockNs();
+
+// Whether the cache may speak for the files of a file system of this type (as
+// mountinfo names it): only where every write moves the status change time, which no
+// program can set back, and where the status is the file system's own, not made up
+// by a FUSE program or a server. Anything it does not know is not trusted.
+bool HashCacheTrustsFileSystem(std::string_view type);
 
 // The device number as the key holds it (major in the high half, minor in the low).
 uint64_t KeyDevice(dev_t dev);
@@ -96,10 +110,13 @@ class TFullDigester {
 };
 
 // Digests of file contents kept between scans in an SQLite database (write-ahead log),
-// keyed by TFileKey. An entry is only trusted while the file's key is unchanged; an
-// entry whose stored fields do not read back as written is ignored. A database that
-// cannot be read as one is removed and made afresh; when even that fails the cache
-// stays unusable and every lookup misses, so a scan runs as without it.
+// keyed by TFileKey. An entry is only trusted while the file's key is unchanged, and
+// only on a file system the cache trusts, under that file system's identity; an entry
+// whose stored fields do not read back as written is ignored. A database that cannot
+// be read as one is removed and made afresh; when even that fails the cache stays
+// unusable and every lookup misses, so a scan runs as without it. A database, or a
+// folder of it, that another user owns or may write, or that is a symbolic link, is
+// not opened at all (Refused).
 //
 // Lookups and stores may come from several threads. Stores are gathered in memory and
 // written in one transaction by Flush (and the destructor).
@@ -121,6 +138,19 @@ class THashCache {
   const std::string& File() const { return file_; }
   // True when the database found at opening was damaged and was made afresh.
   bool Rebuilt() const { return rebuilt_; }
+  // True when the database was not opened because it, or its folder, is not this
+  // user's alone: another user owns it, others may write it, or it is a symbolic link.
+  // Digests others could have written would decide which files are copies, and so
+  // which files the user is offered to delete.
+  bool Refused() const { return refused_; }
+
+  // The number under which the digests of the files of device `dev` are kept (for
+  // TFileKey::fs), decided once per device from the file system holding `path`, a
+  // file on it: 0 where the cache does not trust that file system. The number stands
+  // for the file system's identity (type, UUID, fsid, mount source, a loop device's
+  // image), so that another file system mounted later under the same device number
+  // never meets the entries of this one.
+  int64_t FileSystemOf(uint64_t dev, const std::string& path);
 
   // The trusted digests of each key (nothing for an invalid key or a changed file).
   // Cheapest with many keys at once.
@@ -131,7 +161,7 @@ class THashCache {
   void Flush();
 
  private:
-  enum class TOpenResult { kOk, kDamaged, kFailed };
+  enum class TOpenResult { kOk, kDamaged, kFailed, kRefused };
   bool Open();
   TOpenResult OpenOnce();
   void CloseDb();
@@ -148,7 +178,9 @@ class THashCache {
   sqlite3_stmt* scan_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   bool rebuilt_ = false;
-  bool reading_ = false;  // a read transaction is open
+  bool refused_ = false;
+  bool reading_ = false;                                // a read transaction is open
+  std::unordered_map<uint64_t, int64_t> file_systems_;  // by device, see FileSystemOf
   std::vector<std::pair<TFileKey, TCachedDigests>> pending_;
 };
 

@@ -11,7 +11,7 @@ constexpr int kMaxLanguages = 10;
 constexpr int kFirstSlot = -4;  // Tip
 constexpr int kLastSlot = 600;
 constexpr int kSlotCount = kLastSlot - kFirstSlot + 1;  // 605
-constexpr int kLastUsedText = 541;
+constexpr int kLastUsedText = 584;
 
 constexpr int kSlotTip = -4;
 constexpr int kSlotVersion = -3;

@@ -55,6 +55,7 @@ constexpr int kComparingTypes = 380;         // "Comparing file types"
 constexpr int kComparingSimilarNames = 385;  // "Comparing similar names"
 constexpr int kPerSecond = 387;              // "s" (after a speed: bytes per second)
 constexpr int kComparingWithPlugin = 407;    // "Comparing with the %s plug-in"
+constexpr int kHashCacheRefused = 584;       // "The file digests kept in %s were not used..."
 
 // ---- Plug-ins and their dialogs ----
 constexpr int kYes = 93;                   // "Yes"

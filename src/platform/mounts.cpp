@@ -319,6 +319,13 @@ std::vector<TMountInfoLine> ParseMountInfo(const QByteArray& text) {
   return lines;
 }
 
+std::vector<TMountInfoLine> ReadMountInfo(const QString& path) {
+  // mountinfo is a virtual file: its size is 0 until read, so read to the end.
+  const std::optional<QByteArray> bytes = ReadFileBytes(path);
+  if (!bytes) return {};
+  return ParseMountInfo(*bytes);
+}
+
 bool IsPseudoFileSystem(const QString& fs_type) { return PseudoTypes().contains(fs_type); }
 bool IsRemoteFileSystem(const QString& fs_type) { return RemoteTypes().contains(fs_type); }
 
@@ -326,10 +333,7 @@ TMountTable::TMountTable(TSystemPaths paths) : paths_(std::move(paths)) {}
 
 void TMountTable::Refresh() {
   mounts_.clear();
-  // mountinfo is a virtual file: its size is 0 until read, so read to the end.
-  const std::optional<QByteArray> bytes = ReadFileBytes(paths_.mountinfo);
-  if (!bytes) return;
-  const std::vector<TMountInfoLine> lines = ParseMountInfo(*bytes);
+  const std::vector<TMountInfoLine> lines = ReadMountInfo(paths_.mountinfo);
   TClassifier classifier(paths_, lines);
   for (const TMountInfoLine& line : lines) {
     // A file bound over a file (a container's /etc/hosts) is no drive. Only a mount

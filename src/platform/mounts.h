@@ -35,6 +35,9 @@ struct TMountInfoLine {
 
 // Parses mountinfo text; malformed lines are skipped.
 std::vector<TMountInfoLine> ParseMountInfo(const QByteArray& text);
+// Reads and parses a mountinfo file; nothing when it cannot be read.
+std::vector<TMountInfoLine> ReadMountInfo(
+    const QString& path = QStringLiteral("/proc/self/mountinfo"));
 
 // Decodes the backslash-octal escapes the kernel writes for blanks, tabs, line
 // breaks and backslashes in mountinfo fields.

@@ -267,6 +267,7 @@ TEST(HashCache, AnEntryIsTrustedOnlyForTheExactStateItWasKeptFor) {
   key.mtime_ns = 1'600'000'000'123'456'789;
   key.ctime_ns = 1'600'000'100'000'000'001;
   key.taken_ns = 1'700'000'000'000'000'000;
+  key.fs = 42;
   key.valid = true;
   TCachedDigests d;
   d.has_first = d.has_full = true;
@@ -284,7 +285,7 @@ TEST(HashCache, AnEntryIsTrustedOnlyForTheExactStateItWasKeptFor) {
   }
   THashCache cache(file);
   ASSERT_TRUE(cache.Usable());
-  std::vector<TFileKey> keys(8, key);
+  std::vector<TFileKey> keys(9, key);
   keys[1].size += 1;
   keys[2].mtime_ns += 1;
   keys[3].ctime_ns += 1;
@@ -293,6 +294,7 @@ TEST(HashCache, AnEntryIsTrustedOnlyForTheExactStateItWasKeptFor) {
   keys[6].valid = false;
   keys[7].ino = 99;  // the fresh one was not kept
   keys[7].ctime_ns = key.taken_ns - 1000;
+  keys[8].fs += 1;  // another file system under the same device number
   std::vector<TCachedDigests> found;
   cache.Lookup(keys, found);
   ASSERT_EQ(found.size(), keys.size());
@@ -312,6 +314,7 @@ void FillDatabase(const std::string& file) {
     TFileKey key;
     key.ino = i;
     key.size = 100;
+    key.fs = 1;
     key.valid = true;
     key.taken_ns = 1;
     TCachedDigests d;
@@ -335,6 +338,7 @@ TEST(HashCache, ManyKeysAtOnceGetTheAnswersOfOneAtATime) {
     key.size = 100;
     key.valid = i % 11 != 0;
     if (i % 5 == 0) key.ctime_ns = 1;  // another state of the file
+    key.fs = i % 7 == 0 ? 2 : 1;       // 2: another file system's file
     keys.push_back(key);
   }
   std::vector<TCachedDigests> at_once;
@@ -344,7 +348,8 @@ TEST(HashCache, ManyKeysAtOnceGetTheAnswersOfOneAtATime) {
   for (size_t i = 0; i < keys.size(); ++i) {
     std::vector<TCachedDigests> one;
     cache.Lookup({keys[i]}, one);
-    const bool expected = keys[i].valid && keys[i].ino < 2000 && keys[i].ctime_ns == 0;
+    const bool expected =
+        keys[i].valid && keys[i].ino < 2000 && keys[i].ctime_ns == 0 && keys[i].fs == 1;
     EXPECT_EQ(at_once[i].has_first, expected) << i;
     EXPECT_EQ(one[0].has_first, expected) << i;
     if (expected) {

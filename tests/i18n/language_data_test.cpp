@@ -125,6 +125,8 @@ TEST_P(LanguageData, CountedTextsReadRightInSingularAndPlural) {
       {181, {}, "."},
       {185, {}, ""},
       {283, {QStringLiteral("2 048"), QStringLiteral("2 KB")}, ""},
+      {579, {QStringLiteral("2 048"), QStringLiteral("2 KB")}, ""},
+      {583, {}, ""},
   };
   for (const auto& counted : kCounted) {
     for (const QString& count : {QStringLiteral("1"), QStringLiteral("5")}) {
@@ -153,7 +155,8 @@ const QHash<int, int> kPlaceholders = {
     {157, 1}, {180, 2}, {181, 2}, {182, 3}, {184, 1}, {185, 2}, {204, 1}, {283, 4},
     {300, 1}, {301, 1}, {303, 1}, {320, 1}, {321, 1}, {322, 1}, {324, 1}, {325, 1},
     {407, 1}, {421, 1}, {433, 1}, {436, 1}, {455, 3}, {457, 1}, {459, 1}, {460, 1},
-    {463, 1}, {502, 1}, {509, 1}, {537, 1}, {539, 1}, {540, 1}, {541, 1},
+    {463, 1}, {502, 1}, {509, 1}, {537, 1}, {539, 1}, {540, 1}, {541, 1}, {545, 1},
+    {555, 1}, {573, 5}, {579, 4}, {580, 2}, {583, 2}, {584, 1},
 };
 
 TEST_P(LanguageData, TemplatesHoldExactlyTheCallersPlaceholders) {
