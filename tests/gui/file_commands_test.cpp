@@ -76,10 +76,14 @@ class TScript {
   TScript& Box(const char* button, std::function<void()> before = {}) {
     const QString name = QString::fromLatin1(button);
     steps_.push_back([this, name, before](QWidget* modal) {
-      if (modal->objectName() != QLatin1String("frmMessageBox")) return false;
+      // The outcome at the end of a file command comes in a window of its own, with
+      // its OK button and its summary in place of the message.
+      const bool outcome = modal->objectName() == QLatin1String("frmOutcome");
+      if (modal->objectName() != QLatin1String("frmMessageBox") && !outcome) return false;
       auto* pressed = modal->findChild<QAbstractButton*>(name);
       if (pressed == nullptr || !pressed->isVisible()) return false;
-      const auto* message = modal->findChild<QLabel*>(QStringLiteral("memMessage"));
+      const auto* message = modal->findChild<QLabel*>(outcome ? QStringLiteral("lblSummary")
+                                                              : QStringLiteral("memMessage"));
       box_texts_ << modal->windowTitle() + QLatin1Char('|') +
                         (message != nullptr ? message->text() : QString());
       if (before) before();

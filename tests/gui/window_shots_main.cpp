@@ -6,23 +6,27 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
-#include <QMenu>
+#include <QFile>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QTextCodec>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QTimer>
 #include <cstdio>
 
 #include "app/ui/main_window.h"
+#include "app/ui/outcome_dialog.h"
 #include "app/ui/plugin_dialogs.h"
 #include "app/ui/viewer_window.h"
 #include "gui/list_fixture.h"
 #include "gui/viewer_files.h"
+#include "i18n/string_table.h"
+#include "i18n/text_ids.h"
+#include "list/act_report.h"
 #include "platform/registry_store.h"
 #include "settings/settings_store.h"
 
@@ -209,7 +213,8 @@ int main(int argc, char** argv) {
     QMenu* menu = window.DupFilesMenu();
     menu->popup(window.mapToGlobal(QPoint(300, 200)));
     QTest::qWait(100);
-    if (menu->grab().save(QStringLiteral("%1/%2-%3-menu-pumDupFiles.png").arg(out_dir, tag, language))) {
+    if (menu->grab().save(
+            QStringLiteral("%1/%2-%3-menu-pumDupFiles.png").arg(out_dir, tag, language))) {
       ++saved;
     }
     menu->close();
@@ -233,6 +238,27 @@ int main(int argc, char** argv) {
                                .arg(out_dir, tag, language, dialog->objectName());
       if (dialog->grab().save(file)) ++saved;
       dialog->hide();
+    }
+    // The outcome of a command over files, as "delete checked files" ends.
+    {
+      twinbane::TActReport report;
+      report.Add({QStringLiteral("/home/user/Photos/backup/sunset copy.png"),
+                  twinbane::TActKind::kTrash, twinbane::TSkipReason::kNone, 0, 3'145'728,
+                  QStringLiteral("/home/user/Photos/sunset.png")});
+      report.Add({QStringLiteral("/home/user/Documents/old/report.odt"), twinbane::TActKind::kTrash,
+                  twinbane::TSkipReason::kDiffers, 0, 0, QString()});
+      report.Add({QStringLiteral("/home/user/Music/album/track 01.ogg"), twinbane::TActKind::kTrash,
+                  twinbane::TSkipReason::kChanged, 0, 0, QString()});
+      twinbane::TfrmOutcome outcome(&window);
+      outcome.SetOutcome(twinbane::Text(twinbane::tid::kDeleteCheckedCaption), report.SummaryLine(),
+                         report.DetailText(), true);
+      outcome.adjustSize();
+      outcome.show();
+      QTest::qWait(150);
+      if (outcome.grab().save(
+              QStringLiteral("%1/%2-%3-dialog-frmOutcome.png").arg(out_dir, tag, language)))
+        ++saved;
+      outcome.hide();
     }
   }
   // The viewer with each of its pages, floating, and once docked into the list page.
@@ -259,7 +285,8 @@ int main(int argc, char** argv) {
     viewer.ShowFile(samples[1].second);
     viewer.ShowViewer();
     QTest::qWait(150);
-    if (window.grab().save(QStringLiteral("%1/%2-%3-viewer-docked.png").arg(out_dir, tag, language))) {
+    if (window.grab().save(
+            QStringLiteral("%1/%2-%3-viewer-docked.png").arg(out_dir, tag, language))) {
       ++saved;
     }
     viewer.CloseViewer();

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ui/outcome_dialog.h"
 #include "app/ui/rename_dialog.h"
 #include "platform/dirs.h"
 #include "platform/file_names.h"
@@ -422,6 +423,11 @@ class TWindowMessageBoxHost : public TMessageBoxHost {
     return rename_->AskRename(name);
   }
 
+  void ShowReport(const QString& caption, const QString& summary, const QString& details,
+                  bool warning) override {
+    TfrmOutcome outcome(parent_);
+    outcome.ShowOutcome(caption, summary, details, warning);
+  }
 
  private:
   QPointer<QWidget> parent_;
