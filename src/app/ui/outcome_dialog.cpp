@@ -39,7 +39,7 @@ TfrmOutcome::TfrmOutcome(QWidget* parent) : QDialog(parent) {
   memOutcome_ = new QPlainTextEdit(this);
   memOutcome_->setObjectName(QStringLiteral("memOutcome"));
   memOutcome_->setReadOnly(true);
-  memOutcome_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  memOutcome_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   // Room for a path and its reason on one line, and a dozen lines.
   const QFontMetrics metrics(memOutcome_->font());
   memOutcome_->setMinimumSize(metrics.averageCharWidth() * 80, metrics.lineSpacing() * 12);
