@@ -111,6 +111,12 @@ void TParallelWalk::Work(unsigned thread) {
     if (busy_ == 0 && stack_.empty()) cv_.notify_all();
   }
   cv_.notify_all();
+  // The status shows a folder of the walk even when the other threads listed every
+  // folder before this one got a turn (a small tree on a busy machine): the root then.
+  if (!report && thread == 0 && rules_.progress != nullptr && !folders_.empty() && !conflict_) {
+    scratch.reported = folders_[0].path;
+    report = true;
+  }
   lock.unlock();
   if (report) rules_.progress(scratch.reported, files_.load());
 }
