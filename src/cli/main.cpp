@@ -87,8 +87,10 @@ int WriteOutputFile(const TCliOptions& options, const TCliSettings& stored,
   return kExitOk;
 }
 
-// --load: a list file printed like a scan result, or written in another form.
-int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
+// Reads the list file of --load into list: kLoaded, or the exit status of a usage
+// error or of a file that could not be read.
+constexpr int kLoaded = -1;
+int LoadCliList(const TCliOptions& options, const TCliSettings& stored, TDupList& list) {
   const QString file_name = PathFromBytes(options.load_file);
   const QString ext = LowerFileExtension(file_name);
   if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
@@ -98,7 +100,6 @@ int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
   if (::stat(options.load_file.c_str(), &st) != 0) {
     return UsageError("cannot access '" + options.load_file + "': " + std::strerror(errno));
   }
-  TDupList list;
   PrepareCliList(list, stored.list);
   TListFile list_file(list);
   const TResult loaded = list_file.LoadListFile(file_name, false, false);
@@ -107,6 +108,13 @@ int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
     std::fprintf(stderr, "twinbane-scan: '%s' was not read\n", options.load_file.c_str());
     return kExitFailed;
   }
+  return kLoaded;
+}
+
+// --load: a list file printed like a scan result, or written in another form.
+int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
+  TDupList list;
+  if (const int status = LoadCliList(options, stored, list); status != kLoaded) return status;
   const std::vector<TDupFile> records = RecordsFromList(list);
   if (!options.output_file.empty()) {
     std::string error;
@@ -130,28 +138,13 @@ int RunListConversion(const TCliOptions& options, const TCliSettings& stored) {
 
 // --act: the checked files of a list file acted on, every file's outcome printed.
 int RunListAction(const TCliOptions& options, const TCliSettings& stored) {
-  const QString file_name = PathFromBytes(options.load_file);
-  const QString ext = LowerFileExtension(file_name);
-  if (ext != QLatin1String(".twl") && ext != QLatin1String(".csv")) {
-    return UsageError("'" + options.load_file + "' is not a list file (.twl or .csv)");
-  }
   struct stat st;
-  if (::stat(options.load_file.c_str(), &st) != 0) {
-    return UsageError("cannot access '" + options.load_file + "': " + std::strerror(errno));
-  }
   if (!options.act_to.empty() &&
       (::stat(options.act_to.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
     return UsageError("'" + options.act_to + "' is not a folder");
   }
   TDupList list;
-  PrepareCliList(list, stored.list);
-  TListFile list_file(list);
-  const TResult loaded = list_file.LoadListFile(file_name, false, false);
-  if (!loaded.Ok()) {
-    PrintFailures(stderr, loaded);
-    std::fprintf(stderr, "twinbane-scan: '%s' was not read\n", options.load_file.c_str());
-    return kExitFailed;
-  }
+  if (const int status = LoadCliList(options, stored, list); status != kLoaded) return status;
   TNoUserHost nobody;
   TFileOperations operations(list, nobody);
   operations.Options() = stored.removal;

@@ -582,8 +582,7 @@ void TDupList::GrowTo(int rows) {
   if (rows > store_.RowCount()) AppendRows(rows - store_.RowCount());
 }
 
-bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_compared,
-                            bool take_identities) {
+bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_compared) {
   int64_t count = static_cast<int64_t>(records.size());
   if (options_.truncate32000 && count > kRowLimit) count = kRowLimit;
 
@@ -624,11 +623,9 @@ bool TDupList::FillFromScan(const std::vector<TDupFile>& records, bool content_c
       SetListCell(kColType, row, cached.value());
       if (content_compared) SetListCell(kColMatch, row, FormatMatchCell(record.Match));
       SetListCell(kColAttr, row, AttributeText(record.Attr));
-      if (take_identities) {
-        // Full match means equal bytes only when the scan compared them.
-        store_.SetIdentity(row, TakeScanIdentity(path, record.Size, record.Time,
-                                                 content_compared && record.Match >= 100.0));
-      }
+      // Full match means equal bytes only when the scan compared them.
+      store_.SetIdentity(row, TakeScanIdentity(path, record.Size, record.Time,
+                                               content_compared && record.Match >= 100.0));
     } else if (record.Name == "GroupBegin") {
       SetListCell(kColFolder, row, kGroupHeaderText);
       ++groups;

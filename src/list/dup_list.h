@@ -275,10 +275,8 @@ class TDupList {
   // ---- Filling ----
   // Turns the result records of a scan into rows. The match column is filled only
   // when content_compared. Each file row takes the identity of its file (see
-  // TRowIdentity) unless take_identities is off (benchmarks of rows alone). Returns
-  // false when aborted.
-  bool FillFromScan(const std::vector<TDupFile>& records, bool content_compared,
-                    bool take_identities = true);
+  // TRowIdentity). Returns false when aborted.
+  bool FillFromScan(const std::vector<TDupFile>& records, bool content_compared);
   // The shell type name of a path (defaults to the MIME type's comment); tests and
   // benchmarks replace it.
   void SetTypeNameSource(std::function<QString(const QString& path)> source);

@@ -222,12 +222,12 @@ int TFileChecker::EqualCopy(const TCheckedFile& file, const std::vector<TChecked
       result = static_cast<int>(i);
       break;
     }
-    if (compared < 0 && compared != -ECANCELED) continue;
     if (compared == -ECANCELED) {
       *error = ECANCELED;
       result = -2;
       break;
     }
+    // Differing bytes, or a copy that could not be read to the end: the next copy.
   }
   if (opened) ::close(fd);
   return result;

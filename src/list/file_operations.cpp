@@ -163,31 +163,30 @@ TSkipReason TFileOperations::AskBeforeRemoval(const TCheckedFile& file, int flag
   // Inside a run the questions also offer "Yes to all" and "No to all".
   const int32_t buttons = QuestionFlags(several) | (several ? mb::kYesToAll | mb::kNoToAll : 0);
   const QString text = ConfirmationText(file.path, flags & ~rf::kFolder, trash);
-  if (!(flags & rf::kNoConfirm) && options_.confirm_removal && !unattended_ && !yes_to_all_) {
-    if (no_to_all_) return TSkipReason::kDeclined;
+  // One question with its "to all" answers remembered for the rest of the run.
+  auto ask = [&](const QString& question, bool& yes_to_all, bool& no_to_all) {
     const int r =
-        boxes_.ShowMessageBox(text, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
+        boxes_.ShowMessageBox(question, Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
     if (r == mr::kCancel) {
       list_.Abort();
       return TSkipReason::kStopped;
     }
-    if (r == mr::kYesToAll) yes_to_all_ = true;
-    if (r == mr::kNoToAll) no_to_all_ = true;
-    if (r != mr::kYes && r != mr::kYesToAll) return TSkipReason::kDeclined;
+    yes_to_all = yes_to_all || r == mr::kYesToAll;
+    no_to_all = no_to_all || r == mr::kNoToAll;
+    return r == mr::kYes || r == mr::kYesToAll ? TSkipReason::kNone : TSkipReason::kDeclined;
+  };
+  if (!(flags & rf::kNoConfirm) && options_.confirm_removal && !unattended_ && !yes_to_all_) {
+    if (no_to_all_) return TSkipReason::kDeclined;
+    if (const TSkipReason r = ask(text, yes_to_all_, no_to_all_); r != TSkipReason::kNone) return r;
   }
   const bool read_only = (file.status.mode & 0200) == 0;
   if (options_.confirm_removal_ro && read_only && !read_only_yes_to_all_) {
     // No one to ask: a read-only file stays, as a "No" would keep it.
     if (unattended_ || read_only_no_to_all_) return TSkipReason::kReadOnly;
-    const int r = boxes_.ShowMessageBox(Text(tid::kItemReadOnly) + kCrLf + text,
-                                        Text(tid::kConfirmRemovalCaption), buttons, mb::kNo, 0);
-    if (r == mr::kCancel) {
-      list_.Abort();
-      return TSkipReason::kStopped;
-    }
-    if (r == mr::kYesToAll) read_only_yes_to_all_ = true;
-    if (r == mr::kNoToAll) read_only_no_to_all_ = true;
-    if (r != mr::kYes && r != mr::kYesToAll) return TSkipReason::kDeclined;
+    if (const TSkipReason r = ask(Text(tid::kItemReadOnly) + kCrLf + text, read_only_yes_to_all_,
+                                  read_only_no_to_all_);
+        r != TSkipReason::kNone)
+      return r;
   }
   return TSkipReason::kNone;
 }
@@ -848,8 +847,8 @@ TSkipReason TFileOperations::LinkChecked(const TCheckedFile& file, const TChecke
 }
 
 bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
-  // The kept copy is the row whose file is target (the current row of the command),
-  // or a file outside the list.
+  // The kept copy is the row whose file is target (the current row of the command);
+  // a file outside the group is no verified copy.
   int kept_row = -1;
   TGroupBounds group;
   if (list_.GroupOfRow(row, &group)) {
@@ -857,10 +856,14 @@ bool TFileOperations::ReplaceWithShortcut(int row, const QString& target) {
       if (r != row && list_.FullPath(r) == target) kept_row = r;
     }
   }
+  return LinkRow(row, kept_row);
+}
+
+bool TFileOperations::LinkRow(int row, int kept_row) {
   TFileOutcome outcome;
   outcome.path = list_.FullPath(row);
   outcome.action = TActKind::kLink;
-  outcome.target = target;
+  outcome.target = kept_row >= 0 ? list_.FullPath(kept_row) : QString();
   TCheckedFile file;
   TCheckedFile kept;
   int error = 0;
@@ -970,16 +973,15 @@ TActReport TFileOperations::ActOnChecked(const TActRequest& request) {
         const TFileChecker checker(list_);
         TCheckedFile file;
         int error = 0;
-        QString target;
+        int kept_row = -1;
         if (checker.Check(row, &file, &error) == TSkipReason::kNone) {
           const std::vector<TCheckedFile> kept = checker.KeptCopies(row, file);
-          if (!kept.empty()) target = kept.front().path;
+          if (!kept.empty()) kept_row = kept.front().row;
         }
-        for (int r = group.FirstFile(); target.isEmpty() && in_group && r <= group.LastFile();
-             ++r) {
-          if (!list_.IsChecked(r)) target = list_.FullPath(r);
+        for (int r = group.FirstFile(); kept_row < 0 && in_group && r <= group.LastFile(); ++r) {
+          if (!list_.IsChecked(r)) kept_row = r;
         }
-        ReplaceWithShortcut(row, target);
+        LinkRow(row, kept_row);
         break;
       }
       case TActKind::kRename:

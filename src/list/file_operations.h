@@ -126,6 +126,9 @@ class TFileOperations {
   TSkipReason RemoveChecked(const TCheckedFile& file, int flags, int64_t* freed, int* error);
   // Removes the file of a row after every check; the outcome goes to the report.
   bool RemoveRow(int row, int flags);
+  // Replaces the file of a row by a link to the file of kept_row (none: -1) after every
+  // check; the outcome goes to the report.
+  bool LinkRow(int row, int kept_row);
   // Replaces the file of a checked row by a link to the checked kept copy.
   TSkipReason LinkChecked(const TCheckedFile& file, const TCheckedFile& kept, int flags,
                           int64_t* freed, int* error);

@@ -59,7 +59,9 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-bool CopyContents(int in, int out, int64_t size) {
+}  // namespace
+
+bool CopyFileContents(int in, int out, int64_t size) {
   // copy_file_range first (reflinks and server-side copies where the file system
   // can); plain reads and writes when it is not supported between these two.
   int64_t left = size;
@@ -96,8 +98,6 @@ bool CopyContents(int in, int out, int64_t size) {
     if (!WriteAll(out, buffer.data(), static_cast<size_t>(n))) return false;
   }
 }
-
-}  // namespace
 
 int32_t FileAttributes(const QString& path) {
   struct stat st;
@@ -246,7 +246,7 @@ bool CopyFileKeepingTimes(const QString& source, const QString& target) {
     ::close(in);
     return false;
   }
-  bool ok = CopyContents(in, out, static_cast<int64_t>(st.st_size));
+  bool ok = CopyFileContents(in, out, static_cast<int64_t>(st.st_size));
   if (ok) ok = ::fchmod(out, st.st_mode & 07777) == 0;
   if (ok) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};

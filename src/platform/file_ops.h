@@ -69,6 +69,12 @@ bool IsFolderEmpty(const QString& folder);
 // modification time and the permission bits. A partly written target is removed.
 bool CopyFileKeepingTimes(const QString& source, const QString& target);
 
+// Copies what is left of an open file to another from where both stand, size bytes
+// expected (copy_file_range where the file systems can, reads and writes where they
+// cannot; more or fewer bytes are copied as they come). False with errno set on a
+// failure.
+bool CopyFileContents(int in, int out, int64_t size);
+
 // Renames or moves a file to a path that must not exist yet. Across file systems
 // the file is copied (keeping times and permissions) and the source deleted.
 bool MoveFileTo(const QString& source, const QString& target);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/file_names.h"
+#include "platform/file_ops.h"
 
 namespace twinbane {
 
@@ -67,21 +68,6 @@ bool ShouldGoOn(bool (*should_stop)(void*), void* context) {
   return should_stop == nullptr || !should_stop(context);
 }
 
-int ReadFull(int fd, char* buffer, size_t size, size_t* got) {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd, buffer + done, size - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return Errno();
-    }
-    if (n == 0) break;
-    done += static_cast<size_t>(n);
-  }
-  *got = done;
-  return 0;
-}
-
 }  // namespace
 
 TFolderHandle::~TFolderHandle() { Close(); }
@@ -108,7 +94,6 @@ void TFolderHandle::Close() {
 
 bool TEntryStatus::IsRegular() const { return S_ISREG(mode); }
 bool TEntryStatus::IsFolder() const { return S_ISDIR(mode); }
-bool TEntryStatus::IsLink() const { return S_ISLNK(mode); }
 
 int OpenFolderNoFollow(const QString& folder, TFolderHandle* out) {
   out->Close();
@@ -146,20 +131,6 @@ int OpenFolderFollowing(const QString& folder, TFolderHandle* out) {
   return 0;
 }
 
-int OpenParentFolder(const TFolderHandle& folder, TFolderHandle* out) {
-  out->Close();
-  if (!folder.IsOpen()) return EBADF;
-  QString path = folder.Path();
-  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  if (path == QLatin1String("/")) return EINVAL;
-  const int fd = ::openat(folder.Fd(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Errno();
-  out->fd_ = fd;
-  out->path_ = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-  if (out->path_.isEmpty()) out->path_ = QStringLiteral("/");
-  return 0;
-}
-
 int StatEntry(const TFolderHandle& folder, const QString& name, TEntryStatus* out) {
   const QByteArray n = Native(name);
   if (!IsPlainName(n)) return EINVAL;
@@ -176,35 +147,10 @@ int StatFolder(const TFolderHandle& folder, TEntryStatus* out) {
   return 0;
 }
 
-int StatPathFollowing(const QString& path, bool follow_last, TEntryStatus* out) {
-  const QByteArray p = Native(path);
-  struct stat st;
-  const int r = follow_last ? ::stat(p.constData(), &st) : ::lstat(p.constData(), &st);
-  if (r != 0) return Errno();
-  Fill(st, out);
-  return 0;
-}
-
 int UnlinkEntry(const TFolderHandle& folder, const QString& name) {
   const QByteArray n = Native(name);
   if (!IsPlainName(n)) return EINVAL;
   return ::unlinkat(folder.Fd(), n.constData(), 0) == 0 ? 0 : Errno();
-}
-
-int RemoveFolderEntry(const TFolderHandle& folder, const QString& name) {
-  const QByteArray n = Native(name);
-  if (!IsPlainName(n)) return EINVAL;
-  return ::unlinkat(folder.Fd(), n.constData(), AT_REMOVEDIR) == 0 ? 0 : Errno();
-}
-
-int MakeEntryWritable(const TFolderHandle& folder, const QString& name) {
-  const QByteArray n = Native(name);
-  if (!IsPlainName(n)) return EINVAL;
-  struct stat st;
-  if (::fstatat(folder.Fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) return Errno();
-  if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return 0;
-  return ::fchmodat(folder.Fd(), n.constData(), (st.st_mode & 07777) | S_IWUSR, 0) == 0 ? 0
-                                                                                        : Errno();
 }
 
 int RenameEntry(const TFolderHandle& from, const QString& from_name, const TFolderHandle& to,
@@ -237,14 +183,6 @@ int ExchangeEntries(const TFolderHandle& a, const QString& a_name, const TFolder
   if (!IsPlainName(x) || !IsPlainName(y)) return EINVAL;
   return ::renameat2(a.Fd(), x.constData(), b.Fd(), y.constData(), RENAME_EXCHANGE) == 0 ? 0
                                                                                          : Errno();
-}
-
-int LinkEntry(const TFolderHandle& from, const QString& from_name, const TFolderHandle& to,
-              const QString& to_name) {
-  const QByteArray a = Native(from_name);
-  const QByteArray b = Native(to_name);
-  if (!IsPlainName(a) || !IsPlainName(b)) return EINVAL;
-  return ::linkat(from.Fd(), a.constData(), to.Fd(), b.constData(), 0) == 0 ? 0 : Errno();
 }
 
 int MakeSymbolicLink(const QString& target, const TFolderHandle& folder, const QString& name) {
@@ -295,41 +233,7 @@ int CopyEntry(const TFolderHandle& from, const QString& from_name, const TEntryS
     ::close(in);
     return error;
   }
-  int error = 0;
-  // copy_file_range first (shared extents and server-side copies where the file
-  // system can), plain reads and writes where it cannot between these two files.
-  bool plain = false;
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t{1} << 30, 0);
-    if (n > 0) continue;
-    if (n == 0) break;
-    if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-      plain = true;
-    } else {
-      error = Errno();
-    }
-    break;
-  }
-  if (plain && error == 0) {
-    std::vector<char> buffer(size_t{1} << 20);
-    for (;;) {
-      size_t got = 0;
-      error = ReadFull(in, buffer.data(), buffer.size(), &got);
-      if (error != 0 || got == 0) break;
-      size_t written = 0;
-      while (written < got) {
-        const ssize_t n = ::write(out, buffer.data() + written, got - written);
-        if (n < 0) {
-          if (errno == EINTR) continue;
-          error = Errno();
-          break;
-        }
-        written += static_cast<size_t>(n);
-      }
-      if (error != 0) break;
-    }
-  }
+  int error = CopyFileContents(in, out, static_cast<int64_t>(st.st_size)) ? 0 : Errno();
   if (error == 0 && ::fchmod(out, st.st_mode & 07777) != 0) error = Errno();
   if (error == 0) {
     const struct timespec times[2] = {st.st_atim, st.st_mtim};

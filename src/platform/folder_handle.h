@@ -31,7 +31,6 @@ class TFolderHandle {
  private:
   friend int OpenFolderNoFollow(const QString& folder, TFolderHandle* out);
   friend int OpenFolderFollowing(const QString& folder, TFolderHandle* out);
-  friend int OpenParentFolder(const TFolderHandle& folder, TFolderHandle* out);
   int fd_ = -1;
   QString path_;
 };
@@ -43,8 +42,6 @@ int OpenFolderNoFollow(const QString& folder, TFolderHandle* out);
 // The same folder with links followed: for a folder the list recorded as reached
 // through a link, whose identity the caller then checks.
 int OpenFolderFollowing(const QString& folder, TFolderHandle* out);
-// The folder above an open one (EINVAL for "/").
-int OpenParentFolder(const TFolderHandle& folder, TFolderHandle* out);
 
 // What the file system says of one entry (links not followed) or of a folder.
 struct TEntryStatus {
@@ -59,22 +56,14 @@ struct TEntryStatus {
 
   bool IsRegular() const;
   bool IsFolder() const;
-  bool IsLink() const;
   bool SameFile(const TEntryStatus& o) const { return dev == o.dev && ino == o.ino; }
 };
 
 int StatEntry(const TFolderHandle& folder, const QString& name, TEntryStatus* out);
 int StatFolder(const TFolderHandle& folder, TEntryStatus* out);
-// The status of a path with links followed (used to take a file's identity when a
-// list is loaded); follow_last false leaves the last part itself.
-int StatPathFollowing(const QString& path, bool follow_last, TEntryStatus* out);
 
 // Removes a file entry (never a folder).
 int UnlinkEntry(const TFolderHandle& folder, const QString& name);
-// Removes an empty folder entry.
-int RemoveFolderEntry(const TFolderHandle& folder, const QString& name);
-// Makes an entry writable by its owner (chmod u+w), not following a link.
-int MakeEntryWritable(const TFolderHandle& folder, const QString& name);
 
 // Renames an entry; with replace false an existing target makes it fail with EEXIST,
 // with replace true an existing target is replaced in one step (never removed
@@ -84,9 +73,6 @@ int RenameEntry(const TFolderHandle& from, const QString& from_name, const TFold
 // Exchanges two entries in one step (EINVAL or ENOSYS where the file system cannot).
 int ExchangeEntries(const TFolderHandle& a, const QString& a_name, const TFolderHandle& b,
                     const QString& b_name);
-// A new hard link to_name in folder to, to the file from_name of folder from.
-int LinkEntry(const TFolderHandle& from, const QString& from_name, const TFolderHandle& to,
-              const QString& to_name);
 // A symbolic link name in folder pointing to target.
 int MakeSymbolicLink(const QString& target, const TFolderHandle& folder, const QString& name);
 

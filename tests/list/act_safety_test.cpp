@@ -85,6 +85,11 @@ class ActSafetyTest : public testing::ListTest {
     }
     Fill(records, content);
   }
+  // The folder moves aside and a link to target takes its name.
+  void SwapForLink(const QString& folder, const QString& target) {
+    ASSERT_EQ(::rename(Bytes(folder).constData(), Bytes(folder + ".old").constData()), 0);
+    ASSERT_EQ(::symlink(Bytes(target).constData(), Bytes(folder).constData()), 0);
+  }
   int RowOf(const QString& path) const {
     for (int row = 1; row < list.RowCount(); ++row) {
       if (list.FullPath(row) == path) return row;
@@ -125,12 +130,7 @@ TEST_F(ActSafetyTest, TheDiskChangedSinceTheScan) {
          groups = {{checked, t.Make(t.root + "/keep/notes.txt", "listed notes")}};
          t.Make(t.outside + "/notes.txt", "someone else's notes, longer");
        },
-       [](ActSafetyTest& t) {
-         ASSERT_EQ(
-             ::rename(Bytes(t.root + "/dir").constData(), Bytes(t.root + "/dir.old").constData()),
-             0);
-         ASSERT_EQ(::symlink(Bytes(t.outside).constData(), Bytes(t.root + "/dir").constData()), 0);
-       },
+       [](ActSafetyTest& t) { t.SwapForLink(t.root + "/dir", t.outside); },
        TSkipReason::kLinkInPath},
       {"the same, with a same-sized file of the same time elsewhere", true,
        [](ActSafetyTest& t, auto& groups, QString& checked) {
@@ -138,12 +138,7 @@ TEST_F(ActSafetyTest, TheDiskChangedSinceTheScan) {
          groups = {{checked, t.Make(t.root + "/keep/notes.txt", "listed notes")}};
          t.Make(t.outside + "/notes.txt", "other things");
        },
-       [](ActSafetyTest& t) {
-         ASSERT_EQ(
-             ::rename(Bytes(t.root + "/dir").constData(), Bytes(t.root + "/dir.old").constData()),
-             0);
-         ASSERT_EQ(::symlink(Bytes(t.outside).constData(), Bytes(t.root + "/dir").constData()), 0);
-       },
+       [](ActSafetyTest& t) { t.SwapForLink(t.root + "/dir", t.outside); },
        TSkipReason::kLinkInPath},
       {"the kept copy rewritten at the same size", true,
        [](ActSafetyTest& t, auto& groups, QString& checked) {
@@ -164,13 +159,7 @@ TEST_F(ActSafetyTest, TheDiskChangedSinceTheScan) {
          checked = t.Make(t.root + "/one/pic.jpg", "picture");
          groups = {{checked, t.Make(t.root + "/two/pic.jpg", "picture")}};
        },
-       [](ActSafetyTest& t) {
-         ASSERT_EQ(
-             ::rename(Bytes(t.root + "/two").constData(), Bytes(t.root + "/two.old").constData()),
-             0);
-         ASSERT_EQ(
-             ::symlink(Bytes(t.root + "/one").constData(), Bytes(t.root + "/two").constData()), 0);
-       },
+       [](ActSafetyTest& t) { t.SwapForLink(t.root + "/two", t.root + "/one"); },
        TSkipReason::kLastCopy},
       {"the checked file grew", true,
        [](ActSafetyTest& t, auto& groups, QString& checked) {
