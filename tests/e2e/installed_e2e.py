@@ -409,7 +409,7 @@ try:
     wait_for(lambda: check_cell.getState().contains(pyatspi.STATE_CHECKED), "the check mark")
     press(find(frame, "Delete checked files", "push button"), may_vanish=True)
     # Two questions: remove the checked files at all, and this file to the trash.
-    for question, words in (("remove-checked", "checked file"), ("to-trash", "trash")):
+    for question, words in (("remove-checked", "checked file"), ("to-trash", "to the trash?")):
         box, yes = wait_for(lambda: showing_dialog(app, "Yes", words),
                             "the question " + question)
         shot("question-" + question)
